@@ -257,6 +257,8 @@ test('a rejoin after a dropped connection receives the full table state and play
   const gt = await first.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
   await first.waitFor('UTS');
   await first.waitFor('throwCard');
+  const table = server.lobby.tables.get(gt.data._id);
+  const playsBefore = table.game.plays;
   first.close();
   await new Promise((r) => setTimeout(r, 100));
 
@@ -275,8 +277,7 @@ test('a rejoin after a dropped connection receives the full table state and play
   const inHands = state.data.pi.flatMap((x) => x.cards);
   const onTable = state.data.ath.filter((c) => !c.includes('U'));
   assert.equal(new Set([...inHands, ...onTable]).size, inHands.length + onTable.length, 'no card twice');
-  assert.ok(inHands.length + onTable.length < 52, 'the game went on while he was away');
-  const table = server.lobby.tables.get(gt.data._id);
+  assert.ok(table.game.plays > playsBefore, 'the game went on while he was away');
   assert.deepEqual(state.data.pi.find((x) => x._id === again.playerId).cards.sort(), [...table.game.hands.get(0)].sort());
   const result = await again.waitFor('userWinner', () => true, { timeout: 20000 });
   assert.equal(result.data.pi.length, 4);
