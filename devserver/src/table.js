@@ -223,6 +223,7 @@ class Table {
     this.hub.sendToPlayer(playerId, 'RJT', { tbid: this.id });
     this.hub.sendToPlayer(playerId, 'GT', this.snapshot());
     if (this.turnSi === seat.si) this.scheduleTurnPlay(Math.max(0, (this.turnEndsAt - Date.now()) / 1000));
+    this.scheduleRobots();
     return true;
   }
 
