@@ -319,3 +319,30 @@ test('leaving: a robot takes the seat during a game, between games the seat is f
   const none = await c.request('leaveRoom');
   assert.equal(none.status, 'success');
 });
+
+test('signing in elsewhere during a game moves the seat to the new connection through "RJT"', async (t) => {
+  const server = await startTestServer({ robotPlaySeconds: 0.02 });
+  t.after(() => server.close());
+  const phone = await signedIn(server, { did: 'device-moves' });
+  t.after(() => phone.close());
+  const gt = await phone.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
+  await phone.waitFor('UTS');
+
+  const tablet = await signedIn(server, { did: 'device-moves' });
+  t.after(() => tablet.close());
+  await phone.waitFor('multiLogin', () => true, { since: 0 });
+  const login = tablet.events.find((e) => e.en === 'GAME_LOGIN');
+  assert.equal(login.data.tbid, gt.data._id);
+  const table = server.lobby.tables.get(gt.data._id);
+  const seat = table.seatOf(tablet.playerId);
+  assert.equal(seat.connected, false, 'played for until the rejoin');
+
+  const heardBefore = phone.events.length;
+  autoPlay(tablet);
+  const state = tablet.waitFor('GT');
+  await tablet.request('RJT', { _id: tablet.playerId, tbid: login.data.tbid });
+  assert.equal((await state).data._id, gt.data._id);
+  assert.equal(seat.connected, true);
+  await tablet.waitFor('userWinner', () => true, { timeout: 20000 });
+  assert.ok(phone.events.slice(heardBefore).every((e) => e.en !== 'UTS'), 'the old connection hears nothing more');
+});
