@@ -355,3 +355,16 @@ TEST(ScrollView, RowsOutsideTheViewportCannotBeTouched) {
     ASSERT_TRUE(world.click(row));
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(TestWorld, ARestartedWorldKeepsPreferencesAndWorldsMayOverlap) {
+    auto first = std::make_unique<TestWorld>();
+    first->prefs().setInt("showCount", 5);
+    first->prefs().save();
+    TestWorld second({.preferences = first->prefs().values()});
+    EXPECT_EQ(Engine::current(), &second.engine());
+    first.reset();  // the older world goes first
+    EXPECT_EQ(Engine::current(), &second.engine());
+    EXPECT_EQ(second.prefs().getInt("showCount"), 5);
+    log().info("still captured");
+    EXPECT_TRUE(second.logContains("still captured"));
+}
