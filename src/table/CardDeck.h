@@ -8,7 +8,7 @@
 
 #include "table/CardList.h"
 #include "table/CardPicture.h"
-#include "table/TableJson.h"
+#include "net/Json.h"
 
 class CardCell;
 

@@ -174,3 +174,63 @@ TEST(CardFaceArt, FacesShowTheirSuitInkAndDiffer) {
 }
 
 }  // namespace
+
+#include "core/GS.h"
+#include "table/PlayerDetail.h"
+#include "table/TableInfo.h"
+
+namespace {
+
+TEST(TableInfo, DefaultsAndPayloadTable) {
+    TableInfo start;
+    EXPECT_EQ(start.boot_amount, 10);
+    EXPECT_EQ(start._bagAmount, 10);
+    EXPECT_EQ(start._minPoint, -100);
+    EXPECT_EQ(start._maxPoint, 100);
+    EXPECT_EQ(start.maxSeat, 0);
+    EXPECT_TRUE(start._id.empty());
+
+    TableInfo empty(Json::object());
+    EXPECT_EQ(empty.boot_amount, 10);
+    EXPECT_EQ(empty.maxSeat, 4);
+    EXPECT_EQ(empty._bagAmount, 0);
+    EXPECT_EQ(empty._varient, Varient::normal);
+
+    TableInfo read(Json::parse(R"({"_id":"t1","tblBootedAmount":250.5,"minPoint":-20,"maxPoint":"30","ms":5})"));
+    EXPECT_EQ(read._id, "t1");
+    EXPECT_EQ(read.boot_amount, 250.5);
+    EXPECT_EQ(read._minPoint, -20);
+    EXPECT_EQ(read._maxPoint, 30);
+    EXPECT_EQ(read.maxSeat, 5);
+
+    TableInfo wrong(Json::parse(R"({"ms":4.5,"tblBootedAmount":"x"})"));
+    EXPECT_EQ(wrong.maxSeat, 0);  // present but not an integer: 0, not the default
+    EXPECT_EQ(wrong.boot_amount, 0);
+}
+
+TEST(PlayerDetail, SeatEntryTable) {
+    PlayerDetail none(Json::object());
+    EXPECT_EQ(none.username, "voduzud");
+    EXPECT_EQ(none.si, 0);
+    EXPECT_FALSE(none.isRobo);
+
+    struct Case {
+        const char* json;
+        bool robot;
+    };
+    for (Case c : {Case{R"({"isRobot":1})", true}, Case{R"({"isRobot":2})", false}, Case{R"({"isRobot":"1"})", true},
+                   Case{R"({"isRobot":true})", false}}) {
+        EXPECT_EQ(PlayerDetail(Json::parse(c.json)).isRobo, c.robot) << c.json;
+    }
+    PlayerDetail full(Json::parse(
+        R"({"_id":"u7","si":3,"name":"Asha","pp":"4","chips":1500,"email":"x@y","fb_id":"9","isRobot":0})"));
+    EXPECT_EQ(full._id, "u7");
+    EXPECT_EQ(full.si, 3);
+    EXPECT_EQ(full.username, "Asha");
+    EXPECT_EQ(full.profilePicUrl, "4");
+    EXPECT_EQ(full.chips, 1500);
+    EXPECT_TRUE(full.email.empty());  // seat records never carry these
+    EXPECT_TRUE(full.fb_id.empty());
+}
+
+}  // namespace

@@ -1,3 +1,0 @@
-#pragma once
-#include <nlohmann/json.hpp>
-using Json = nlohmann::ordered_json;
