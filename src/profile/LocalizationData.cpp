@@ -234,6 +234,34 @@ const std::string* LocalizationData::find(std::string_view section, std::string_
     return findField(*this, section, key);
 }
 
+std::string LocalizationData::startCountdownText(int seconds) const {
+    const std::string number = std::to_string(seconds);
+    std::string text;
+    for (char c : playing.GamestartinginXseconD) {
+        if (c == 'X')
+            text += number;
+        else
+            text += c;
+    }
+    return text;
+}
+
+std::string LocalizationData::exitAlertText() const {
+    return Alert.Areyousure + " \n " + Alert.Youwanttoquitthegame;
+}
+
+std::string LocalizationData::networkNoticeText() const {
+    return Alert.msg2 + Alert.msg3;
+}
+
+std::string LocalizationData::versionLine(std::string_view appVersion) const {
+    return settings.Version + " : " + std::string(appVersion);
+}
+
+std::string LocalizationData::readyInText(std::string_view timeLeft) const {
+    return dashboard.READYIN + " \n " + std::string(timeLeft);
+}
+
 std::string_view languageName(int language) {
     if (language < 0 || language >= kLanguageCount) {
         profileLog("language number " + std::to_string(language) + " is unknown; using English");

@@ -131,6 +131,36 @@ TEST(LocalizationReader, BrokenDocumentChangesNothing) {
     }
 }
 
+TEST(LocalizedTexts, CountdownReplacesEveryCapitalXOnly) {
+    struct Case {
+        const char* entry;
+        int seconds;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"Game starting in X seconds", 5, "Game starting in 5 seconds"},
+          Case{"X ... X", 12, "12 ... 12"}, Case{"xXx", 0, "x0x"},
+          Case{"no placeholder", 3, "no placeholder"}, Case{"ਗੇਮ X ਸਕਿੰਟਾਂ ਵਿੱਚ", 10, "ਗੇਮ 10 ਸਕਿੰਟਾਂ ਵਿੱਚ"}}) {
+        LocalizationData data;
+        data.playing.GamestartinginXseconD = c.entry;
+        EXPECT_EQ(data.startCountdownText(c.seconds), c.shown) << c.entry;
+    }
+}
+
+TEST(LocalizedTexts, JoinedTextsUseTheirSeparators) {
+    LocalizationData data;
+    data.Alert.Areyousure = "Are you sure";
+    data.Alert.Youwanttoquitthegame = "you want to quit the game?";
+    data.Alert.msg2 = "Check. ";
+    data.Alert.msg3 = "Retrying";
+    data.settings.Version = "Version";
+    data.dashboard.READYIN = "READY IN";
+    EXPECT_EQ(data.exitAlertText(), "Are you sure \n you want to quit the game?");
+    EXPECT_EQ(data.networkNoticeText(), "Check. Retrying");
+    EXPECT_EQ(data.versionLine("1.4.2"), "Version : 1.4.2");
+    EXPECT_EQ(data.readyInText("01:02:03"), "READY IN \n 01:02:03");
+}
+
 TEST(LocalizationFiles, AreNamedAfterTheLanguageInLanguageOrder) {
     EXPECT_EQ(languageDocumentPath(0, "/a"), "/a/lang/English.json");
     EXPECT_EQ(languageDocumentPath(1, "/a"), "/a/lang/Panjabi.json");
