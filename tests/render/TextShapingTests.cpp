@@ -184,7 +184,7 @@ TEST(TextLayout, WrapsWordsWithinTheWidthAndAlignsLines) {
 
     // Centered lines: the short last line's ink is centered under the longer first line.
     st.wrapWidth = 0;
-    st.align = TextAlign::Center;
+    st.align = LineAlign::Center;
     Bitmap b = text().render("WWWWWWWW\nii", st);
     int h = b.height, mid = b.width / 2;
     long left = 0, right = 0;

@@ -143,9 +143,10 @@ struct TextRenderer::Impl {
         return preferred >= 0 ? preferred : 0;
     }
 
-    std::vector<Item> items(std::string_view markup, Rgba base) {
+    std::vector<Item> items(std::string_view markup, Rgba base, bool rich = true) {
         std::vector<Item> out;
-        for (const auto& span : parseColorMarkup(markup, base)) {
+        auto spans = rich ? parseColorMarkup(markup, base) : std::vector<ColorSpan>{{std::string(markup), base}};
+        for (const auto& span : spans) {
             for (char32_t cp : decodeUtf8(span.text)) {
                 int prevFont = out.empty() || out.back().cp == U'\n' ? -1 : out.back().font;
                 int f;
@@ -234,7 +235,7 @@ struct TextRenderer::Impl {
         Layout L;
         int px = std::max(1, int(std::lround(st.size * scale)));
         int maxW = st.wrapWidth > 0 ? int(std::floor(st.wrapWidth * scale)) : 0;
-        L.items = items(markup, st.color);
+        L.items = items(markup, st.color, st.rich);
         size_t p = 0;
         const auto& it = L.items;
         while (true) {
@@ -344,8 +345,8 @@ Bitmap TextRenderer::render(std::string_view markup, const TextStyle& style, flo
     const auto& it = L.items;
     for (size_t li = 0; li < L.lines.size(); ++li) {
         const auto& line = L.lines[li];
-        int x = style.align == TextAlign::Left     ? 0
-                : style.align == TextAlign::Right  ? L.width - line.width
+        int x = style.align == LineAlign::Left     ? 0
+                : style.align == LineAlign::Right  ? L.width - line.width
                                                    : (L.width - line.width) / 2;
         int baseline = top + (L.lineHeights[li] - L.ascents[li] - L.descents[li]) / 2 + L.ascents[li];
         for (size_t i = line.a; i < line.b;) {

@@ -12,13 +12,14 @@
 
 namespace engine {
 
-enum class TextAlign { Left, Center, Right };
+enum class LineAlign { Left, Center, Right };
 
 struct TextStyle {
     float size = 24.f;  // pixel height of the em, in design pixels
     bool bold = false;
     Rgba color;
-    TextAlign align = TextAlign::Left;
+    LineAlign align = LineAlign::Left;
+    bool rich = true;  // false shows markup as written
     float wrapWidth = 0.f;  // design pixels; 0 keeps every paragraph on one line
     float lineSpacing = 1.f;
     bool operator==(const TextStyle&) const = default;
