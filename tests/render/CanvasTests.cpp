@@ -18,7 +18,9 @@ PixelQuad rect(float x, float y, float w, float h) {  // top-left corner, y down
     return {PixelPoint{x, y + h}, PixelPoint{x + w, y + h}, PixelPoint{x + w, y}, PixelPoint{x, y}};
 }
 
-uint32_t rgb(const Bitmap& b, int x, int y) { return b.at(x, y) & 0xFFFFFF; }
+uint32_t rgb(const Bitmap& b, int x, int y) {
+    return b.at(x, y) & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -32,8 +34,10 @@ TEST(Canvas, DrawsTintedQuadsRotatedQuadsAndClips) {
     c.drawQuad(c.white(), rect(60, 10, 40, 40), {}, {0, 255, 0, 128});
     // A 45° diamond around (150, 50): its centre is covered, the box corners are not.
     float cx = 150, cy = 50, r = 28;
-    c.drawQuad(c.white(), {PixelPoint{cx, cy + r}, PixelPoint{cx + r, cy}, PixelPoint{cx, cy - r}, PixelPoint{cx - r, cy}},
-               {}, {0, 0, 255, 255});
+    c.drawQuad(
+        c.white(),
+        {PixelPoint{cx, cy + r}, PixelPoint{cx + r, cy}, PixelPoint{cx, cy - r}, PixelPoint{cx - r, cy}}, {},
+        {0, 0, 255, 255});
     c.setClip(PixelRect{0, 80, 200, 20});
     c.drawQuad(c.white(), rect(0, 60, 200, 40), {}, {255, 255, 255, 255});
     c.setClip(std::nullopt);
@@ -62,13 +66,19 @@ TEST(Canvas, RadialAndHorizontalFillsCoverTheirShare) {
         return std::pair{lit / 10000.0, left / 10000.0};
     };
     // A quarter turn clockwise from the top fills the top-right quarter only.
-    auto [quarter, quarterLeft] = coverage([&] { c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.25f, {255, 255, 255, 255}); });
+    auto [quarter, quarterLeft] = coverage([&] {
+        c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.25f, {255, 255, 255, 255});
+    });
     EXPECT_NEAR(quarter, 0.25, 0.03);
     EXPECT_LT(quarterLeft, 0.01);
-    auto [most, mostLeft] = coverage([&] { c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.7f, {255, 255, 255, 255}); });
+    auto [most, mostLeft] = coverage([&] {
+        c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.7f, {255, 255, 255, 255});
+    });
     EXPECT_NEAR(most, 0.7, 0.03);
     EXPECT_NEAR(mostLeft, 0.2, 0.03);
-    auto [none, noneLeft] = coverage([&] { c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.f, {255, 255, 255, 255}); });
+    auto [none, noneLeft] = coverage([&] {
+        c.drawRadial(c.white(), rect(0, 0, 100, 100), 0.f, {255, 255, 255, 255});
+    });
     EXPECT_EQ(none, 0.0);
     (void)noneLeft;
     // A horizontal fill draws the left part of the picture with the matching part of the texture.

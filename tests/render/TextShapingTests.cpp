@@ -49,7 +49,8 @@ Placement placeBase(const Bitmap& word, const Bitmap& base) {
     for (int dx = -bb.x0; dx + bb.x1 < word.width; ++dx) {
         long sad = 0;
         for (int y = rowLo; y <= rowHi; ++y)
-            for (int x = bb.x0; x <= bb.x1; ++x) sad += std::abs(int(word.alpha(x + dx, y)) - int(base.alpha(x, y)));
+            for (int x = bb.x0; x <= bb.x1; ++x)
+                sad += std::abs(int(word.alpha(x + dx, y)) - int(base.alpha(x, y)));
         if (sad < best) best = sad, bestDx = dx;
     }
     Placement p{bestDx, 0, 0};
@@ -84,7 +85,9 @@ TEST(TextMarkup, SplitsColorSpansAndKeepsUnknownTags) {
 
 TEST(TextMarkup, DecodesUtf8AndReplacesInvalidBytes) {
     EXPECT_EQ(decodeUtf8("ਕਿ"), std::u32string(U"\u0A15\u0A3F"));
-    EXPECT_EQ(decodeUtf8("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
+    EXPECT_EQ(decodeUtf8("a\xFF"
+                         "b"),
+              std::u32string(U"a\uFFFDb"));
     EXPECT_EQ(decodeUtf8("\xE0\xA4"), std::u32string(U"\uFFFD\uFFFD"));  // truncated sequence
     std::string back;
     for (char32_t c : decodeUtf8("हिंदी ₹ 😀")) appendUtf8(back, c);
@@ -147,7 +150,8 @@ TEST(Shaping, CodepointByCodepointDrawingFailsTheSameCheck) {
         ChainFont font;
     } cases[] = {{"कि", "क", ChainFont::Devanagari}, {"ਕਿ", "ਕ", ChainFont::Gurmukhi}};
     for (const auto& c : cases) {
-        auto p = placeBase(text().renderUnshaped(c.word, 64, c.font), text().renderUnshaped(c.base, 64, c.font));
+        auto p =
+            placeBase(text().renderUnshaped(c.word, 64, c.font), text().renderUnshaped(c.base, 64, c.font));
         EXPECT_LT(p.inkBefore, p.inkAfter) << c.word;
     }
 }

@@ -22,15 +22,17 @@ SDL_Surface* surfaceFromBitmap(const Bitmap& b) {
     return s;
 }
 
-SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color sdl(Rgba c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 std::string textKey(std::string_view markup, const TextStyle& s, float scale) {
     std::string k(markup);
     k += '\x1f';
     k += std::to_string(s.size) + '|' + std::to_string(s.bold) + '|' + std::to_string(int(s.align)) + '|' +
-         std::to_string(s.rich) + '|' + std::to_string(s.wrapWidth) + '|' + std::to_string(s.lineSpacing) + '|' +
-         std::to_string(scale) + '|' + std::to_string(s.color.r) + ',' + std::to_string(s.color.g) + ',' +
-         std::to_string(s.color.b) + ',' + std::to_string(s.color.a);
+         std::to_string(s.rich) + '|' + std::to_string(s.wrapWidth) + '|' + std::to_string(s.lineSpacing) +
+         '|' + std::to_string(scale) + '|' + std::to_string(s.color.r) + ',' + std::to_string(s.color.g) +
+         ',' + std::to_string(s.color.b) + ',' + std::to_string(s.color.a);
     return k;
 }
 
@@ -87,7 +89,9 @@ int Canvas::height() const {
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
     return h;
 }
-TextRenderer& Canvas::text() { return *impl_->text; }
+TextRenderer& Canvas::text() {
+    return *impl_->text;
+}
 
 void Canvas::clear(Rgba c) {
     SDL_RenderSetClipRect(impl_->renderer, nullptr);
@@ -108,7 +112,8 @@ TextureHandle Canvas::white() {
     if (impl_->whiteTex == kNoTexture) {
         Bitmap b{4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu)};
         impl_->whiteTex = impl_->store(surfaceFromBitmap(b), true);
-        if (impl_->whiteTex != kNoTexture) SDL_SetTextureScaleMode(impl_->use(impl_->whiteTex), SDL_ScaleModeNearest);
+        if (impl_->whiteTex != kNoTexture)
+            SDL_SetTextureScaleMode(impl_->use(impl_->whiteTex), SDL_ScaleModeNearest);
     }
     return impl_->whiteTex;
 }
@@ -138,9 +143,11 @@ TextureHandle Canvas::fromFile(const std::string& path) {
     return h;
 }
 
-TextureHandle Canvas::fromEncoded(const std::string& key, uint64_t version, const std::vector<uint8_t>& bytes) {
+TextureHandle Canvas::fromEncoded(const std::string& key, uint64_t version,
+                                  const std::vector<uint8_t>& bytes) {
     if (auto it = impl_->pictures.find(key); it != impl_->pictures.end()) {
-        if (impl_->use(it->second) && impl_->textures[size_t(it->second)].version == version) return it->second;
+        if (impl_->use(it->second) && impl_->textures[size_t(it->second)].version == version)
+            return it->second;
         impl_->release(it->second);
         impl_->pictures.erase(it);
     }
@@ -158,7 +165,8 @@ TextureHandle Canvas::fromEncoded(const std::string& key, uint64_t version, cons
 TextureHandle Canvas::fromPixels(const std::string& key, uint64_t version, int w, int h,
                                  const std::vector<uint8_t>& rgba) {
     if (auto it = impl_->pictures.find(key); it != impl_->pictures.end()) {
-        if (impl_->use(it->second) && impl_->textures[size_t(it->second)].version == version) return it->second;
+        if (impl_->use(it->second) && impl_->textures[size_t(it->second)].version == version)
+            return it->second;
         impl_->release(it->second);
         impl_->pictures.erase(it);
     }
@@ -301,8 +309,12 @@ void Canvas::endFrame() {
     ++I.frame;
 }
 
-std::size_t Canvas::cachedTextCount() const { return impl_->texts.size(); }
-std::size_t Canvas::cachedPictureCount() const { return impl_->pictures.size(); }
+std::size_t Canvas::cachedTextCount() const {
+    return impl_->texts.size();
+}
+std::size_t Canvas::cachedPictureCount() const {
+    return impl_->pictures.size();
+}
 
 // --- offscreen ---
 
@@ -312,7 +324,8 @@ struct OffscreenTarget::Impl {
     std::string error;
 };
 
-OffscreenTarget::OffscreenTarget(int width, int height, TextRenderer& text) : impl_(std::make_unique<Impl>()) {
+OffscreenTarget::OffscreenTarget(int width, int height, TextRenderer& text)
+    : impl_(std::make_unique<Impl>()) {
     impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl_->surface) {
         impl_->error = SDL_GetError();
@@ -334,9 +347,15 @@ OffscreenTarget::~OffscreenTarget() {
     if (impl_->surface) SDL_FreeSurface(impl_->surface);
 }
 
-bool OffscreenTarget::ok() const { return impl_->canvas != nullptr; }
-std::string OffscreenTarget::error() const { return impl_->error; }
-Canvas& OffscreenTarget::canvas() { return *impl_->canvas; }
+bool OffscreenTarget::ok() const {
+    return impl_->canvas != nullptr;
+}
+std::string OffscreenTarget::error() const {
+    return impl_->error;
+}
+Canvas& OffscreenTarget::canvas() {
+    return *impl_->canvas;
+}
 
 Bitmap OffscreenTarget::snapshot() const {
     Bitmap b;
@@ -354,7 +373,9 @@ Bitmap OffscreenTarget::snapshot() const {
     return b;
 }
 
-bool OffscreenTarget::savePng(const std::string& path) const { return saveBitmapPng(snapshot(), path); }
+bool OffscreenTarget::savePng(const std::string& path) const {
+    return saveBitmapPng(snapshot(), path);
+}
 
 bool saveBitmapPng(const Bitmap& bmp, const std::string& path) {
     if (bmp.width <= 0 || bmp.height <= 0) return false;

@@ -38,7 +38,7 @@ struct PixelRect {
 };
 
 class Canvas {
-public:
+  public:
     static constexpr int kEvictAfterFrames = 120;
 
     struct Impl;
@@ -61,7 +61,8 @@ public:
     TextureHandle fromFile(const std::string& path);
     // Encoded bytes or RGBA pixels under a key; a new version replaces the texture.
     TextureHandle fromEncoded(const std::string& key, uint64_t version, const std::vector<uint8_t>& bytes);
-    TextureHandle fromPixels(const std::string& key, uint64_t version, int w, int h, const std::vector<uint8_t>& rgba);
+    TextureHandle fromPixels(const std::string& key, uint64_t version, int w, int h,
+                             const std::vector<uint8_t>& rgba);
     // Rendered text and its size in pixels; kNoTexture for empty text.
     TextureHandle fromText(std::string_view markup, const TextStyle& style, float scale, int* w, int* h);
     std::pair<int, int> textureSize(TextureHandle t) const;
@@ -79,13 +80,13 @@ public:
 
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 // A canvas over SDL's software renderer drawing into a memory surface: needs no display.
 class OffscreenTarget {
-public:
+  public:
     OffscreenTarget(int width, int height, TextRenderer& text);
     ~OffscreenTarget();
     bool ok() const;
@@ -94,7 +95,7 @@ public:
     Bitmap snapshot() const;
     bool savePng(const std::string& path) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -55,9 +55,10 @@ DesktopWindow::DesktopWindow(TextRenderer& text, WindowOptions options) : impl_(
         I.error = std::string("no display: ") + SDL_GetError();
         return;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    I.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                options.height, flags);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    I.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
     if (!I.window) {
         I.error = std::string("cannot open a window: ") + SDL_GetError();
         return;
@@ -87,11 +88,21 @@ DesktopWindow::~DesktopWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool DesktopWindow::ok() const { return impl_->canvas != nullptr; }
-std::string DesktopWindow::error() const { return impl_->error; }
-Canvas& DesktopWindow::canvas() { return *impl_->canvas; }
-bool DesktopWindow::minimized() const { return impl_->minimized; }
-bool DesktopWindow::vsyncActive() const { return impl_->vsync; }
+bool DesktopWindow::ok() const {
+    return impl_->canvas != nullptr;
+}
+std::string DesktopWindow::error() const {
+    return impl_->error;
+}
+Canvas& DesktopWindow::canvas() {
+    return *impl_->canvas;
+}
+bool DesktopWindow::minimized() const {
+    return impl_->minimized;
+}
+bool DesktopWindow::vsyncActive() const {
+    return impl_->vsync;
+}
 
 float DesktopWindow::pixelDensity() const {
     int ww = 1, wh = 1, pw = 1, ph = 1;
@@ -112,8 +123,12 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: input.applicationFocus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: input.applicationFocus(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        input.applicationFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        input.applicationFocus(false);
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (!I.minimized) input.applicationPause(true);
@@ -129,11 +144,16 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                         input.applicationQuit();
                         open = false;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: input.applicationPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: input.applicationPause(false); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                input.applicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                input.applicationPause(false);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 I.mouseDown = true;
@@ -144,7 +164,8 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                 input.pointerMove(I.toPixels(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !I.mouseDown) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !I.mouseDown)
+                    break;
                 I.mouseDown = false;
                 input.pointerUp(I.toPixels(e.button.x, e.button.y));
                 break;
@@ -154,7 +175,8 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                 input.pointerDown(I.fingerPixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERMOTION:
-                if (e.tfinger.fingerId == I.finger) input.pointerMove(I.fingerPixels(e.tfinger.x, e.tfinger.y));
+                if (e.tfinger.fingerId == I.finger)
+                    input.pointerMove(I.fingerPixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERUP:
                 if (e.tfinger.fingerId != I.finger) break;
@@ -167,20 +189,26 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                     case SDLK_AC_BACK:
                         if (!e.key.repeat) input.backKey();
                         break;
-                    case SDLK_BACKSPACE: input.backspace(); break;
+                    case SDLK_BACKSPACE:
+                        input.backspace();
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: input.returnKey(); break;
+                    case SDLK_KP_ENTER:
+                        input.returnKey();
+                        break;
                     case SDLK_v:
                         if ((e.key.keysym.mod & KMOD_CTRL) && I.textInput && SDL_HasClipboardText())
                             input.typeText(clipboard());
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_TEXTINPUT:
                 if (I.textInput) input.typeText(e.text.text);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     int pw = 0, ph = 0;
@@ -211,9 +239,13 @@ void DesktopWindow::present() {
     I.lastPresent = now;
 }
 
-void DesktopWindow::waitEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+void DesktopWindow::waitEvent(int timeoutMs) {
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
 
-void DesktopWindow::setClipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void DesktopWindow::setClipboard(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+}
 
 std::string DesktopWindow::clipboard() {
     char* t = SDL_GetClipboardText();

@@ -14,7 +14,7 @@ struct View;
 
 struct WindowOptions {
     std::string title = "Cardgame";
-    int width = 1280;   // window size in screen units
+    int width = 1280;  // window size in screen units
     int height = 720;
     bool vsync = true;
     bool hidden = false;
@@ -22,7 +22,7 @@ struct WindowOptions {
 };
 
 class DesktopWindow {
-public:
+  public:
     DesktopWindow(TextRenderer& text, WindowOptions options = {});
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
@@ -50,7 +50,7 @@ public:
     float pixelDensity() const;
     bool vsyncActive() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

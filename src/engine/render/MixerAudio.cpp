@@ -65,7 +65,9 @@ MixerAudio::~MixerAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool MixerAudio::hasDevice() const { return impl_->device; }
+bool MixerAudio::hasDevice() const {
+    return impl_->device;
+}
 int MixerAudio::loadedClipCount() const {
     int n = 0;
     for (auto& [p, c] : impl_->chunks) n += c != nullptr;
@@ -82,7 +84,8 @@ std::string MixerAudio::resolve(const std::string& name) const {
         fs::path candidate = fs::path(impl_->assetDir) / (n + ext);
         if (fs::exists(candidate, ec)) return candidate.string();
     }
-    if (fs::exists(fs::path(impl_->assetDir) / n, ec) && p.has_extension()) return (fs::path(impl_->assetDir) / n).string();
+    if (fs::exists(fs::path(impl_->assetDir) / n, ec) && p.has_extension())
+        return (fs::path(impl_->assetDir) / n).string();
     return {};
 }
 
@@ -90,7 +93,8 @@ VoiceId MixerAudio::play(const SoundClip& clip, float volume, bool loop) {
     VoiceId id = ++impl_->last;
     if (clip.empty()) return id;
     if (!impl_->device) {
-        Uint64 end = loop || clip.lengthSeconds <= 0 ? 0 : SDL_GetTicks64() + Uint64(clip.lengthSeconds * 1000);
+        Uint64 end =
+            loop || clip.lengthSeconds <= 0 ? 0 : SDL_GetTicks64() + Uint64(clip.lengthSeconds * 1000);
         impl_->silent[id] = {end};
         return id;
     }
@@ -123,7 +127,8 @@ void MixerAudio::setVolume(VoiceId voice, float volume) {
 bool MixerAudio::isPlaying(VoiceId voice) const {
     if (!impl_->device) {
         auto it = impl_->silent.find(voice);
-        return it != impl_->silent.end() && (it->second.endTicks == 0 || SDL_GetTicks64() < it->second.endTicks);
+        return it != impl_->silent.end() &&
+               (it->second.endTicks == 0 || SDL_GetTicks64() < it->second.endTicks);
     }
     int ch = impl_->channelOf(voice);
     return ch >= 0 && Mix_Playing(ch);

@@ -10,7 +10,7 @@
 namespace engine {
 
 class MixerAudio : public AudioOutput {
-public:
+  public:
     // assetDir: where named clips live (assets/<name>.wav or .ogg).
     explicit MixerAudio(std::string assetDir);
     ~MixerAudio() override;
@@ -26,7 +26,7 @@ public:
     std::string resolve(const std::string& name) const;
     int loadedClipCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

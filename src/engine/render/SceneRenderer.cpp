@@ -18,8 +18,12 @@ namespace engine {
 
 namespace {
 
-uint8_t byte(float v) { return uint8_t(std::lround(clamp01(v) * 255.f)); }
-Rgba rgba(Color c, float alpha = 1.f) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)}; }
+uint8_t byte(float v) {
+    return uint8_t(std::lround(clamp01(v) * 255.f));
+}
+Rgba rgba(Color c, float alpha = 1.f) {
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
 
 struct Frame {
     const View& view;
@@ -39,22 +43,28 @@ LineAlign lineAlign(TextAlign a) {
     switch (a) {
         case TextAlign::TopLeft:
         case TextAlign::Left:
-        case TextAlign::BottomLeft: return LineAlign::Left;
+        case TextAlign::BottomLeft:
+            return LineAlign::Left;
         case TextAlign::TopRight:
         case TextAlign::Right:
-        case TextAlign::BottomRight: return LineAlign::Right;
-        default: return LineAlign::Center;
+        case TextAlign::BottomRight:
+            return LineAlign::Right;
+        default:
+            return LineAlign::Center;
     }
 }
 int verticalOf(TextAlign a) {  // 1 top, 0 middle, -1 bottom
     switch (a) {
         case TextAlign::TopLeft:
         case TextAlign::Top:
-        case TextAlign::TopRight: return 1;
+        case TextAlign::TopRight:
+            return 1;
         case TextAlign::BottomLeft:
         case TextAlign::Bottom:
-        case TextAlign::BottomRight: return -1;
-        default: return 0;
+        case TextAlign::BottomRight:
+            return -1;
+        default:
+            return 0;
     }
 }
 
@@ -66,8 +76,10 @@ std::optional<PixelRect> clipFor(const Node* node, const Frame& f) {
         Vec2 sz = n->size();
         PixelQuad q = f.quad(n->worldMatrix(), -sz.x / 2, -sz.y / 2, sz.x / 2, sz.y / 2);
         float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-        for (auto& p : q) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        PixelRect r{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1 - x0)), int(std::ceil(y1 - y0))};
+        for (auto& p : q)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        PixelRect r{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1 - x0)),
+                    int(std::ceil(y1 - y0))};
         if (clip) {
             int ax = std::max(clip->x, r.x), ay = std::max(clip->y, r.y);
             int bx = std::min(clip->x + clip->w, r.x + r.w), by = std::min(clip->y + clip->h, r.y + r.h);
@@ -78,7 +90,9 @@ std::optional<PixelRect> clipFor(const Node* node, const Frame& f) {
     return clip;
 }
 
-bool hasMarkup(const std::string& s) { return s.find("<color=") != std::string::npos; }
+bool hasMarkup(const std::string& s) {
+    return s.find("<color=") != std::string::npos;
+}
 
 }  // namespace
 
@@ -114,12 +128,15 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
         auto* image = n->getComponent<Image>();
         auto* label = n->getComponent<Label>();
         auto* particles = n->getComponent<ParticleEmitter>();
-        if (!(image && image->enabled()) && !(label && label->enabled()) && !(particles && particles->enabled())) return;
+        if (!(image && image->enabled()) && !(label && label->enabled()) &&
+            !(particles && particles->enabled()))
+            return;
 
         std::optional<PixelRect> clip = clipFor(n, f);
         if (clip) {
             int ax = std::max(clip->x, stage.x), ay = std::max(clip->y, stage.y);
-            int bx = std::min(clip->x + clip->w, stage.x + stage.w), by = std::min(clip->y + clip->h, stage.y + stage.h);
+            int bx = std::min(clip->x + clip->w, stage.x + stage.w),
+                by = std::min(clip->y + clip->h, stage.y + stage.h);
             clip = PixelRect{ax, ay, std::max(0, bx - ax), std::max(0, by - ay)};
         }
         if (clip.has_value() != currentClip.has_value() ||
@@ -135,8 +152,10 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
         if (image && image->enabled()) {
             Color tint = image->tint();
             if (auto* b = n->getComponent<Button>()) {  // pressed and disabled looks, as a tint
-                if (!b->interactable()) tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
-                else if (b->pressed()) tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a};
+                if (!b->interactable())
+                    tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
+                else if (b->pressed())
+                    tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a};
             }
             Rgba color = rgba(tint, item.alpha);
             TextureHandle tex = canvas.white();
@@ -149,30 +168,39 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
                         break;
                     }
                     case Sprite::Source::Encoded:
-                        t = canvas.fromEncoded("enc:" + sp->name() + std::to_string(reinterpret_cast<uintptr_t>(sp.get())),
-                                               sp->version(), sp->bytes());
+                        t = canvas.fromEncoded(
+                            "enc:" + sp->name() + std::to_string(reinterpret_cast<uintptr_t>(sp.get())),
+                            sp->version(), sp->bytes());
                         break;
                     case Sprite::Source::Pixels:
-                        t = canvas.fromPixels("px:" + sp->name() + std::to_string(reinterpret_cast<uintptr_t>(sp.get())),
-                                              sp->version(), int(sp->size().x), int(sp->size().y), sp->bytes());
+                        t = canvas.fromPixels(
+                            "px:" + sp->name() + std::to_string(reinterpret_cast<uintptr_t>(sp.get())),
+                            sp->version(), int(sp->size().x), int(sp->size().y), sp->bytes());
                         break;
                 }
-                if (t != kNoTexture) tex = t;
-                else ++stats_.missingPictures;
+                if (t != kNoTexture)
+                    tex = t;
+                else
+                    ++stats_.missingPictures;
             }
             float fill = image->fillAmount();
             switch (image->fillMethod()) {
-                case FillMethod::None: canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, hh), {}, color); break;
+                case FillMethod::None:
+                    canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, hh), {}, color);
+                    break;
                 case FillMethod::Horizontal:
                     if (fill > 0)
-                        canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, -hw + size.x * fill, hh), {0, 0, fill, 1}, color);
+                        canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, -hw + size.x * fill, hh),
+                                        {0, 0, fill, 1}, color);
                     break;
                 case FillMethod::Vertical:
                     if (fill > 0)
-                        canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, -hh + size.y * fill), {0, 1 - fill, 1, 1},
-                                        color);
+                        canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, -hh + size.y * fill),
+                                        {0, 1 - fill, 1, 1}, color);
                     break;
-                case FillMethod::Radial360: canvas.drawRadial(tex, f.quad(item.world, -hw, -hh, hw, hh), fill, color); break;
+                case FillMethod::Radial360:
+                    canvas.drawRadial(tex, f.quad(item.world, -hw, -hh, hw, hh), fill, color);
+                    break;
             }
             ++stats_.images;
         }
@@ -186,11 +214,13 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
                     if (t != kNoTexture) tex = t;
                 }
             }
+            // The emitter fades each particle's colour over its lifetime.
             for (const auto& p : particles->particles()) {
                 float r = p.size / 2;
-                float fade = p.lifetime > 0 ? 1.f - clamp01(p.age / p.lifetime) : 1.f;
-                canvas.drawQuad(tex, f.quad(item.world, p.position.x - r, p.position.y - r, p.position.x + r, p.position.y + r),
-                                {}, rgba(p.color, item.alpha * fade));
+                canvas.drawQuad(tex,
+                                f.quad(item.world, p.position.x - r, p.position.y - r, p.position.x + r,
+                                       p.position.y + r),
+                                {}, rgba(p.color, item.alpha));
                 ++stats_.particles;
             }
         }

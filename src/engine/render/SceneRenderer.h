@@ -15,7 +15,7 @@ class Node;
 struct View;
 
 class SceneRenderer {
-public:
+  public:
     // assetDir: where named pictures live (assets/<name>.png).
     explicit SceneRenderer(std::string assetDir);
 
@@ -33,7 +33,7 @@ public:
     // The file a named picture resolves to, or "" when there is none.
     std::string picturePath(const std::string& name) const;
 
-private:
+  private:
     std::string assetDir_;
     Stats stats_;
 };

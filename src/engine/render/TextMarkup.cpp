@@ -11,10 +11,14 @@ std::optional<Rgba> parseHexColor(std::string_view hex) {
     uint32_t v = 0;
     for (char c : hex) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = v * 16 + static_cast<uint32_t>(d);
     }
     if (hex.size() == 6) v = (v << 8) | 0xFF;
@@ -29,8 +33,10 @@ std::vector<ColorSpan> parseColorMarkup(std::string_view markup, Rgba base) {
     std::string current;
     auto flush = [&] {
         if (current.empty()) return;
-        if (!spans.empty() && spans.back().color == stack.back()) spans.back().text += current;
-        else spans.push_back({current, stack.back()});
+        if (!spans.empty() && spans.back().color == stack.back())
+            spans.back().text += current;
+        else
+            spans.push_back({current, stack.back()});
         current.clear();
     };
     size_t i = 0;

@@ -31,7 +31,8 @@ CharClass classify(char32_t cp) {
         return CharClass::Devanagari;
     if (cp >= 0x0300 && cp <= 0x036F) return CharClass::Mark;
     // Dandas, joiners, the dotted circle and punctuation are shared by the scripts around them.
-    if (cp == 0x0964 || cp == 0x0965 || cp == 0x200C || cp == 0x200D || cp == 0x25CC || cp == 0xA0) return CharClass::Neutral;
+    if (cp == 0x0964 || cp == 0x0965 || cp == 0x200C || cp == 0x200D || cp == 0x25CC || cp == 0xA0)
+        return CharClass::Neutral;
     if (cp < 0x80 && !((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))) return CharClass::Neutral;
     if (cp >= 0x2000 && cp <= 0x206F) return CharClass::Neutral;
     return CharClass::Letter;
@@ -60,7 +61,9 @@ std::string utf8Of(const std::vector<Item>& items, size_t a, size_t b) {
     return s;
 }
 
-SDL_Color sdlColor(Rgba c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+SDL_Color sdlColor(Rgba c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
 
 // Copies a TTF surface into the bitmap at (x, y), keeping the more opaque pixel where runs overlap.
 void compose(Bitmap& dst, SDL_Surface* src, int x, int y) {
@@ -94,8 +97,8 @@ std::string findNotoFontDir(const std::string& setting) {
     std::vector<std::string> candidates;
     if (!setting.empty()) candidates.push_back(setting);
     if (const char* env = std::getenv("CARDGAME_FONT_DIR"); env && *env) candidates.emplace_back(env);
-    for (const char* d : {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto", "/usr/local/share/fonts/noto",
-                          "/usr/share/fonts/opentype/noto"})
+    for (const char* d : {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto",
+                          "/usr/local/share/fonts/noto", "/usr/share/fonts/opentype/noto"})
         candidates.emplace_back(d);
     for (const auto& dir : candidates) {
         std::error_code ec;
@@ -145,17 +148,28 @@ struct TextRenderer::Impl {
 
     std::vector<Item> items(std::string_view markup, Rgba base, bool rich = true) {
         std::vector<Item> out;
-        auto spans = rich ? parseColorMarkup(markup, base) : std::vector<ColorSpan>{{std::string(markup), base}};
+        auto spans =
+            rich ? parseColorMarkup(markup, base) : std::vector<ColorSpan>{{std::string(markup), base}};
         for (const auto& span : spans) {
             for (char32_t cp : decodeUtf8(span.text)) {
                 int prevFont = out.empty() || out.back().cp == U'\n' ? -1 : out.back().font;
                 int f;
                 switch (classify(cp)) {
-                    case CharClass::Gurmukhi: f = firstProviding(cp, int(ChainFont::Gurmukhi)); break;
-                    case CharClass::Devanagari: f = firstProviding(cp, int(ChainFont::Devanagari)); break;
-                    case CharClass::Mark: f = prevFont >= 0 ? prevFont : firstProviding(cp, -1); break;
-                    case CharClass::Neutral: f = firstProviding(cp, prevFont); break;
-                    default: f = firstProviding(cp, -1); break;
+                    case CharClass::Gurmukhi:
+                        f = firstProviding(cp, int(ChainFont::Gurmukhi));
+                        break;
+                    case CharClass::Devanagari:
+                        f = firstProviding(cp, int(ChainFont::Devanagari));
+                        break;
+                    case CharClass::Mark:
+                        f = prevFont >= 0 ? prevFont : firstProviding(cp, -1);
+                        break;
+                    case CharClass::Neutral:
+                        f = firstProviding(cp, prevFont);
+                        break;
+                    default:
+                        f = firstProviding(cp, -1);
+                        break;
                 }
                 out.push_back({cp, f, span.color});
             }
@@ -183,7 +197,8 @@ struct TextRenderer::Impl {
     };
 
     // Greedy word wrap of one paragraph [a, b); words longer than the width break between clusters.
-    void wrap(const std::vector<Item>& it, size_t a, size_t b, bool bold, int px, int maxW, std::vector<Line>& out) {
+    void wrap(const std::vector<Item>& it, size_t a, size_t b, bool bold, int px, int maxW,
+              std::vector<Line>& out) {
         if (maxW <= 0) {
             out.push_back({a, b, width(it, a, b, bold, px)});
             return;
@@ -298,9 +313,15 @@ TextRenderer::~TextRenderer() {
     if (impl_->ttfInit) TTF_Quit();
 }
 
-bool TextRenderer::ready() const { return impl_->ready; }
-const std::string& TextRenderer::fontDir() const { return impl_->dir; }
-std::string TextRenderer::error() const { return impl_->error; }
+bool TextRenderer::ready() const {
+    return impl_->ready;
+}
+const std::string& TextRenderer::fontDir() const {
+    return impl_->dir;
+}
+std::string TextRenderer::error() const {
+    return impl_->error;
+}
 
 std::vector<TextRun> TextRenderer::itemize(std::string_view markup, Rgba base) const {
     std::vector<TextRun> runs;
@@ -345,9 +366,9 @@ Bitmap TextRenderer::render(std::string_view markup, const TextStyle& style, flo
     const auto& it = L.items;
     for (size_t li = 0; li < L.lines.size(); ++li) {
         const auto& line = L.lines[li];
-        int x = style.align == LineAlign::Left     ? 0
-                : style.align == LineAlign::Right  ? L.width - line.width
-                                                   : (L.width - line.width) / 2;
+        int x = style.align == LineAlign::Left    ? 0
+                : style.align == LineAlign::Right ? L.width - line.width
+                                                  : (L.width - line.width) / 2;
         int baseline = top + (L.lineHeights[li] - L.ascents[li] - L.descents[li]) / 2 + L.ascents[li];
         for (size_t i = line.a; i < line.b;) {
             size_t j = i + 1;

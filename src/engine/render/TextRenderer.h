@@ -19,7 +19,7 @@ struct TextStyle {
     bool bold = false;
     Rgba color;
     LineAlign align = LineAlign::Left;
-    bool rich = true;  // false shows markup as written
+    bool rich = true;       // false shows markup as written
     float wrapWidth = 0.f;  // design pixels; 0 keeps every paragraph on one line
     float lineSpacing = 1.f;
     bool operator==(const TextStyle&) const = default;
@@ -49,7 +49,7 @@ struct MissingGlyph {
 };
 
 class TextRenderer {
-public:
+  public:
     // fontDir: folder holding the Noto files; empty means $CARDGAME_FONT_DIR, then the system folders.
     explicit TextRenderer(std::string fontDir = {});
     ~TextRenderer();
@@ -78,7 +78,7 @@ public:
     // How many times text was rasterized (a cache hit does not count).
     int rasterizeCount() const { return rasterizeCount_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int rasterizeCount_ = 0;
