@@ -357,6 +357,10 @@ Canvas& OffscreenTarget::canvas() {
     return *impl_->canvas;
 }
 
+void OffscreenTarget::flush() {
+    if (impl_->canvas) SDL_RenderFlush(impl_->canvas->impl().renderer);
+}
+
 Bitmap OffscreenTarget::snapshot() const {
     Bitmap b;
     SDL_Surface* s = impl_->surface;

@@ -92,6 +92,8 @@ class OffscreenTarget {
     bool ok() const;
     std::string error() const;
     Canvas& canvas();
+    // Runs the queued drawing (SDL batches it until a flush).
+    void flush();
     Bitmap snapshot() const;
     bool savePng(const std::string& path) const;
 
