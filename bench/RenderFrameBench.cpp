@@ -72,8 +72,10 @@ int main(int argc, char** argv) {
         seat->setLocalPosition(seats[i]);
         Node* r = box(seat, "TimerRing", {0, 0, 0}, {130, 130}, Color{0.2f, 0.5f, 1, 1});
         r->getComponent<Image>()->setFillMethod(FillMethod::Radial360);
-        if (i == 2) ring = r;
-        else r->setLocalScale({0, 0, 0});
+        if (i == 2)
+            ring = r;
+        else
+            r->setLocalScale({0, 0, 0});
         box(seat, "Avatar", {0, 0, 0}, {110, 110}, Color{0.8f, 0.7f, 0.6f, 1});
         box(seat, "NamePlate", {0, -75, 0}, {150, 44}, Color{0, 0, 0, 0.6f});
         label(seat, "Name", {0, -66, 0}, {150, 24}, i % 2 ? "गुरप्रीत" : "Harjeet", 18);
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
     }
     box(play, "Deck", {0, 0, 0}, {90, 126}, Color::white(), cardPicture(120));
     std::vector<Node*> cards;
-    for (int i = 0; i < 13; ++i) cards.push_back(box(play, "CardCell", {0, 0, 0}, {90, 126}, Color::white(), cardPicture(230)));
+    for (int i = 0; i < 13; ++i)
+        cards.push_back(box(play, "CardCell", {0, 0, 0}, {90, 126}, Color::white(), cardPicture(230)));
     Node* fx = play->createChild("Sparks");
     fx->addComponent<ParticleEmitter>()->emit(20);
 
@@ -107,13 +110,16 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         renderer.draw(engine.scene(), engine.view(), target.canvas());
         target.flush();  // the software renderer draws when its queue is flushed
-        double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (f >= 30) ms.push_back(took);  // the first frames shape the text and upload the pictures
     }
     std::sort(ms.begin(), ms.end());
     double median = ms[ms.size() / 2], p95 = ms[ms.size() * 95 / 100];
-    std::printf("table deal frame, software renderer 1280x720, %d frames: median %.2f ms (%.0f%% of 16.7 ms), p95 %.2f ms\n",
-                frames, median, median / 16.667 * 100, p95);
+    std::printf(
+        "table deal frame, software renderer 1280x720, %d frames: median %.2f ms (%.0f%% of 16.7 ms), p95 "
+        "%.2f ms\n",
+        frames, median, median / 16.667 * 100, p95);
     folders.removeAll();
     return 0;
 }

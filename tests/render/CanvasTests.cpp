@@ -51,6 +51,29 @@ TEST(Canvas, DrawsTintedQuadsRotatedQuadsAndClips) {
     EXPECT_EQ(rgb(b, 100, 90), 0xFFFFFFu);
 }
 
+TEST(Canvas, TurnedAndMirroredPicturesKeepTheirOrientation) {
+    OffscreenTarget target(100, 100, text());
+    ASSERT_TRUE(target.ok());
+    Canvas& c = target.canvas();
+    std::vector<uint8_t> redBlue{255, 0, 0, 255, 0, 0, 255, 255};  // left half red, right half blue
+    TextureHandle t = c.fromPixels("rb", 1, 2, 1, redBlue);
+    ASSERT_NE(t, kNoTexture);
+    c.clear({0, 0, 0, 255});
+    // A quarter turn counter-clockwise: the picture's left edge now lies at the bottom.
+    c.drawQuad(t, {PixelPoint{70, 70}, PixelPoint{70, 30}, PixelPoint{30, 30}, PixelPoint{30, 70}}, {},
+               {255, 255, 255, 255});
+    Bitmap b = target.snapshot();
+    EXPECT_EQ(rgb(b, 50, 65), 0xFF0000u);
+    EXPECT_EQ(rgb(b, 50, 35), 0x0000FFu);
+    c.clear({0, 0, 0, 255});
+    // Mirrored left to right.
+    c.drawQuad(t, {PixelPoint{70, 70}, PixelPoint{30, 70}, PixelPoint{30, 30}, PixelPoint{70, 30}}, {},
+               {255, 255, 255, 255});
+    b = target.snapshot();
+    EXPECT_EQ(rgb(b, 65, 50), 0xFF0000u);
+    EXPECT_EQ(rgb(b, 35, 50), 0x0000FFu);
+}
+
 TEST(Canvas, RadialAndHorizontalFillsCoverTheirShare) {
     OffscreenTarget target(100, 100, text());
     ASSERT_TRUE(target.ok());

@@ -17,7 +17,7 @@ TextRenderer& text() {
 }
 
 class RenderWorld {
-public:
+  public:
     RenderWorld() : folders_(Folders::temporary("render-test")) {
         EngineServices s;
         s.folders = folders_;
@@ -50,15 +50,21 @@ public:
 
     SceneRenderer renderer{CARDGAME_ASSET_DIR};
 
-private:
+  private:
     Folders folders_;
     std::unique_ptr<Engine> engine_;
 };
 
-uint32_t rgbAt(const Bitmap& b, int x, int y) { return b.at(x, y) & 0xFFFFFF; }
+uint32_t rgbAt(const Bitmap& b, int x, int y) {
+    return b.at(x, y) & 0xFFFFFF;
+}
 // Canvas units (origin at the centre, y up) to pixels of a 1280×720 output.
-int px(float x) { return int(640 + x); }
-int py(float y) { return int(360 - y); }
+int px(float x) {
+    return int(640 + x);
+}
+int py(float y) {
+    return int(360 - y);
+}
 
 }  // namespace
 

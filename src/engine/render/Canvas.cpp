@@ -207,6 +207,10 @@ std::pair<int, int> Canvas::textureSize(TextureHandle t) const {
 }
 
 void Canvas::drawQuad(TextureHandle t, const PixelQuad& q, UvRect uv, Rgba color) {
+    if (t == impl_->whiteTex && t != kNoTexture) {
+        drawSolid(q, color);
+        return;
+    }
     SDL_Texture* tex = impl_->use(t);
     if (!tex || color.a == 0) return;
     auto [tw, th] = textureSize(t);
@@ -214,11 +218,23 @@ void Canvas::drawQuad(TextureHandle t, const PixelQuad& q, UvRect uv, Rgba color
     float bx = q[3].x - q[0].x, by = q[3].y - q[0].y;  // up the left edge
     float w = std::hypot(ax, ay), h = std::hypot(bx, by);
     if (w < 0.01f || h < 0.01f) return;
-    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(tex, color.a);
-    bool rectangular = std::fabs(ax * bx + ay * by) < 0.01f * w * h;
-    if (rectangular) {
-        // A rectangle (rotated or not) goes through the copy path, much faster in software than triangles.
+    bool upright = std::fabs(ay) < 0.01f && std::fabs(bx) < 0.01f && ax > 0 && by < 0;
+    if (upright) {
+        // An unrotated, unmirrored picture goes through the copy path (a plain blit at 1:1 size).
+        SDL_Rect src{int(std::lround(uv.u0 * tw)), int(std::lround(uv.v0 * th)),
+                     std::max(1, int(std::lround((uv.u1 - uv.u0) * tw))),
+                     std::max(1, int(std::lround((uv.v1 - uv.v0) * th)))};
+        SDL_FRect dst{q[3].x, q[3].y, w, h};
+        SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(tex, color.a);
+        SDL_RenderCopyF(impl_->renderer, tex, &src, &dst);
+        return;
+    }
+    bool axisAligned =
+        (std::fabs(ay) < 0.01f && std::fabs(bx) < 0.01f) || (std::fabs(ax) < 0.01f && std::fabs(by) < 0.01f);
+    if (axisAligned) {
+        // Quarter turns and mirror images: SDL's software triangles get these wrong, its rotated copy does
+        // not.
         SDL_Rect src{int(std::lround(uv.u0 * tw)), int(std::lround(uv.v0 * th)),
                      std::max(1, int(std::lround((uv.u1 - uv.u0) * tw))),
                      std::max(1, int(std::lround((uv.v1 - uv.v0) * th)))};
@@ -226,14 +242,13 @@ void Canvas::drawQuad(TextureHandle t, const PixelQuad& q, UvRect uv, Rgba color
         SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
         bool mirrored = ax * by - ay * bx > 0;  // y is down: an unmirrored quad turns negatively
         double angle = std::atan2(ay, ax) * 180.0 / M_PI;
-        if (!mirrored && std::fabs(angle) < 0.01) {
-            SDL_RenderCopyF(impl_->renderer, tex, &src, &dst);
-        } else {
-            SDL_RenderCopyExF(impl_->renderer, tex, &src, &dst, angle, nullptr,
-                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-        }
+        SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(tex, color.a);
+        SDL_RenderCopyExF(impl_->renderer, tex, &src, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         return;
     }
+    // Turned by any other angle: two textured triangles (in software cheaper than a rotated copy).
     SDL_Color c = sdl(color);
     SDL_Vertex v[4] = {
         {{q[0].x, q[0].y}, c, {uv.u0, uv.v1}},
@@ -245,6 +260,28 @@ void Canvas::drawQuad(TextureHandle t, const PixelQuad& q, UvRect uv, Rgba color
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderGeometry(impl_->renderer, tex, v, 4, idx, 6);
+}
+
+void Canvas::drawSolid(const PixelQuad& q, Rgba color) {
+    if (color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(impl_->renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(impl_->renderer, color.r, color.g, color.b, color.a);
+    bool axisAligned = std::fabs(q[0].y - q[1].y) < 0.01f && std::fabs(q[0].x - q[3].x) < 0.01f;
+    if (axisAligned) {
+        // A plain fill is far cheaper in software than stretching a texture.
+        float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+        float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+        SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRectF(impl_->renderer, &r);
+        return;
+    }
+    SDL_Color c = sdl(color);
+    SDL_Vertex v[4] = {{{q[0].x, q[0].y}, c, {0, 0}},
+                       {{q[1].x, q[1].y}, c, {0, 0}},
+                       {{q[2].x, q[2].y}, c, {0, 0}},
+                       {{q[3].x, q[3].y}, c, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(impl_->renderer, nullptr, v, 4, idx, 6);
 }
 
 void Canvas::drawRadial(TextureHandle t, const PixelQuad& q, float fill, Rgba color) {

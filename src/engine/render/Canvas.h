@@ -69,6 +69,8 @@ class Canvas {
 
     // --- drawing ---
     void drawQuad(TextureHandle t, const PixelQuad& quad, UvRect uv, Rgba color);
+    // A plain colour over the quad (what drawQuad does for white()).
+    void drawSolid(const PixelQuad& quad, Rgba color);
     // The quad filled clockwise from the top over fill (0..1) of a full turn.
     void drawRadial(TextureHandle t, const PixelQuad& quad, float fill, Rgba color);
     void fillRect(PixelRect r, Rgba color);
