@@ -27,23 +27,36 @@ DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
         };
         std::string size;
         bool ok = true;
-        if (a == "--config-url") ok = value(f.configUrl);
-        else if (a == "--direct") f.direct = true;
-        else if (a == "--settings") ok = value(f.settingsFile);
-        else if (a == "--data-dir") ok = value(f.dataDir);
-        else if (a == "--headless") f.headless = true;
-        else if (a == "--font-dir") ok = value(f.fontDir);
-        else if (a == "--screenshot") ok = value(f.screenshot);
-        else if (a == "--scene") ok = value(f.scene);
-        else if (a == "--lang") ok = value(f.lang);
+        if (a == "--config-url")
+            ok = value(f.configUrl);
+        else if (a == "--direct")
+            f.direct = true;
+        else if (a == "--settings")
+            ok = value(f.settingsFile);
+        else if (a == "--data-dir")
+            ok = value(f.dataDir);
+        else if (a == "--headless")
+            f.headless = true;
+        else if (a == "--font-dir")
+            ok = value(f.fontDir);
+        else if (a == "--screenshot")
+            ok = value(f.screenshot);
+        else if (a == "--scene")
+            ok = value(f.scene);
+        else if (a == "--lang")
+            ok = value(f.lang);
         else if (a == "--size") {
             ok = value(size);
-            if (ok && !parseSize(size, f.width, f.height)) return {std::nullopt, "bad --size '" + size + "' (WxH)"};
-        } else if (a == "--help" || a == "-h") f.help = true;
-        else return {std::nullopt, "unknown flag " + a};
+            if (ok && !parseSize(size, f.width, f.height))
+                return {std::nullopt, "bad --size '" + size + "' (WxH)"};
+        } else if (a == "--help" || a == "-h")
+            f.help = true;
+        else
+            return {std::nullopt, "unknown flag " + a};
         if (!ok) return {std::nullopt, a + " needs a value"};
     }
-    if (f.lang != "en" && f.lang != "pa" && f.lang != "hi") return {std::nullopt, "bad --lang '" + f.lang + "' (en, pa or hi)"};
+    if (f.lang != "en" && f.lang != "pa" && f.lang != "hi")
+        return {std::nullopt, "bad --lang '" + f.lang + "' (en, pa or hi)"};
     if (!f.screenshot.empty() && f.scene.empty()) return {std::nullopt, "--screenshot needs --scene"};
     return {f, {}};
 }

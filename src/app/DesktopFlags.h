@@ -5,8 +5,8 @@
 #include <vector>
 
 struct DesktopFlags {
-    std::string configUrl;     // --config-url: the configuration object's address
-    bool direct = false;       // --direct: connect to the game server of the settings, no configuration request
+    std::string configUrl;  // --config-url: the configuration object's address
+    bool direct = false;    // --direct: connect to the game server of the settings, no configuration request
     std::string settingsFile;  // --settings: the build settings file (default assets/settings/build.json)
     std::string dataDir;       // --data-dir: preferences and downloads (default ~/.local/share/cardgame)
     bool headless = false;     // --headless: no window, no sound

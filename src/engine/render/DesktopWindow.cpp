@@ -19,6 +19,7 @@ struct DesktopWindow::Impl {
     bool minimized = false;
     bool textInput = false;
     bool mouseDown = false;
+    bool quitSent = false;  // SDL reports a closing window twice (window close, then quit)
     SDL_FingerID finger = -1;
     Uint64 lastPresent = 0;
 
@@ -118,7 +119,8 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                input.applicationQuit();
+                if (!I.quitSent) input.applicationQuit();
+                I.quitSent = true;
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
@@ -141,7 +143,8 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                         I.minimized = false;
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
-                        input.applicationQuit();
+                        if (!I.quitSent) input.applicationQuit();
+                        I.quitSent = true;
                         open = false;
                         break;
                     default:
