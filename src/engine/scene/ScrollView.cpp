@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
+#include "engine/scene/RectMask.h"
+
 namespace engine {
 
 void ScrollView::awake() {
+    if (!node()->getComponent<RectMask>()) node()->addComponent<RectMask>();
     content_ = node()->findChild("Content");
     if (!content_) content_ = node()->createChild("Content");
     placeContent();
@@ -16,7 +20,9 @@ void ScrollView::setContentSize(Vec2 s) {
     placeContent();
 }
 
-Vec2 ScrollView::contentSize() const { return content_->size(); }
+Vec2 ScrollView::contentSize() const {
+    return content_->size();
+}
 
 void ScrollView::setNormalizedPosition(Vec2 p) {
     Vec2 c{clamp01(p.x), clamp01(p.y)};
@@ -36,21 +42,33 @@ void ScrollView::placeContent() {
     content_->setLocalPosition({x, y, 0});
 }
 
-void ScrollView::onBeginDrag(const PointerEvent&) { dragging_ = true; }
+void ScrollView::onBeginDrag(const PointerEvent&) {
+    dragging_ = true;
+    dragStart_ = pos_;
+}
 
 void ScrollView::onDrag(const PointerEvent& e) {
     const Vec2 view = node()->size(), content = content_->size();
     const float rangeX = std::max(0.f, content.x - view.x), rangeY = std::max(0.f, content.y - view.y);
     Vec3 s = node()->worldScale();
-    // Screen y grows downwards; dragging up (negative delta) moves content up, towards the end.
-    float dx = s.x == 0 ? 0 : e.delta.x / s.x, dy = s.y == 0 ? 0 : -e.delta.y / s.y;
-    Vec2 p = pos_;
+    // The content follows the finger from where the press began. Screen y grows downwards; a
+    // finger moving up moves the content up, towards the end.
+    const Vec2 moved = e.position - e.pressPosition;
+    const float scale = world().scale();
+    float dx = s.x == 0 ? 0 : moved.x / scale / s.x, dy = s.y == 0 ? 0 : -moved.y / scale / s.y;
+    Vec2 p = dragStart_;
     if (horizontal_ && rangeX > 0) p.x -= dx / rangeX;
     if (vertical_ && rangeY > 0) p.y -= dy / rangeY;
     setNormalizedPosition(p);
 }
 
-void ScrollView::onEndDrag(const PointerEvent&) { dragging_ = false; }
+const View& ScrollView::world() const {
+    return node()->scene()->engine()->view();
+}
+
+void ScrollView::onEndDrag(const PointerEvent&) {
+    dragging_ = false;
+}
 
 // --- RecyclingList ---
 
@@ -72,7 +90,9 @@ void RecyclingList::setItemCount(int n) {
     layout(true);
 }
 
-void RecyclingList::refresh() { layout(true); }
+void RecyclingList::refresh() {
+    layout(true);
+}
 
 Node* RecyclingList::itemFor(int index) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
