@@ -27,7 +27,8 @@ class TableWorld : public ClientWorld {
 public:
     static constexpr const char* kMe = "me";
 
-    TableWorld();
+    // Signed in as `playerId` ("me" unless a recording says otherwise).
+    explicit TableWorld(const std::string& playerId = kMe);
 
     PlayUI& ui() { return *PlayUI::Inst; }
 
