@@ -172,6 +172,18 @@ struct LocalizationData {
     // Every (section, field) of the record, sections and fields in record order.
     static const std::vector<LocalizationKey>& allKeys();
 
+    // Texts that screens build from an entry:
+    // the start countdown with every capital "X" replaced by the seconds left,
+    std::string startCountdownText(int seconds) const;
+    // the quit confirmation ("Areyousure", " \n ", "Youwanttoquitthegame"),
+    std::string exitAlertText() const;
+    // the network notice's second line ("msg2" directly followed by "msg3"),
+    std::string networkNoticeText() const;
+    // the settings version line ("Version", " : ", the application's version),
+    std::string versionLine(std::string_view appVersion) const;
+    // the bonus countdown ("READYIN", " \n ", the formatted time left).
+    std::string readyInText(std::string_view timeLeft) const;
+
     // The field of that name, or nullptr when the record has no such field.
     std::string* find(std::string_view section, std::string_view key);
     const std::string* find(std::string_view section, std::string_view key) const;

@@ -67,11 +67,9 @@ std::optional<fs::path> safeJoin(const fs::path& base, std::string_view name) {
         if (part == "..") return std::nullopt;
     }
     fs::path joined = (base / rel).lexically_normal();
-    fs::path b = base.lexically_normal();
-    auto [bi, ji] = std::mismatch(b.begin(), b.end(), joined.begin(), joined.end());
-    // A trailing empty element of b (from a final '/') matches anything.
-    if (bi != b.end() && !(std::next(bi) == b.end() && bi->empty())) return std::nullopt;
-    if (joined == b) return std::nullopt;
+    fs::path inside = joined.lexically_relative(base.lexically_normal());
+    // The folder itself is not a name inside it.
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;
     return joined;
 }
 
