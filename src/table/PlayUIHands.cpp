@@ -2,7 +2,8 @@
 //
 // Decision: each routine moves a private copy of the table's views and hands the table new empty
 // lists at once, so the next hand may start while the old cards still fly. The copies are weak
-// references: a view destroyed meanwhile (a new game) is simply skipped.
+// references: a view destroyed meanwhile (a new game) is simply skipped. A view still flying to
+// its landing spot stops there and goes on from where it is, so the two flights never fight.
 #include <vector>
 
 #include "core/GS.h"
@@ -70,6 +71,7 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
         if (!t.node.alive()) continue;
         CardCell* view = t.view;
         engine::Node* n = view->node();
+        engine::killTweens(n);
         if (local) {
             n->setParent(UserCardParent, engine::KeepWorldPosition::Yes);
             n->setName("card:" + view->_card->card_name);
@@ -102,6 +104,7 @@ engine::Routine PlayUI::PlayerHandWon(Json /*data*/) {
     for (const TakenView& t : taken) {
         if (!t.node.alive()) continue;
         engine::Node* n = t.view->node();
+        engine::killTweens(n);
         engine::tweens().rotateLocal(n, engine::Vec3::zero(), kGatherSeconds);
         engine::tweens().move(n, deckAt, kGatherSeconds);
         engine::tweens().scale(n, engine::Vec3::uniform(kGatherScale), kGatherSeconds).setEase(engine::Ease::InExpo);
