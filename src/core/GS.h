@@ -255,6 +255,8 @@ class GS {
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
     // Every error envelope, after its alert, for any screen that waits on an answer.
     engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
+    // PreLoader: the text while the configuration is retried.
+    std::function<void(const std::string& text)> showLoadingText;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;

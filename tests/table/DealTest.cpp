@@ -227,3 +227,26 @@ TEST_F(Deal, UnknownCardRejectsThatHandOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SeatReset, EmptiesEveryHandAndShrinksTheDealerMark) {
+    TableWorld world;
+    world.serverSends("GT", TableWorld::table(4, world.seats(4)));
+    world.serverSends("CBV", Json{{"qid", "g"}, {"cd", 0}, {"bv", 10}, {"s", {0, 1, 2, 3}}});
+    world.serverSends("SDC", TableWorld::deal(TableWorld::hands(4)));
+    world.serverSends("UTS", Json{{"nt", 0}, {"turnTime", 30}});
+    world.ui().ResetPlayers(true);
+    for (SPlayer* seat : world.ui().playersData) {
+        EXPECT_EQ(seat->playerCardCountTxt->text(), "0");
+        EXPECT_TRUE(seat->userInfo.player_cards.empty());
+        EXPECT_TRUE(seat->userInfo.highestCard.empty());
+        EXPECT_FALSE(seat->isActive);
+        EXPECT_FALSE(seat->isTurn);
+        EXPECT_EQ(seat->dealerTag->node()->localScale(), engine::Vec3::zero());
+    }
+    world.seat(2)->showChipsAnim();
+    EXPECT_EQ(world.seat(2)->chipsBlast->emittedTotal(), 15u);
+}
+
+}  // namespace
