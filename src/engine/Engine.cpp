@@ -25,7 +25,7 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
     web_ = std::make_unique<WebClient>(s.web);
     phone_ = s.phone ? std::move(s.phone)
                      : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(), "Cardgame", "1.0.0");
-    cameras_ = s.cameras ? std::move(s.cameras) : std::make_unique<SyntheticCameraSystem>();
+    cameras_ = s.cameras ? std::move(s.cameras) : makeDesktopCameraSystem();
     audio_ = s.audio ? std::move(s.audio) : std::make_unique<RecordingAudio>();
     sprites_ = std::make_unique<SpriteCatalog>(s.assetDir);
 }

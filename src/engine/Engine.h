@@ -36,7 +36,7 @@ struct EngineServices {
     Folders folders;
     std::unique_ptr<Preferences> preferences;  // default: SqlitePreferences in the data folder
     std::unique_ptr<PhoneBridge> phone;        // default: DesktopPhoneBridge
-    std::unique_ptr<CameraSystem> cameras;     // default: no cameras
+    std::unique_ptr<CameraSystem> cameras;     // default: Video4Linux cameras
     std::unique_ptr<AudioOutput> audio;        // default: RecordingAudio (silent)
     WebSettings web;
     std::string assetDir = CARDGAME_ASSET_DIR;

@@ -288,3 +288,28 @@ TEST_F(WebClientTest, CertificatesAndHostNamesAreVerified) {
     EXPECT_FALSE(wrongHost->response().ok());
     EXPECT_FALSE(wrongHost->response().error.empty());
 }
+
+TEST(WebInterceptor, AnswersAtTheNextFrameWithoutTheNetwork) {
+    TestWorld world;
+    std::vector<std::string> asked;
+    world.engine().web().setInterceptor([&](const WebRequestInfo& info) -> std::optional<WebResponse> {
+        asked.push_back(info.method + " " + info.url);
+        if (info.url.find("/config") == std::string::npos) return std::nullopt;
+        WebResponse r;
+        r.status = 200;
+        r.body = R"({"host":"127.0.0.1"})";
+        return r;
+    });
+    std::string body;
+    auto op = world.engine().web().get("http://127.0.0.1:7456/config", [&](const WebResponse& r) { body = r.body; });
+    EXPECT_FALSE(op->done());
+    world.frame();
+    EXPECT_TRUE(op->done());
+    EXPECT_EQ(body, R"({"host":"127.0.0.1"})");
+    const fs::path file = world.folders().temporaryCachePath() / "c.json";
+    auto dl = world.engine().web().download("http://127.0.0.1:7456/config", file);
+    world.frame();
+    ASSERT_TRUE(dl->response().ok());
+    EXPECT_EQ(readFile(file).value_or(""), R"({"host":"127.0.0.1"})");
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET http://127.0.0.1:7456/config", "GET http://127.0.0.1:7456/config"}));
+}

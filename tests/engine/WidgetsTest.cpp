@@ -305,6 +305,13 @@ TEST(Camera, StreamsUpdateEachFrameWhilePlaying) {
     world.frames(2);
     EXPECT_EQ(stream->picture()->version(), v0 + 2);
     EXPECT_EQ(world.engine().cameras().open("None", 1280, 720, 30), nullptr);
+    stream.reset();
+    world.frame();  // the stream left the system's list when it was released
+
+    // The desktop system lists whatever /dev/video* holds (usually nothing here) and refuses names it lacks.
+    auto desktop = makeDesktopCameraSystem();
+    for (auto& d : desktop->devices()) EXPECT_FALSE(d.name.empty());
+    EXPECT_EQ(desktop->open("no such camera", 1280, 720, 30), nullptr);
 }
 
 TEST(Sprite, CatalogReadsPngSizeAndJpegHeaders) {

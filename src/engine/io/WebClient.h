@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,17 @@ private:
 using WebOp = std::shared_ptr<WebOperation>;
 using WebCallback = std::function<void(const WebResponse&)>;
 
+// What a request asked for, as an interceptor sees it.
+struct WebRequestInfo {
+    std::string method;  // "GET" or "POST"
+    std::string url;
+    std::vector<FormPart> parts;     // multipart posts
+    std::string body;                // plain posts
+    std::filesystem::path file;      // downloads
+};
+// Answers a request without the network (tests); nothing lets it go out for real.
+using WebInterceptor = std::function<std::optional<WebResponse>(const WebRequestInfo&)>;
+
 class WebClient {
 public:
     explicit WebClient(WebSettings settings = {});
@@ -78,6 +90,9 @@ public:
     WebOp post(const std::string& url, std::string body, std::string contentType, WebCallback done = {});
     // Drops a request; its callback never runs.
     void cancel(const WebOp& op);
+    // Answers matching requests at the next poll() instead of the network (a download writes the
+    // answer's body to its file when the answer is ok()).
+    void setInterceptor(WebInterceptor interceptor);
 
     // Frame step 2: moves transfers on and finishes those that are done. Never blocks.
     void poll();

@@ -67,7 +67,7 @@ private:
     std::vector<std::string> opened_;
 };
 
-// Video4Linux cameras (/dev/video*) on the desktop.
+// Video4Linux cameras (/dev/video*) on the desktop, captured in YUYV.
 std::unique_ptr<CameraSystem> makeDesktopCameraSystem();
 
 }  // namespace engine
