@@ -67,9 +67,9 @@ engine::Template<WinUI> WinUI::makeTemplate() {
     return engine::Template<WinUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "WinUI", {}, ui::kCanvasSize);
         auto* group = root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "UI/dim", {}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
+        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
         engine::Node* panel = ui::node(root, "Panel", {}, {760, 600});
-        ui::image(panel, "PanelBG", "UI/panel", {}, {760, 600});
+        ui::image(panel, "PanelBG", "ui/panel", {}, {760, 600});
         engine::Node* win = ui::label(panel, "winLbl", "YOU WON!", {0, 250, 0}, {600, 60}, 44)->node();
         engine::Node* over = ui::label(panel, "gameOverLbl", "GAME OVER", {0, 250, 0}, {600, 60}, 44)->node();
         engine::Node* container = ui::node(panel, "container", {0, 110, 0}, {540, 300});
