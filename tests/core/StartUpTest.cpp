@@ -157,20 +157,20 @@ TEST(LanguageSwitch, ReachesSubscribedScreens) {
 }
 
 TEST(LanguageSwitch, SkipsTheReloadWithoutSubscribers) {
-    ClientWorld world;
-    GS& gs = world.gs();
-    // The screens that listen stop listening when disabled.
-    AlertUI::Inst->setEnabled(false);
-    world.findComponent<NetworkPreLoader>("NetworkPreLoader")->setEnabled(false);
+    // The global state on its own: no screen listens yet.
+    TestWorld world;
+    GS gs;
+    gs.Awake(world.engine(), GSSettings::defaults());
     ASSERT_EQ(gs.OnUpdateLangauge.size(), 0u);
     gs.gameLanguage = GameLanguage::Hindi;
     gs.UpdateLanguage(GameLanguage::Hindi);
     EXPECT_EQ(gs._localData.Alert.OK, "OK");
     // The next change made while someone listens reloads from the stored field.
-    AlertUI::Inst->setEnabled(true);
-    gs.UpdateLanguage(GameLanguage::Hindi);
+    std::vector<GameLanguage> heard;
+    gs.OnUpdateLangauge.connect([&](GameLanguage l) { heard.push_back(l); });
+    gs.UpdateLanguage(GameLanguage::Panjabi);
     EXPECT_EQ(gs._localData.Alert.OK, LocalizationData::loadFile(languageDocumentPath(2)).Alert.OK);
-    EXPECT_EQ(AlertUI::Inst->OK->text(), gs._localData.Alert.OK);
+    EXPECT_EQ(heard, (std::vector<GameLanguage>{GameLanguage::Panjabi}));
 }
 
 TEST(LanguageSwitch, AShortLanguageListIsASettingError) {

@@ -249,7 +249,9 @@ WebOp WebClient::post(const std::string& url, std::string body, std::string cont
     return startTransfer(impl_->multi, impl_->transfers, std::move(t));
 }
 
-void WebClient::setInterceptor(WebInterceptor interceptor) { impl_->interceptor = std::move(interceptor); }
+void WebClient::setInterceptor(WebInterceptor interceptor) {
+    impl_->interceptor = std::move(interceptor);
+}
 
 void WebClient::cancel(const WebOp& op) {
     if (!op) return;
@@ -326,7 +328,8 @@ void WebClient::poll() {
             t->file = nullptr;
             std::error_code ec;
             if (r.error.empty() && !closed) r.error = "cannot write " + t->partPath.string();
-            if (r.error.empty() && (status < 200 || status >= 300)) r.error = "HTTP status " + std::to_string(status);
+            if (r.error.empty() && (status < 200 || status >= 300))
+                r.error = "HTTP status " + std::to_string(status);
             if (r.error.empty()) {
                 fs::rename(t->partPath, t->finalPath, ec);
                 if (ec) r.error = "cannot write " + t->finalPath.string();
@@ -348,6 +351,8 @@ void WebClient::waitAll(double seconds) {
     }
 }
 
-std::size_t WebClient::inFlight() const { return impl_->transfers.size() + impl_->canned.size(); }
+std::size_t WebClient::inFlight() const {
+    return impl_->transfers.size() + impl_->canned.size();
+}
 
 }  // namespace engine

@@ -27,9 +27,9 @@ struct WebSettings {
 };
 
 struct WebResponse {
-    long status = 0;    // HTTP status; 0 when no answer came
-    std::string error;  // empty on success; otherwise why it failed
-    std::string body;   // in-memory requests
+    long status = 0;             // HTTP status; 0 when no answer came
+    std::string error;           // empty on success; otherwise why it failed
+    std::string body;            // in-memory requests
     std::filesystem::path file;  // downloads: the file written
     std::vector<std::pair<std::string, std::string>> headers;
     // A transfer that completed with a 2xx status.
@@ -48,12 +48,12 @@ struct WebAccess;
 }
 
 class WebOperation {
-public:
+  public:
     bool done() const { return done_; }
     const WebResponse& response() const { return response_; }
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend struct detail::WebAccess;
     bool done_ = false;
     WebResponse response_;
@@ -66,15 +66,15 @@ using WebCallback = std::function<void(const WebResponse&)>;
 struct WebRequestInfo {
     std::string method;  // "GET" or "POST"
     std::string url;
-    std::vector<FormPart> parts;     // multipart posts
-    std::string body;                // plain posts
-    std::filesystem::path file;      // downloads
+    std::vector<FormPart> parts;  // multipart posts
+    std::string body;             // plain posts
+    std::filesystem::path file;   // downloads
 };
 // Answers a request without the network (tests); nothing lets it go out for real.
 using WebInterceptor = std::function<std::optional<WebResponse>(const WebRequestInfo&)>;
 
 class WebClient {
-public:
+  public:
     explicit WebClient(WebSettings settings = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
@@ -100,7 +100,7 @@ public:
     void waitAll(double seconds);
     std::size_t inFlight() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     WebSettings settings_;

@@ -1,9 +1,9 @@
 #include "engine/os/Camera.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 // A moving colour pattern, so that a playing stream visibly changes.
 class SyntheticStream : public CameraStream {
-public:
+  public:
     SyntheticStream(CameraSystem* system, CameraDevice d, int w, int h)
         : system_(system), device_(std::move(d)), w_(w), h_(h) {
         system_->addStream(this);
@@ -47,7 +47,7 @@ public:
         picture_->setPixels(w_, h_, std::move(px));
     }
 
-private:
+  private:
     CameraSystem* system_;
     CameraDevice device_;
     int w_, h_;
@@ -59,7 +59,7 @@ private:
 // Video4Linux cameras: devices listed from /dev/video*, frames captured by memory-mapped
 // streaming in YUYV and turned into RGBA once per frame (without blocking).
 class V4l2Stream : public CameraStream {
-public:
+  public:
     static std::unique_ptr<V4l2Stream> open(CameraSystem* system, const CameraDevice& device,
                                             const std::string& path, int w, int h, int fps) {
         int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
@@ -77,7 +77,8 @@ public:
         }
         s->w_ = static_cast<int>(fmt.fmt.pix.width);
         s->h_ = static_cast<int>(fmt.fmt.pix.height);
-        s->stride_ = static_cast<int>(fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline : fmt.fmt.pix.width * 2);
+        s->stride_ =
+            static_cast<int>(fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline : fmt.fmt.pix.width * 2);
         v4l2_streamparm parm{};
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         parm.parm.capture.timeperframe = {1, static_cast<__u32>(fps > 0 ? fps : 30)};
@@ -98,8 +99,9 @@ public:
             s->buffers_.push_back({p, b.length});
             if (xioctl(fd, VIDIOC_QBUF, &b) != 0) return nullptr;
         }
-        s->picture_ = Sprite::pixels("camera:" + device.name, s->w_, s->h_,
-                                     std::vector<std::uint8_t>(static_cast<std::size_t>(s->w_ * s->h_ * 4), 0));
+        s->picture_ =
+            Sprite::pixels("camera:" + device.name, s->w_, s->h_,
+                           std::vector<std::uint8_t>(static_cast<std::size_t>(s->w_ * s->h_ * 4), 0));
         return s;
     }
     ~V4l2Stream() override {
@@ -145,7 +147,8 @@ public:
             const std::uint8_t* row = src + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
             if (static_cast<std::size_t>((y + 1) * stride_) > b.bytesused) break;
             for (int x = 0; x + 1 < w_; x += 2) {
-                const int y0 = row[x * 2], u = row[x * 2 + 1] - 128, y1 = row[x * 2 + 2], v = row[x * 2 + 3] - 128;
+                const int y0 = row[x * 2], u = row[x * 2 + 1] - 128, y1 = row[x * 2 + 2],
+                          v = row[x * 2 + 3] - 128;
                 for (int k = 0; k < 2; ++k) {
                     const int c = (k == 0 ? y0 : y1) - 16;
                     auto* d = &rgba[static_cast<std::size_t>((y * w_ + x + k) * 4)];
@@ -160,7 +163,7 @@ public:
         xioctl(fd_, VIDIOC_QBUF, &b);
     }
 
-private:
+  private:
     V4l2Stream(CameraSystem* system, CameraDevice device, int fd)
         : system_(system), device_(std::move(device)), fd_(fd) {
         system_->addStream(this);
@@ -171,7 +174,9 @@ private:
         while (r == -1 && errno == EINTR);
         return r;
     }
-    static std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+    static std::uint8_t clampByte(int v) {
+        return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
     struct Buffer {
         void* start;
         std::size_t length;
@@ -186,7 +191,7 @@ private:
 };
 
 class V4l2CameraSystem : public CameraSystem {
-public:
+  public:
     std::vector<CameraDevice> devices() override {
         scan();
         std::vector<CameraDevice> out;
@@ -201,7 +206,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     void scan() {
         found_.clear();
         std::error_code ec;
@@ -215,7 +220,8 @@ private:
             v4l2_capability cap{};
             if (ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0 && (cap.device_caps & V4L2_CAP_VIDEO_CAPTURE) &&
                 (cap.device_caps & V4L2_CAP_STREAMING))
-                found_.push_back({CameraDevice{reinterpret_cast<const char*>(cap.card), false}, path.string()});
+                found_.push_back(
+                    {CameraDevice{reinterpret_cast<const char*>(cap.card), false}, path.string()});
             ::close(fd);
         }
     }
@@ -233,6 +239,8 @@ std::unique_ptr<CameraStream> SyntheticCameraSystem::open(const std::string& nam
     return nullptr;
 }
 
-std::unique_ptr<CameraSystem> makeDesktopCameraSystem() { return std::make_unique<V4l2CameraSystem>(); }
+std::unique_ptr<CameraSystem> makeDesktopCameraSystem() {
+    return std::make_unique<V4l2CameraSystem>();
+}
 
 }  // namespace engine
