@@ -48,11 +48,13 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
     }
     SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(data, "si", 0));
     if (seat) {
-        std::optional<CardList> cards = GS::Inst->deck.GetSortedJsonArr(data.contains("cards") ? data["cards"] : Json());
+        std::optional<CardList> cards =
+            GS::Inst->deck.GetSortedJsonArr(data.contains("cards") ? data["cards"] : Json());
         if (cards) {
             seat->userInfo.player_cards = std::move(*cards);
         } else {
-            tableLog("setCards: hand of seat " + std::to_string(seat->_player.si) + " rejected; the count stays");
+            tableLog("setCards: hand of seat " + std::to_string(seat->_player.si) +
+                     " rejected; the count stays");
         }
         seat->userInfo.SetHighestCard();
         seat->UpdateCardCount();
@@ -107,7 +109,9 @@ engine::Routine PlayUI::PlayerHandWon(Json /*data*/) {
         engine::killTweens(n);
         engine::tweens().rotateLocal(n, engine::Vec3::zero(), kGatherSeconds);
         engine::tweens().move(n, deckAt, kGatherSeconds);
-        engine::tweens().scale(n, engine::Vec3::uniform(kGatherScale), kGatherSeconds).setEase(engine::Ease::InExpo);
+        engine::tweens()
+            .scale(n, engine::Vec3::uniform(kGatherScale), kGatherSeconds)
+            .setEase(engine::Ease::InExpo);
     }
     co_await engine::waitRealtime(kGatherSeconds);
     destroyAll(taken);

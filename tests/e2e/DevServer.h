@@ -10,7 +10,7 @@
 #include <vector>
 
 class DevServer {
-public:
+  public:
     // The devserver's npm packages are installed and node is on PATH.
     static bool available();
 
@@ -26,7 +26,7 @@ public:
     // Every line printed so far.
     std::vector<std::string> lines();
 
-private:
+  private:
     void readLoop();
 
     int pid_ = -1;

@@ -29,10 +29,10 @@ using Clock = std::chrono::steady_clock;
 // What the client showed right after it handled one server event.
 struct Snapshot {
     std::string event;
-    std::vector<std::string> hand;            // the local hand, in hand order
-    std::map<int, std::string> seatCounts;    // seat index -> card count label
-    std::vector<std::string> table;           // cards on the table, in arrival order
-    std::vector<std::string> winnerRows;      // names in the result screen's rows
+    std::vector<std::string> hand;          // the local hand, in hand order
+    std::map<int, std::string> seatCounts;  // seat index -> card count label
+    std::vector<std::string> table;         // cards on the table, in arrival order
+    std::vector<std::string> winnerRows;    // names in the result screen's rows
 };
 
 // The server's side, from its event lines ("<time> table <id> <event> ...").
@@ -76,12 +76,19 @@ Snapshot snapshot(const std::string& event) {
 }
 
 class TableGame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!DevServer::available()) GTEST_SKIP() << "node or devserver/node_modules missing (npm --prefix devserver ci)";
+        if (!DevServer::available())
+            GTEST_SKIP() << "node or devserver/node_modules missing (npm --prefix devserver ci)";
         server = std::make_unique<DevServer>(std::map<std::string, std::string>{
-            {"ROUND_TIMER", "0.2"}, {"BOOT_TO_DEAL", "0.3"}, {"DEAL_TO_TURN", "2.2"}, {"TURN_TIME", "6"},
-            {"HAND_RESOLVE", "0.3"}, {"ROBOT_WAIT", "0.2"}, {"ROBOT_PLAY", "0.05"}, {"NRT", "3"},
+            {"ROUND_TIMER", "0.2"},
+            {"BOOT_TO_DEAL", "0.3"},
+            {"DEAL_TO_TURN", "2.2"},
+            {"TURN_TIME", "6"},
+            {"HAND_RESOLVE", "0.3"},
+            {"ROBOT_WAIT", "0.2"},
+            {"ROBOT_PLAY", "0.05"},
+            {"NRT", "3"},
             {"IMAGE_DIR", folders.temporaryCachePath().string()},
             {"BUILD_SETTINGS", std::string(CARDGAME_SOURCE_DIR) + "/assets/settings/build.json"}});
         ASSERT_TRUE(server->started()) << "the local server did not start";
@@ -156,11 +163,13 @@ TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
 
     // Start-up and the guest sign-in through the login screen's button.
     ASSERT_TRUE(runUntil([&] { return gs.currentState == UIState::Login; }, 15)) << "no login screen";
-    engine::Button* guest = client->engine().root()->findDescendant("GuestBtn")->getComponent<engine::Button>();
+    engine::Button* guest =
+        client->engine().root()->findDescendant("GuestBtn")->getComponent<engine::Button>();
     guest->click();
     ASSERT_TRUE(runUntil([&] { return !gs._tmpToken.empty(); }, 10)) << "no login answer";
 
-    gs.SocketHandler_OnSocketEmit("selectTableAndJoin", Json{{"bv", 100}, {"_ip", 1}, {"gameType", "normal"}, {"ms", 4}});
+    gs.SocketHandler_OnSocketEmit("selectTableAndJoin",
+                                  Json{{"bv", 100}, {"_ip", 1}, {"gameType", "normal"}, {"ms", 4}});
     ASSERT_TRUE(runUntil([&] { return PlayUI::Inst->isShown(); }, 10)) << "no table";
     const auto started = Clock::now();
     ASSERT_TRUE(runUntil([&] { return !seen.empty() && seen.back().event == "userWinner"; }, 180))

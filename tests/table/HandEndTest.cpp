@@ -7,12 +7,15 @@
 
 namespace {
 
-Json setCards(int si, const std::vector<std::string>& cards) { return Json{{"si", si}, {"cards", cards}}; }
+Json setCards(int si, const std::vector<std::string>& cards) {
+    return Json{{"si", si}, {"cards", cards}};
+}
 
 class HandEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dealTable(world, {"k-9", "l-3", "c-7", "f-9", "k-4"}, {{"c-2", "c-3", "l-10"}, {"c-12", "f-2"}, {"c-13", "k-2"}});
+        dealTable(world, {"k-9", "l-3", "c-7", "f-9", "k-4"},
+                  {{"c-2", "c-3", "l-10"}, {"c-12", "f-2"}, {"c-13", "k-2"}});
     }
     std::vector<engine::NodeRef> tableViews() {
         std::vector<engine::NodeRef> refs;
@@ -39,7 +42,8 @@ TEST_F(HandEnd, ALocalPickupJoinsTheHandThenSortsAndLaysItOutHalfASecondLater) {
     EXPECT_TRUE(world.ui().TableDeckCardList.empty());
     EXPECT_EQ(world.seat(0)->playerCardCountTxt->text(), "8");
     // At once: appended in the table's order, under the hand, touchable.
-    EXPECT_EQ(world.handNames(), (std::vector<std::string>{"l-3", "c-7", "f-9", "k-4", "k-9", "c-2", "c-12", "k-2"}));
+    EXPECT_EQ(world.handNames(),
+              (std::vector<std::string>{"l-3", "c-7", "f-9", "k-4", "k-9", "c-2", "c-12", "k-2"}));
     for (CardCell* view : world.ui().UserCards) {
         EXPECT_EQ(view->node()->parent(), world.ui().UserCardParent);
         EXPECT_TRUE(view->isAbleToclick);
@@ -49,7 +53,8 @@ TEST_F(HandEnd, ALocalPickupJoinsTheHandThenSortsAndLaysItOutHalfASecondLater) {
     EXPECT_EQ(world.handNames()[4], "k-9");
     world.advance(0.02);
     EXPECT_EQ(voices.kinds, std::vector<int>{1});
-    EXPECT_EQ(world.handNames(), (std::vector<std::string>{"l-3", "c-2", "c-7", "c-12", "f-9", "k-2", "k-4", "k-9"}));
+    EXPECT_EQ(world.handNames(),
+              (std::vector<std::string>{"l-3", "c-2", "c-7", "c-12", "f-9", "k-2", "k-4", "k-9"}));
     world.advance(0.5);
     // Eight cards: two rows of four, the first half above.
     const std::vector<HandSlot> slots = handLayout(8);

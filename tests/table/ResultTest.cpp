@@ -17,15 +17,16 @@ Json entry(int si, const std::string& name, double won, double chips, bool out) 
 
 // Seats 0 and 2 got out and won; seat 1 was left with cards; seat 3 got out but is not listed.
 Json result(const Json& winners, const Json& extra = Json::object()) {
-    Json data{{"winners", winners},
-              {"pi", Json::array({entry(0, "Me", 1500, 6500, true), entry(1, "Player1", 0, 900, false),
-                                  entry(2, "Player2", 1500, 2500, true), entry(3, "Player3", 0, 900, true)})}};
+    Json data{
+        {"winners", winners},
+        {"pi", Json::array({entry(0, "Me", 1500, 6500, true), entry(1, "Player1", 0, 900, false),
+                            entry(2, "Player2", 1500, 2500, true), entry(3, "Player3", 0, 900, true)})}};
     for (auto it = extra.begin(); it != extra.end(); ++it) data[it.key()] = it.value();
     return data;
 }
 
 class Result : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dealTable(world, {"k-9", "l-3"}, {{"c-2"}, {"c-12"}, {"c-13"}});
         serverThrow(world, 1, "c-2");
