@@ -1,0 +1,64 @@
+#include "engine/Engine.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine* Engine::current() { return gCurrent; }
+
+Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    view_.designSize = s.designSize;
+    view_.windowSize = s.designSize;
+    folders_.ensure();
+    scene_ = std::make_unique<Scene>(this);
+    scene_->root()->setSize(s.designSize);
+    scheduler_ = std::make_unique<Scheduler>(clock_);
+    tweens_ = std::make_unique<TweenManager>(clock_);
+    input_ = std::make_unique<InputDispatcher>(*scene_, clock_, view_);
+    preferences_ = s.preferences ? std::move(s.preferences)
+                                 : std::unique_ptr<Preferences>(
+                                       SqlitePreferences::open(folders_.persistentDataPath() / "preferences.sqlite"));
+    web_ = std::make_unique<WebClient>(s.web);
+    phone_ = s.phone ? std::move(s.phone)
+                     : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(), "Cardgame", "1.0.0");
+    cameras_ = s.cameras ? std::move(s.cameras) : std::make_unique<SyntheticCameraSystem>();
+    audio_ = s.audio ? std::move(s.audio) : std::make_unique<RecordingAudio>();
+    sprites_ = std::make_unique<SpriteCatalog>(s.assetDir);
+}
+
+Engine::~Engine() {
+    // Components' onDestroy may still reach the services: the scene goes first.
+    scene_.reset();
+    tweens_.reset();
+    scheduler_.reset();
+    input_.reset();
+    web_.reset();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+void Engine::setAudio(std::unique_ptr<AudioOutput> audio) {
+    if (audio) audio_ = std::move(audio);
+}
+
+void Engine::step(double dt) {
+    Engine* before = gCurrent;
+    gCurrent = this;
+    clock_.advance(dt);
+    input_->flush();
+    web_->poll();
+    onNetwork();
+    scheduler_->step();
+    tweens_->step();
+    scene_->update(clock_.gameDelta());
+    onUpdate(clock_.gameDelta());
+    if (auto* rec = dynamic_cast<RecordingAudio*>(audio_.get())) rec->advance(clock_.realDelta());
+    scene_->flushDestroyed();
+    onRender();
+    gCurrent = before;
+}
+
+}  // namespace engine

@@ -1,0 +1,269 @@
+#include "engine/input/InputDispatcher.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "engine/scene/GroupOpacity.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TextField.h"
+
+namespace engine {
+
+// --- View ---
+
+float View::scale() const {
+    if (designSize.x <= 0 || designSize.y <= 0) return 1;
+    return std::min(windowSize.x / designSize.x, windowSize.y / designSize.y);
+}
+
+Vec2 View::screenToWorld(Vec2 p) const {
+    const float s = scale();
+    return {(p.x - windowSize.x / 2) / s, (windowSize.y / 2 - p.y) / s};
+}
+
+Vec2 View::worldToScreen(Vec2 w) const {
+    const float s = scale();
+    return {windowSize.x / 2 + w.x * s, windowSize.y / 2 - w.y * s};
+}
+
+namespace {
+
+bool isTarget(const Node& n) {
+    for (auto& c : n.components()) {
+        if (!c->enabled()) continue;
+        Component* p = c.get();
+        if (auto* r = dynamic_cast<RaycastTarget*>(p)) {
+            if (r->raycastTarget()) return true;
+            continue;
+        }
+        if (dynamic_cast<PointerClickHandler*>(p) || dynamic_cast<PointerDownHandler*>(p) ||
+            dynamic_cast<PointerEnterHandler*>(p) || dynamic_cast<BeginDragHandler*>(p) ||
+            dynamic_cast<DragHandler*>(p) || dynamic_cast<EndDragHandler*>(p))
+            return true;
+    }
+    return false;
+}
+
+struct HitState {
+    Vec2 world;
+    Node* best = nullptr;
+    bool deliver = false;
+};
+
+void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, HitState& st) {
+    if (!n->activeSelf() || n->isDestroyed()) return;
+    const Vec3 s = n->localScale();
+    if (s.x == 0 || s.y == 0) return;
+    if (auto* g = n->getComponent<GroupOpacity>(); g && g->enabled()) {
+        if (!g->blocksRaycasts()) return;
+        interactable = interactable && g->interactable();
+    }
+    const Mat4 world = parentWorld * n->localMatrix();
+    if (isTarget(*n)) {
+        if (auto inv = world.inverse()) {
+            const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
+            const Vec2 sz = n->size();
+            if (local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 && local.y <= sz.y / 2) {
+                st.best = n;  // later in draw order is in front
+                st.deliver = interactable;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n->childCount(); ++i) hitWalk(n->child(i), world, interactable, st);
+}
+
+template <class I>
+bool handles(const Node& n) {
+    for (auto& c : n.components())
+        if (c->enabled() && dynamic_cast<I*>(c.get())) return true;
+    return false;
+}
+
+template <class I>
+Node* handlerFor(Node* hit) {
+    for (Node* n = hit; n; n = n->parent())
+        if (handles<I>(*n)) return n;
+    return nullptr;
+}
+
+template <class I, class F>
+void send(Node* target, F&& call) {
+    if (!target || target->destroyedInHierarchy() || !target->activeInHierarchy()) return;
+    // Handlers may add or remove components; take the list first.
+    std::vector<I*> list;
+    for (auto& c : target->components())
+        if (c->enabled())
+            if (auto* h = dynamic_cast<I*>(c.get())) list.push_back(h);
+    for (I* h : list) call(*h);
+}
+
+Node* dragHandlerFor(Node* hit) {
+    for (Node* n = hit; n; n = n->parent())
+        if (handles<BeginDragHandler>(*n) || handles<DragHandler>(*n) || handles<EndDragHandler>(*n)) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+InputDispatcher::Hit InputDispatcher::hit(Vec2 screen) const {
+    HitState st;
+    st.world = view_.screenToWorld(screen);
+    hitWalk(scene_.root(), Mat4::identity(), true, st);
+    return {st.best, st.deliver};
+}
+
+Node* InputDispatcher::hitTest(Vec2 screen) const {
+    Hit h = hit(screen);
+    return h.deliver ? h.node : nullptr;
+}
+
+void InputDispatcher::pointerDown(Vec2 p) { queue_.push_back({Kind::Down, p, {}, false}); }
+void InputDispatcher::pointerMove(Vec2 p) { queue_.push_back({Kind::Move, p, {}, false}); }
+void InputDispatcher::pointerUp(Vec2 p) { queue_.push_back({Kind::Up, p, {}, false}); }
+void InputDispatcher::backKey() { queue_.push_back({Kind::Back, {}, {}, false}); }
+void InputDispatcher::typeText(std::string t) { queue_.push_back({Kind::Text, {}, std::move(t), false}); }
+void InputDispatcher::backspace() { queue_.push_back({Kind::Backspace, {}, {}, false}); }
+void InputDispatcher::returnKey() { queue_.push_back({Kind::Return, {}, {}, false}); }
+void InputDispatcher::applicationFocus(bool f) { queue_.push_back({Kind::Focus, {}, {}, f}); }
+void InputDispatcher::applicationPause(bool p) { queue_.push_back({Kind::Pause, {}, {}, p}); }
+void InputDispatcher::applicationQuit() { queue_.push_back({Kind::Quit, {}, {}, false}); }
+
+void InputDispatcher::flush() {
+    while (!queue_.empty()) {
+        Event e = std::move(queue_.front());
+        queue_.pop_front();
+        deliver(e);
+    }
+}
+
+void InputDispatcher::deliver(const Event& e) {
+    switch (e.kind) {
+        case Kind::Down:
+            if (enabled_) down(e.pos);
+            break;
+        case Kind::Move:
+            if (enabled_) move(e.pos);
+            break;
+        case Kind::Up:
+            if (enabled_) up(e.pos);
+            break;
+        case Kind::Back: onBack(); break;
+        case Kind::Text:
+            if (auto* f = focusedField(); f && enabled_) f->appendText(e.text);
+            break;
+        case Kind::Backspace:
+            if (auto* f = focusedField(); f && enabled_) f->backspace();
+            break;
+        case Kind::Return:
+            if (auto* f = focusedField(); f && enabled_) f->endEdit();
+            break;
+        case Kind::Focus: onFocus(e.flag); break;
+        case Kind::Pause: onPause(e.flag); break;
+        case Kind::Quit: onQuit(); break;
+    }
+}
+
+void InputDispatcher::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!on) cancelPress();
+}
+
+PointerEvent InputDispatcher::makeEvent(Vec2 pos) const {
+    PointerEvent pe;
+    pe.position = pos;
+    pe.pressPosition = pressPos_;
+    pe.delta = pos - lastPos_;
+    pe.worldPosition = view_.screenToWorld(pos);
+    pe.clickTime = clock_.realTime();
+    pe.pressNode = pressHit_.get();
+    pe.dragging = dragging_;
+    return pe;
+}
+
+void InputDispatcher::enter(Node* hitNode, const PointerEvent& pe) {
+    Node* target = hitNode ? handlerFor<PointerEnterHandler>(hitNode) : nullptr;
+    Node* old = entered_.get();
+    if (target == old) return;
+    if (old) send<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(pe); });
+    entered_ = NodeRef(target);
+    if (target) send<PointerEnterHandler>(target, [&](PointerEnterHandler& h) { h.onPointerEnter(pe); });
+}
+
+void InputDispatcher::down(Vec2 pos) {
+    if (pressed_) up(lastPos_);  // one pointer: a second press ends the first
+    pressed_ = true;
+    dragging_ = false;
+    pressPos_ = lastPos_ = pos;
+    Hit h = hit(pos);
+    Node* hitNode = h.deliver ? h.node : nullptr;
+    pressHit_ = NodeRef(hitNode);
+    if (TextField* f = focusedField(); f && !(hitNode && (hitNode == f->node() || f->node()->isAncestorOf(hitNode))))
+        setFocusedField(nullptr);
+    PointerEvent pe = makeEvent(pos);
+    enter(hitNode, pe);
+    Node* downNode = hitNode ? handlerFor<PointerDownHandler>(hitNode) : nullptr;
+    downTarget_ = NodeRef(downNode);
+    clickTarget_ = NodeRef(hitNode ? handlerFor<PointerClickHandler>(hitNode) : nullptr);
+    dragTarget_ = NodeRef(hitNode ? dragHandlerFor(hitNode) : nullptr);
+    if (downNode) send<PointerDownHandler>(downNode, [&](PointerDownHandler& hd) { hd.onPointerDown(pe); });
+}
+
+void InputDispatcher::move(Vec2 pos) {
+    if (!pressed_) return;  // touch semantics: no hover
+    PointerEvent pe = makeEvent(pos);
+    lastPos_ = pos;
+    if (!dragging_ && (pos - pressPos_).length() > dragThreshold_) {
+        dragging_ = true;
+        pe.dragging = true;
+        send<BeginDragHandler>(dragTarget_.get(), [&](BeginDragHandler& h) { h.onBeginDrag(pe); });
+    }
+    if (dragging_) send<DragHandler>(dragTarget_.get(), [&](DragHandler& h) { h.onDrag(pe); });
+    Hit h = hit(pos);
+    enter(h.deliver ? h.node : nullptr, pe);
+}
+
+void InputDispatcher::up(Vec2 pos) {
+    if (!pressed_) return;
+    PointerEvent pe = makeEvent(pos);
+    lastPos_ = pos;
+    send<PointerUpHandler>(downTarget_.get(), [&](PointerUpHandler& h) { h.onPointerUp(pe); });
+    if (dragging_) {
+        send<EndDragHandler>(dragTarget_.get(), [&](EndDragHandler& h) { h.onEndDrag(pe); });
+    } else if (Node* clickNode = clickTarget_.get()) {
+        Hit h = hit(pos);
+        Node* releaseNode = h.deliver && h.node ? handlerFor<PointerClickHandler>(h.node) : nullptr;
+        if (releaseNode == clickNode)
+            send<PointerClickHandler>(clickNode, [&](PointerClickHandler& hd) { hd.onPointerClick(pe); });
+    }
+    if (Node* old = entered_.get())
+        send<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(pe); });
+    entered_ = {};
+    pressed_ = false;
+    dragging_ = false;
+    pressHit_ = downTarget_ = clickTarget_ = dragTarget_ = NodeRef{};
+}
+
+void InputDispatcher::cancelPress() {
+    if (!pressed_) return;
+    PointerEvent pe = makeEvent(lastPos_);
+    send<PointerUpHandler>(downTarget_.get(), [&](PointerUpHandler& h) { h.onPointerUp(pe); });
+    if (Node* old = entered_.get())
+        send<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(pe); });
+    entered_ = {};
+    pressed_ = false;
+    dragging_ = false;
+    pressHit_ = downTarget_ = clickTarget_ = dragTarget_ = NodeRef{};
+}
+
+TextField* InputDispatcher::focusedField() const { return focusedNode_.get() ? focused_ : nullptr; }
+
+void InputDispatcher::setFocusedField(TextField* field) {
+    TextField* old = focusedField();
+    if (old == field) return;
+    focused_ = field;
+    focusedNode_ = NodeRef(field ? field->node() : nullptr);
+    if (old) old->endEdit();
+}
+
+}  // namespace engine

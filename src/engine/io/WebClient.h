@@ -1,0 +1,94 @@
+#pragma once
+// Asynchronous web requests on libcurl's multi interface, driven by poll() from the frame loop
+// (step 2); callbacks run on the main thread inside poll(). TLS certificates and host names are
+// always verified. Every request has a timeout and a size cap; a body over the cap fails.
+//
+//   web.get(url, [](const WebResponse& r) { if (r.ok()) use(r.body); else log().warn(r.error); });
+//   auto op = web.get(url);                         // or keep the operation and wait in a routine
+//   co_await waitUntil([op] { return op->done(); });
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct WebSettings {
+    double timeoutSeconds = 30;
+    double connectTimeoutSeconds = 10;
+    std::uint64_t maxBytes = 64ull << 20;
+    // An extra certificate authority file (PEM) trusted besides the system's, for tests.
+    std::string extraCaFile;
+    std::string userAgent = "cardgame/1.0";
+};
+
+struct WebResponse {
+    long status = 0;    // HTTP status; 0 when no answer came
+    std::string error;  // empty on success; otherwise why it failed
+    std::string body;   // in-memory requests
+    std::filesystem::path file;  // downloads: the file written
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A transfer that completed with a 2xx status.
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+struct FormPart {
+    std::string name;
+    std::string value;        // a text field, or the file's bytes
+    std::string fileName;     // non-empty: sent as a file
+    std::string contentType;  // for files; "application/octet-stream" when empty
+};
+
+namespace detail {
+struct WebAccess;
+}
+
+class WebOperation {
+public:
+    bool done() const { return done_; }
+    const WebResponse& response() const { return response_; }
+    std::uint64_t id() const { return id_; }
+
+private:
+    friend struct detail::WebAccess;
+    bool done_ = false;
+    WebResponse response_;
+    std::uint64_t id_ = 0;
+};
+using WebOp = std::shared_ptr<WebOperation>;
+using WebCallback = std::function<void(const WebResponse&)>;
+
+class WebClient {
+public:
+    explicit WebClient(WebSettings settings = {});
+    ~WebClient();
+    WebClient(const WebClient&) = delete;
+    WebClient& operator=(const WebClient&) = delete;
+
+    WebSettings& settings() { return settings_; }
+
+    WebOp get(const std::string& url, WebCallback done = {});
+    // Streams the body into a file (through "<file>.part", renamed at the end); a failed
+    // download leaves no file.
+    WebOp download(const std::string& url, const std::filesystem::path& file, WebCallback done = {});
+    WebOp postMultipart(const std::string& url, std::vector<FormPart> parts, WebCallback done = {});
+    WebOp post(const std::string& url, std::string body, std::string contentType, WebCallback done = {});
+    // Drops a request; its callback never runs.
+    void cancel(const WebOp& op);
+
+    // Frame step 2: moves transfers on and finishes those that are done. Never blocks.
+    void poll();
+    // Polls until nothing is in flight or the seconds have passed (tools and tests).
+    void waitAll(double seconds);
+    std::size_t inFlight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    WebSettings settings_;
+};
+
+}  // namespace engine

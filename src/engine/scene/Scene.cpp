@@ -1,0 +1,82 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/Engine.h"
+#include "engine/scene/GroupOpacity.h"
+
+namespace engine {
+
+Scene::Scene(Engine* engine) : engine_(engine), root_(std::make_unique<Node>("Root")) { root_->sceneRoot_ = this; }
+
+Scene::~Scene() {
+    pending_.clear();
+    root_.reset();
+}
+
+namespace {
+void visitNode(Node* n, const Mat4& parentWorld, float parentAlpha,
+               const std::function<void(const DrawItem&)>& visit) {
+    if (!n->activeSelf()) return;
+    Vec3 s = n->localScale();
+    if (s.x == 0 || s.y == 0) return;
+    Mat4 world = parentWorld * n->localMatrix();
+    float alpha = parentAlpha;
+    if (auto* g = n->getComponent<GroupOpacity>(); g && g->enabled()) alpha *= g->alpha();
+    visit(DrawItem{n, world, alpha});
+    for (std::size_t i = 0; i < n->childCount(); ++i) visitNode(n->child(i), world, alpha, visit);
+}
+}  // namespace
+
+void Scene::visitDrawOrder(const std::function<void(const DrawItem&)>& visit) const {
+    visitNode(root_.get(), Mat4::identity(), 1.0f, visit);
+}
+
+void Scene::update(double dt) {
+    std::vector<std::pair<Component*, std::weak_ptr<int>>> list;
+    std::function<void(Node*)> collect = [&](Node* n) {
+        if (!n->activeInHierarchy()) return;
+        for (auto& c : n->components())
+            if (c->enabled() && c->wantsUpdate()) list.emplace_back(c.get(), c->life_);
+        for (auto& ch : n->children()) collect(ch.get());
+    };
+    collect(root_.get());
+    const std::uint64_t frame = engine_ ? engine_->clock().frameCount() : 0;
+    for (auto& [c, life] : list) {
+        if (life.expired()) continue;
+        if (c->bornFrame_ == frame && frame != 0) continue;  // made during this frame: next frame
+        if (!c->isActiveAndEnabled() || c->node()->destroyedInHierarchy()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->start();
+            if (life.expired() || !c->isActiveAndEnabled()) continue;
+        }
+        c->update(dt);
+    }
+}
+
+void Scene::flushDestroyed() {
+    // onDestroy may destroy more nodes; keep going until none is left.
+    while (!pending_.empty()) {
+        std::vector<NodeRef> batch = std::move(pending_);
+        pending_.clear();
+        for (auto& ref : batch) {
+            Node* n = ref.get();
+            if (!n || n == root_.get()) continue;
+            std::unique_ptr<Node> owned = n->detachFromParent();
+            owned.reset();
+        }
+    }
+}
+
+std::size_t Scene::nodeCount() const {
+    std::size_t count = 0;
+    std::function<void(const Node*)> walk = [&](const Node* n) {
+        for (auto& c : n->children()) {
+            ++count;
+            walk(c.get());
+        }
+    };
+    walk(root_.get());
+    return count;
+}
+
+}  // namespace engine

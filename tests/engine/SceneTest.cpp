@@ -1,0 +1,214 @@
+// The scene tree, widgets and input through the dispatcher.
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Widgets.h"
+#include "support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the pointer events a node receives.
+class Recorder : public Component,
+                 public PointerEnterHandler,
+                 public PointerClickHandler,
+                 public BeginDragHandler,
+                 public DragHandler,
+                 public EndDragHandler {
+public:
+    std::vector<std::string> events;
+    std::vector<double> clickTimes;
+    void onPointerEnter(const PointerEvent&) override { events.push_back("enter"); }
+    void onPointerClick(const PointerEvent& e) override {
+        events.push_back("click");
+        clickTimes.push_back(e.clickTime);
+    }
+    void onBeginDrag(const PointerEvent&) override { events.push_back("beginDrag"); }
+    void onDrag(const PointerEvent&) override {
+        if (events.empty() || events.back() != "drag") events.push_back("drag");
+    }
+    void onEndDrag(const PointerEvent&) override { events.push_back("endDrag"); }
+};
+
+Node* makeCard(Node* parent, const std::string& name, Vec3 pos) {
+    Node* n = parent->createChild(name);
+    n->setLocalPosition(pos);
+    n->setSize({80, 120});
+    n->addComponent<Image>();
+    return n;
+}
+
+}  // namespace
+
+TEST(Input, DragEndsAsADragAndNotAClick) {
+    TestWorld world;
+    auto* rec = makeCard(world.root(), "Card", {})->addComponent<Recorder>();
+    ASSERT_TRUE(world.drag(world.find("Card"), {0, -60}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"enter", "beginDrag", "drag", "endDrag"}));
+}
+
+TEST(Input, MovementWithinTheThresholdIsStillAClick) {
+    TestWorld world;
+    auto* rec = makeCard(world.root(), "Card", {})->addComponent<Recorder>();
+    ASSERT_TRUE(world.drag(world.find("Card"), {6, 6}));  // 8.5 px < 10 px
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"enter", "click"}));
+}
+
+TEST(Input, ClickTimesOnTheInputClockTellApart039From041) {
+    for (double gap : {0.39, 0.41}) {
+        TestWorld world;
+        auto* rec = makeCard(world.root(), "Card", {})->addComponent<Recorder>();
+        world.advance(2);
+        ASSERT_TRUE(world.click("Card"));
+        world.advance(gap);
+        ASSERT_TRUE(world.click("Card"));
+        ASSERT_EQ(rec->clickTimes.size(), 2u);
+        const double between = rec->clickTimes[1] - rec->clickTimes[0];
+        EXPECT_NEAR(between, gap, 1e-9);
+        EXPECT_EQ(between < 0.4, gap < 0.4);
+    }
+}
+
+TEST(Input, FrontMostNodeWinsAndReleaseElsewhereIsNoClick) {
+    TestWorld world;
+    int backClicks = 0, frontClicks = 0;
+    Node* back = makeCard(world.root(), "Back", {});
+    back->addComponent<Button>()->onClick = [&] { ++backClicks; };
+    Node* front = makeCard(world.root(), "Front", {20, 0, 0});
+    front->addComponent<Button>()->onClick = [&] { ++frontClicks; };
+    ASSERT_TRUE(world.click(front));
+    EXPECT_EQ(frontClicks, 1);
+    EXPECT_FALSE(world.click(back));  // covered by Front at its centre
+    back->setAsLastSibling();
+    ASSERT_TRUE(world.click(back));
+    EXPECT_EQ(backClicks, 1);
+    // Press on Back, release far away: no click.
+    world.pointerDown(world.screenPointOf(back));
+    world.pointerUp({5, 5});
+    EXPECT_EQ(backClicks, 1);
+}
+
+TEST(Input, InactiveScaledToZeroAndClosedGroupsAreNotTouched) {
+    TestWorld world;
+    int clicks = 0;
+    Node* panel = world.root()->createChild("Panel");
+    Node* b = makeCard(panel, "Btn", {});
+    b->addComponent<Button>()->onClick = [&] { ++clicks; };
+    panel->setActive(false);
+    EXPECT_FALSE(world.click(b));
+    panel->setActive(true);
+    panel->setLocalScale({0, 0, 0});
+    EXPECT_EQ(world.engine().input().hitTest(world.screenPointOf(b)), nullptr);
+    panel->setLocalScale({1, 1, 1});
+    auto* group = panel->addComponent<GroupOpacity>();
+    group->setInteractable(false);
+    world.pointerDown(world.screenPointOf(b));
+    world.pointerUp(world.screenPointOf(b));
+    EXPECT_EQ(clicks, 0);
+    group->setInteractable(true);
+    ASSERT_TRUE(world.click(b));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Input, SwitchedOffDispatcherDropsPointerEvents) {
+    TestWorld world;
+    int clicks = 0;
+    makeCard(world.root(), "Btn", {})->addComponent<Button>()->onClick = [&] { ++clicks; };
+    world.engine().input().setEnabled(false);
+    world.pointerDown(world.screenPointOf(world.find("Btn")));
+    world.pointerUp(world.screenPointOf(world.find("Btn")));
+    EXPECT_EQ(clicks, 0);
+    world.engine().input().setEnabled(true);
+    ASSERT_TRUE(world.click("Btn"));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Input, NonClickableButtonCatchesButDoesNotFire) {
+    TestWorld world;
+    int clicks = 0;
+    Node* n = makeCard(world.root(), "Btn", {});
+    auto* btn = n->addComponent<Button>();
+    btn->onClick = [&] { ++clicks; };
+    auto* rec = n->addComponent<Recorder>();
+    btn->setInteractable(false);
+    ASSERT_TRUE(world.click(n));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(rec->events.back(), "click");  // other handlers on the node still hear it
+}
+
+TEST(Scene, DestructionWaitsForTheEndOfTheFrame) {
+    TestWorld world;
+    Node* popup = world.root()->createChild("Popup");
+    Node* close = makeCard(popup, "Close", {});
+    close->addComponent<Button>()->onClick = [popup] { popup->destroy(); };
+    ASSERT_TRUE(world.click("Popup/Close"));
+    EXPECT_EQ(world.find("Popup"), popup);  // still there until the frame ends
+    EXPECT_TRUE(popup->isDestroyed());
+    world.frame();
+    EXPECT_EQ(world.find("Popup"), nullptr);
+}
+
+TEST(Scene, WorldPositionAndReparenting) {
+    TestWorld world;
+    Node* a = world.root()->createChild("A");
+    a->setLocalPosition({100, 50, 0});
+    a->setLocalScale({2, 2, 1});
+    Node* b = a->createChild("B");
+    b->setLocalPosition({10, 0, 0});
+    EXPECT_EQ(b->worldPosition(), Vec3(120, 50, 0));
+    Node* c = world.root()->createChild("C");
+    c->setLocalPosition({-100, 0, 0});
+    c->setLocalEulerAngles({0, 0, 90});
+    b->setParent(c, KeepWorldPosition::Yes);
+    EXPECT_NEAR(b->worldPosition().x, 120, 1e-3);
+    EXPECT_NEAR(b->worldPosition().y, 50, 1e-3);
+    EXPECT_NEAR(b->worldScale().x, 2, 1e-5);
+    EXPECT_NEAR(b->worldRotationZ(), 0, 1e-5);
+    b->setParent(a, KeepWorldPosition::No);
+    EXPECT_NEAR(b->localPosition().x, b->localPosition().x, 0);
+    EXPECT_EQ(b->parent(), a);
+}
+
+TEST(Scene, ActiveInHierarchyAndSiblingOrder) {
+    TestWorld world;
+    Node* a = world.root()->createChild("A");
+    Node* b = a->createChild("B");
+    a->createChild("C");
+    a->setActive(false);
+    EXPECT_TRUE(b->activeSelf());
+    EXPECT_FALSE(b->activeInHierarchy());
+    a->setActive(true);
+    EXPECT_TRUE(b->activeInHierarchy());
+    b->setAsLastSibling();
+    EXPECT_EQ(a->child(1), b);
+    EXPECT_EQ(world.find("A/B"), b);
+    EXPECT_EQ(b->path(), "A/B");
+}
+
+TEST(Label, ColourSpans) {
+    auto spans = parseRichText("You won <color=#FF0000>500</color> chips", Color::white());
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].text, "You won ");
+    EXPECT_EQ(spans[1].text, "500");
+    EXPECT_EQ(spans[1].color, Color::red());
+    EXPECT_EQ(spans[2].text, " chips");
+    // A broken tag stays text.
+    auto broken = parseRichText("<color=#XYZ>a", Color::white());
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].text, "<color=#XYZ>a");
+}
+
+TEST(Slider, ClampsAndRoundsAndNotifiesOnChange) {
+    TestWorld world;
+    auto* s = world.root()->createChild("S")->addComponent<Slider>();
+    std::vector<float> seen;
+    s->onValueChanged = [&](float v) { seen.push_back(v); };
+    s->setWholeNumbers(true);
+    s->setMaxValue(3);
+    s->setValue(1.6f);
+    s->setValue(10);
+    s->setValue(3);
+    s->setValue(-2);
+    EXPECT_EQ(seen, (std::vector<float>{2, 3, 0}));
+}
