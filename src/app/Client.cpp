@@ -5,6 +5,7 @@
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 
@@ -85,6 +86,7 @@ void Client::startServerLink() {
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
+    DashboardUI::Create(screens_);
 }
 
 void Client::buildOverlays() {

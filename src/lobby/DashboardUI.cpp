@@ -8,8 +8,11 @@
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
 #include "net/SocketHandler.h"
+#if __has_include("table/PlayUI.h")
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#define LOBBY_HAS_TABLE 1
+#endif
 
 DashboardUI* DashboardUI::Inst = nullptr;
 
@@ -221,6 +224,7 @@ void DashboardUI::DashboardDataUI() {
     _userName->setText(GS::FirstLetterToUpper(gs->_myDetail.username));
     _userChip->setText(GS::FormatNumber(gs->_myDetail.chips));
     UpdateLevelProgress();
+#ifdef LOBBY_HAS_TABLE
     if (PlayUI* table = PlayUI::Inst) {
         for (SPlayer* seat : table->playersData) {
             if (seat && seat->isLocalUser()) {
@@ -229,6 +233,7 @@ void DashboardUI::DashboardDataUI() {
             }
         }
     }
+#endif
     if (entries.RefreshProfileChips) entries.RefreshProfileChips();
 }
 
