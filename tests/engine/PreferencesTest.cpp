@@ -189,6 +189,10 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
             continue;
         }
         for (int k = 0; k < 20; ++k) {
+            if (stored == 0) {  // killed before its first save
+                EXPECT_FALSE(p->hasKey(numbered("k", k)));
+                continue;
+            }
             if (k == 3 && stored % 7 == 0) {
                 EXPECT_FALSE(p->hasKey("k3"));
                 continue;
