@@ -231,6 +231,8 @@ class GS {
     std::function<void(bool visible)> showReporter;             // the on-screen log viewer
     // After the alert of an error envelope, with the event's name (a refused sign-in, ...).
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
+    // PreLoader: the text while the configuration is retried.
+    std::function<void(const std::string& text)> showLoadingText;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;
