@@ -6,7 +6,9 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
     previous_ = gCurrent;
@@ -20,12 +22,13 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
     tweens_ = std::make_unique<TweenManager>(clock_);
     input_ = std::make_unique<InputDispatcher>(*scene_, clock_, view_);
     preferences_ = s.preferences ? std::move(s.preferences)
-                                 : std::unique_ptr<Preferences>(
-                                       SqlitePreferences::open(folders_.persistentDataPath() / "preferences.sqlite"));
+                                 : std::unique_ptr<Preferences>(SqlitePreferences::open(
+                                       folders_.persistentDataPath() / "preferences.sqlite"));
     web_ = std::make_unique<WebClient>(s.web);
     phone_ = s.phone ? std::move(s.phone)
-                     : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(), "Cardgame", "1.0.0");
-    cameras_ = s.cameras ? std::move(s.cameras) : std::make_unique<SyntheticCameraSystem>();
+                     : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(),
+                                                            "Cardgame", "1.0.0");
+    cameras_ = s.cameras ? std::move(s.cameras) : makeDesktopCameraSystem();
     audio_ = s.audio ? std::move(s.audio) : std::make_unique<RecordingAudio>();
     sprites_ = std::make_unique<SpriteCatalog>(s.assetDir);
 }

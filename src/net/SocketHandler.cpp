@@ -68,7 +68,9 @@ engine::Routine SocketHandler::startRoutine() {
 engine::Routine SocketHandler::ChooseServer() {
     const std::string address = _versionUrls[serverIndex()];
     engine::WebOp op = engine_->web().get(address);
-    co_await engine::waitUntil([op] { return op->done(); });
+    // NOTE: GCC 12 destroys a capturing lambda made inside a co_await expression twice; name it.
+    auto finished = engine::waitUntil([op] { return op->done(); });
+    co_await finished;
     const engine::WebResponse& response = op->response();
     std::string error = response.error;
     if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
@@ -90,7 +92,8 @@ engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::strin
         if (GS::Inst && GS::Inst->showLoadingText) GS::Inst->showLoadingText("Connecting to server");
         co_await engine::waitRealtime(fallbackDelay(attempt));
         auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
-        co_await engine::waitUntil([request] { return request->poll().has_value(); });
+        auto answered = engine::waitUntil([request] { return request->poll().has_value(); });
+        co_await answered;
         net::PlainHttpGet::Result result = *request->poll();
         if (!result.body.empty()) {
             if (kind != "choose") co_return;

@@ -29,7 +29,7 @@ std::string numbered(const char* prefix, long n) {
 }
 
 class PreferencesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folders = Folders::temporary("prefs"); }
     void TearDown() override { folders.removeAll(); }
     fs::path file() const { return folders.persistentDataPath() / "preferences.sqlite"; }
@@ -96,7 +96,8 @@ TEST_F(PreferencesTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
         std::function<void(const fs::path&)> spoil;
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const fs::path& f) { std::ofstream(f) << "this is not a database at all, not at all"; }},
+        {"garbage",
+         [](const fs::path& f) { std::ofstream(f) << "this is not a database at all, not at all"; }},
         {"damaged pages",
          [](const fs::path& f) {
              {
@@ -169,7 +170,8 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
             }
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 40)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 40)(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);

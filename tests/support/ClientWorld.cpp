@@ -74,11 +74,7 @@ void ClientWorld::build(Setup setup) {
     }
 }
 
-void ClientWorld::configure(const Json& config) {
-    link().DataSplit(config);
-    link().socket->connect();
-    if (gs().rememberLogin) gs().rememberLogin();
-}
+void ClientWorld::configure(const Json& config) { link().DataSplit(config); }
 
 void ClientWorld::accept() {
     socket_->serverAccepts();

@@ -14,8 +14,8 @@ TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1
     previousSink_ = log().setSink([this, echo](LogLevel level, std::string_view line) {
         log_.push_back({level, std::string(line)});
         if (level >= echo)
-            std::fprintf(stderr, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(), static_cast<int>(line.size()),
-                         line.data());
+            std::fprintf(stderr, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(),
+                         static_cast<int>(line.size()), line.data());
     });
     EngineServices s;
     folders_ = Folders::temporary("testworld");
@@ -59,7 +59,9 @@ void TestWorld::advance(double seconds) {
     }
 }
 
-void TestWorld::frame() { engine_->step(frame_); }
+void TestWorld::frame() {
+    engine_->step(frame_);
+}
 
 void TestWorld::frames(int count) {
     for (int i = 0; i < count; ++i) frame();
@@ -99,7 +101,8 @@ Vec2 TestWorld::screenPointOf(const Node* node) const {
     if (!node) return ::testing::AssertionFailure() << "no such node";
     if (!node->activeInHierarchy()) return ::testing::AssertionFailure() << node->path() << " is not active";
     Node* hit = engine_->input().hitTest(screenPointOf(node));
-    if (!hit) return ::testing::AssertionFailure() << "nothing can be touched at the centre of " << node->path();
+    if (!hit)
+        return ::testing::AssertionFailure() << "nothing can be touched at the centre of " << node->path();
     if (hit != node && !node->isAncestorOf(hit))
         return ::testing::AssertionFailure() << node->path() << " is covered by " << hit->path();
     return ::testing::AssertionSuccess();

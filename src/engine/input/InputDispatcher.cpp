@@ -99,7 +99,8 @@ void send(Node* target, F&& call) {
 
 Node* dragHandlerFor(Node* hit) {
     for (Node* n = hit; n; n = n->parent())
-        if (handles<BeginDragHandler>(*n) || handles<DragHandler>(*n) || handles<EndDragHandler>(*n)) return n;
+        if (handles<BeginDragHandler>(*n) || handles<DragHandler>(*n) || handles<EndDragHandler>(*n))
+            return n;
     return nullptr;
 }
 
@@ -117,16 +118,36 @@ Node* InputDispatcher::hitTest(Vec2 screen) const {
     return h.deliver ? h.node : nullptr;
 }
 
-void InputDispatcher::pointerDown(Vec2 p) { queue_.push_back({Kind::Down, p, {}, false}); }
-void InputDispatcher::pointerMove(Vec2 p) { queue_.push_back({Kind::Move, p, {}, false}); }
-void InputDispatcher::pointerUp(Vec2 p) { queue_.push_back({Kind::Up, p, {}, false}); }
-void InputDispatcher::backKey() { queue_.push_back({Kind::Back, {}, {}, false}); }
-void InputDispatcher::typeText(std::string t) { queue_.push_back({Kind::Text, {}, std::move(t), false}); }
-void InputDispatcher::backspace() { queue_.push_back({Kind::Backspace, {}, {}, false}); }
-void InputDispatcher::returnKey() { queue_.push_back({Kind::Return, {}, {}, false}); }
-void InputDispatcher::applicationFocus(bool f) { queue_.push_back({Kind::Focus, {}, {}, f}); }
-void InputDispatcher::applicationPause(bool p) { queue_.push_back({Kind::Pause, {}, {}, p}); }
-void InputDispatcher::applicationQuit() { queue_.push_back({Kind::Quit, {}, {}, false}); }
+void InputDispatcher::pointerDown(Vec2 p) {
+    queue_.push_back({Kind::Down, p, {}, false});
+}
+void InputDispatcher::pointerMove(Vec2 p) {
+    queue_.push_back({Kind::Move, p, {}, false});
+}
+void InputDispatcher::pointerUp(Vec2 p) {
+    queue_.push_back({Kind::Up, p, {}, false});
+}
+void InputDispatcher::backKey() {
+    queue_.push_back({Kind::Back, {}, {}, false});
+}
+void InputDispatcher::typeText(std::string t) {
+    queue_.push_back({Kind::Text, {}, std::move(t), false});
+}
+void InputDispatcher::backspace() {
+    queue_.push_back({Kind::Backspace, {}, {}, false});
+}
+void InputDispatcher::returnKey() {
+    queue_.push_back({Kind::Return, {}, {}, false});
+}
+void InputDispatcher::applicationFocus(bool f) {
+    queue_.push_back({Kind::Focus, {}, {}, f});
+}
+void InputDispatcher::applicationPause(bool p) {
+    queue_.push_back({Kind::Pause, {}, {}, p});
+}
+void InputDispatcher::applicationQuit() {
+    queue_.push_back({Kind::Quit, {}, {}, false});
+}
 
 void InputDispatcher::flush() {
     while (!queue_.empty()) {
@@ -147,7 +168,9 @@ void InputDispatcher::deliver(const Event& e) {
         case Kind::Up:
             if (enabled_) up(e.pos);
             break;
-        case Kind::Back: onBack(); break;
+        case Kind::Back:
+            onBack();
+            break;
         case Kind::Text:
             if (auto* f = focusedField(); f && enabled_) f->appendText(e.text);
             break;
@@ -157,9 +180,15 @@ void InputDispatcher::deliver(const Event& e) {
         case Kind::Return:
             if (auto* f = focusedField(); f && enabled_) f->endEdit();
             break;
-        case Kind::Focus: onFocus(e.flag); break;
-        case Kind::Pause: onPause(e.flag); break;
-        case Kind::Quit: onQuit(); break;
+        case Kind::Focus:
+            onFocus(e.flag);
+            break;
+        case Kind::Pause:
+            onPause(e.flag);
+            break;
+        case Kind::Quit:
+            onQuit();
+            break;
     }
 }
 
@@ -198,7 +227,8 @@ void InputDispatcher::down(Vec2 pos) {
     Hit h = hit(pos);
     Node* hitNode = h.deliver ? h.node : nullptr;
     pressHit_ = NodeRef(hitNode);
-    if (TextField* f = focusedField(); f && !(hitNode && (hitNode == f->node() || f->node()->isAncestorOf(hitNode))))
+    if (TextField* f = focusedField();
+        f && !(hitNode && (hitNode == f->node() || f->node()->isAncestorOf(hitNode))))
         setFocusedField(nullptr);
     PointerEvent pe = makeEvent(pos);
     enter(hitNode, pe);
@@ -256,7 +286,9 @@ void InputDispatcher::cancelPress() {
     pressHit_ = downTarget_ = clickTarget_ = dragTarget_ = NodeRef{};
 }
 
-TextField* InputDispatcher::focusedField() const { return focusedNode_.get() ? focused_ : nullptr; }
+TextField* InputDispatcher::focusedField() const {
+    return focusedNode_.get() ? focused_ : nullptr;
+}
 
 void InputDispatcher::setFocusedField(TextField* field) {
     TextField* old = focusedField();

@@ -64,7 +64,9 @@ void Preferences::deleteAll() {
     clearAll_ = true;
 }
 
-void Preferences::changed(const std::string& key) { dirty_.insert(key); }
+void Preferences::changed(const std::string& key) {
+    dirty_.insert(key);
+}
 
 bool Preferences::save() {
     ++saves_;
@@ -160,18 +162,24 @@ bool SqlitePreferences::load() {
     if (!exec(db_->handle, "PRAGMA journal_mode=WAL") || !exec(db_->handle, "PRAGMA synchronous=FULL") ||
         !exec(db_->handle, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"))
         return false;
-    if (sqlite3_prepare_v2(db_->handle, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_prepare_v2(db_->handle, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+        return false;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER: values_[key] = static_cast<long long>(sqlite3_column_int64(st, 1)); break;
-            case SQLITE_FLOAT: values_[key] = sqlite3_column_double(st, 1); break;
+            case SQLITE_INTEGER:
+                values_[key] = static_cast<long long>(sqlite3_column_int64(st, 1));
+                break;
+            case SQLITE_FLOAT:
+                values_[key] = sqlite3_column_double(st, 1);
+                break;
             case SQLITE_TEXT:
                 values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
                                            static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
                 break;
-            default: break;  // NULL or BLOB: not ours, skipped
+            default:
+                break;  // NULL or BLOB: not ours, skipped
         }
     }
     sqlite3_finalize(st);
@@ -185,8 +193,8 @@ bool SqlitePreferences::commit(const std::map<std::string, std::optional<Value>>
     bool ok = !clearFirst || exec(db, "DELETE FROM prefs");
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)", -1, &put, nullptr) ==
-                   SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)", -1, &put,
+                                  nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) == SQLITE_OK;
     for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
         const auto& [key, value] = *it;

@@ -29,9 +29,12 @@ void DesktopPhoneBridge::setClipboard(const std::string& text) {
         clip_ = text;
 }
 
-std::string DesktopPhoneBridge::clipboard() { return clipboardGetter ? clipboardGetter() : clip_; }
+std::string DesktopPhoneBridge::clipboard() {
+    return clipboardGetter ? clipboardGetter() : clip_;
+}
 
-void DesktopPhoneBridge::share(const std::string& subject, const std::string& text, const std::string& filePath) {
+void DesktopPhoneBridge::share(const std::string& subject, const std::string& text,
+                               const std::string& filePath) {
     log().info("share: subject \"" + subject + "\", text \"" + text + "\", file \"" + filePath + "\"");
 }
 
@@ -56,7 +59,9 @@ void DesktopPhoneBridge::openUrl(const std::string& url) {
     waitpid(pid, &status, 0);
 }
 
-void DesktopPhoneBridge::vibrate() { log().info("vibrate"); }
+void DesktopPhoneBridge::vibrate() {
+    log().info("vibrate");
+}
 
 std::string DesktopPhoneBridge::deviceId() {
     if (!deviceId_.empty()) return deviceId_;
