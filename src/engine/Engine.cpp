@@ -1,17 +1,24 @@
 #include "engine/Engine.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+// Engines alive, oldest first; the newest is current between frames.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> live;
+    return live;
 }
+}  // namespace
 
 Engine* Engine::current() {
     return gCurrent;
 }
 
 Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
-    previous_ = gCurrent;
+    liveEngines().push_back(this);
     gCurrent = this;
     view_.designSize = s.designSize;
     view_.windowSize = s.designSize;
@@ -40,7 +47,8 @@ Engine::~Engine() {
     scheduler_.reset();
     input_.reset();
     web_.reset();
-    if (gCurrent == this) gCurrent = previous_;
+    std::erase(liveEngines(), this);
+    if (gCurrent == this) gCurrent = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 void Engine::setAudio(std::unique_ptr<AudioOutput> audio) {
@@ -49,7 +57,7 @@ void Engine::setAudio(std::unique_ptr<AudioOutput> audio) {
 
 void Engine::step(double dt) {
     Engine* before = gCurrent;
-    gCurrent = this;
+    gCurrent = this;  // callbacks of this frame see this engine
     clock_.advance(dt);
     input_->flush();
     web_->poll();

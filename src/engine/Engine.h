@@ -9,7 +9,7 @@
 //   5. per-frame updates: components' start()/update(), then onUpdate, cameras
 //   6. nodes destroyed during the frame are deleted, then onRender (the renderer draws)
 //
-// Engine::current() is the engine made last and still alive; engine::tweens() and friends
+// Engine::current() is the engine being stepped, else the newest one alive; engine::tweens() and friends
 // use it. Game code takes its services from here; tests build it through TestWorld.
 
 #include <memory>
@@ -98,7 +98,6 @@ class Engine {
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<SpriteCatalog> sprites_;
-    Engine* previous_ = nullptr;
     bool quit_ = false;
 };
 

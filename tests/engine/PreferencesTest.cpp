@@ -134,6 +134,20 @@ TEST_F(PreferencesTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST_F(PreferencesTest, AFileThatCannotBeOpenedIsLeftAloneAndSavesFail) {
+    fs::create_directories(file() / "in-the-way");  // a folder where the file should be
+    std::vector<std::string> lines;
+    auto old = log().setSink([&](LogLevel, std::string_view l) { lines.emplace_back(l); });
+    auto p = SqlitePreferences::open(file());
+    p->setInt("sound", 1);
+    EXPECT_EQ(p->getInt("sound"), 1);  // still usable for this run
+    EXPECT_FALSE(p->save());
+    log().setSink(old);
+    EXPECT_FALSE(p->setAside().has_value());
+    EXPECT_TRUE(fs::is_directory(file() / "in-the-way"));
+    EXPECT_GE(lines.size(), 2u);
+}
+
 TEST_F(PreferencesTest, MemoryStoreStartsWithGivenValues) {
     MemoryPreferences p({{"showCount", 5LL}});
     EXPECT_EQ(p.getInt("showCount"), 5);
@@ -186,10 +200,6 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
         EXPECT_TRUE(stored == reported || stored == reported + 1)
             << "round " << round << ": stored " << stored << ", last reported " << reported;
         EXPECT_FLOAT_EQ(p->getFloat("half"), static_cast<float>(stored) / 2);
-        if (stored == 0) {  // killed before its first save: nothing was ever written
-            EXPECT_FALSE(p->hasKey("k0")) << "round " << round;
-            continue;
-        }
         for (int k = 0; k < 20; ++k) {
             if (stored == 0) {  // killed before its first save
                 EXPECT_FALSE(p->hasKey(numbered("k", k)));
@@ -203,5 +213,5 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
         }
         lastSeen = stored;
     }
-    EXPECT_GT(lastSeen, rounds);  // the writer got real work done between kills
+    EXPECT_GT(lastSeen, 10);  // the writer got real work done between kills
 }

@@ -322,3 +322,18 @@ TEST(Tween, RealTimeTweenRunsAtTimeScaleZero) {
     EXPECT_EQ(n->localScale(), Vec3(2, 2, 2));
     EXPECT_EQ(n->localPosition(), Vec3(0, 0, 0));
 }
+
+TEST(Routine, ARoutineWithoutWaitsEndsInsideStart) {
+    TestWorld world;
+    Node* n = world.root()->createChild("N");
+    int runs = 0;
+    auto once = [](int* r) -> Routine {
+        ++*r;
+        co_return;
+    };
+    const RoutineId id = n->startRoutine(once(&runs));
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(id, 0u);
+    EXPECT_FALSE(world.engine().scheduler().isRunning(id));
+    EXPECT_EQ(world.engine().scheduler().routineCount(), 0u);
+}

@@ -337,3 +337,34 @@ TEST(FrameLoop, StepsAtMostSixtyFramesASecond) {
     EXPECT_LE(frames, 32);
     EXPECT_NEAR(world.clock().realTime(), 0.5, 0.1);
 }
+
+TEST(ScrollView, RowsOutsideTheViewportCannotBeTouched) {
+    TestWorld world;
+    Node* n = world.root()->createChild("Scroll");
+    n->setSize({400, 200});
+    auto* sv = n->addComponent<ScrollView>();
+    sv->setContentSize({400, 1000});
+    int clicks = 0;
+    Node* row = sv->content()->createChild("FarRow");
+    row->setLocalPosition({0, 500 - 350, 0});  // 350 below the content's top: under the viewport
+    row->setSize({400, 100});
+    row->addComponent<Image>();
+    row->addComponent<Button>()->onClick = [&] { ++clicks; };
+    EXPECT_FALSE(world.click(row));
+    sv->setVerticalNormalizedPosition(1 - 250.f / 800.f);  // scroll by 250: the row comes into view
+    ASSERT_TRUE(world.click(row));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(TestWorld, ARestartedWorldKeepsPreferencesAndWorldsMayOverlap) {
+    auto first = std::make_unique<TestWorld>();
+    first->prefs().setInt("showCount", 5);
+    first->prefs().save();
+    TestWorld second({.preferences = first->prefs().values()});
+    EXPECT_EQ(Engine::current(), &second.engine());
+    first.reset();  // the older world goes first
+    EXPECT_EQ(Engine::current(), &second.engine());
+    EXPECT_EQ(second.prefs().getInt("showCount"), 5);
+    log().info("still captured");
+    EXPECT_TRUE(second.logContains("still captured"));
+}

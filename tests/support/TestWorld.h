@@ -99,6 +99,5 @@ class TestWorld {
     std::unique_ptr<engine::Engine> engine_;
     engine::Folders folders_;
     std::vector<LogLine> log_;
-    engine::Log::Sink previousSink_;
-    engine::LogLevel previousLevel_;
+    engine::LogLevel echo_;
 };

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/scene/GroupOpacity.h"
+#include "engine/scene/RectMask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextField.h"
 
@@ -59,6 +60,13 @@ void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, HitState& st) 
         interactable = interactable && g->interactable();
     }
     const Mat4 world = parentWorld * n->localMatrix();
+    if (auto* mask = n->getComponent<RectMask>(); mask && mask->enabled()) {
+        auto inv = world.inverse();
+        if (!inv) return;
+        const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
+        const Vec2 sz = n->size();
+        if (local.x < -sz.x / 2 || local.x > sz.x / 2 || local.y < -sz.y / 2 || local.y > sz.y / 2) return;
+    }
     if (isTarget(*n)) {
         if (auto inv = world.inverse()) {
             const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});

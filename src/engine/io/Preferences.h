@@ -59,7 +59,9 @@ class MemoryPreferences : public Preferences {
 };
 
 // Kept in an SQLite file (WAL journal, synchronous FULL). An unreadable file is renamed to
-// "<file>.broken-<time>" and the store starts empty, with a log line.
+// "<file>.broken-<time>" and the store starts empty, with a log line. A file that cannot be
+// opened for other reasons (no permission, a folder in the way) is left alone: the store then
+// lives in memory only and save() fails with a log line.
 class SqlitePreferences : public Preferences {
   public:
     static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
@@ -73,7 +75,8 @@ class SqlitePreferences : public Preferences {
 
   private:
     SqlitePreferences() = default;
-    bool load();
+    enum class LoadResult { Ok, Broken, Unavailable };
+    LoadResult load();
     std::filesystem::path file_;
     std::optional<std::filesystem::path> setAside_;
     struct Db;

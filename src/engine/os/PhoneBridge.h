@@ -29,7 +29,8 @@ class PhoneBridge {
     virtual std::string productName() = 0;
 };
 
-// The desktop: toasts, shares and vibrations go to the log; addresses open with xdg-open;
+// The desktop: toasts, shares and vibrations go to the log; web and mail addresses open with
+// xdg-open (others are refused);
 // permissions are granted; the clipboard uses the window's clipboard when a renderer installed
 // one, else a process-local one; the device id is made once and kept in the data folder.
 class DesktopPhoneBridge : public PhoneBridge {

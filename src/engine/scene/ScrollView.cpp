@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/scene/RectMask.h"
 
 namespace engine {
 
 void ScrollView::awake() {
+    if (!node()->getComponent<RectMask>()) node()->addComponent<RectMask>();
     content_ = node()->findChild("Content");
     if (!content_) content_ = node()->createChild("Content");
     placeContent();

@@ -1,7 +1,8 @@
 #pragma once
 // A scrolled area: the node's rectangle is the viewport, the child "Content" holds what scrolls.
 // normalizedPosition: x 0 = left edge, 1 = right edge; y 1 = top, 0 = bottom (as scrollbars).
-// Dragging inside scrolls. A RecyclingList on the same node keeps only the visible rows alive.
+// Dragging inside scrolls; a RectMask clips the content to the viewport. A RecyclingList on the
+// same node keeps only the visible rows alive.
 
 #include <functional>
 

@@ -115,12 +115,12 @@ RoutineId Scheduler::start(Node* owner, Routine routine) {
     // The first run happens now, up to the first wait.
     const bool finished = resume(ref);
     --depth_;
+    const RoutineId id = ref.id;  // compact() may delete the entry
     if (finished) {
         ref.dead = true;
         if (depth_ == 0) compact();
-        return ref.id;
     }
-    return ref.id;
+    return id;
 }
 
 void Scheduler::stop(RoutineId id) {
