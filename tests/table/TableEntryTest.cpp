@@ -263,7 +263,7 @@ TEST(TableButtons, EverySixCodes) {
     ASSERT_TRUE(world.click("PlayUI/Buttons/chatBtn"));
     EXPECT_EQ(world.lastPayload("chatHistory"), (Json{{"lastId", ""}}));
 
-    ASSERT_TRUE(world.click("PlayUI/Buttons/privateBtn"));
+    ASSERT_TRUE(world.click("PlayUI/Buttons/privateTableTxt"));
     EXPECT_EQ(world.phone().clipboardText, "Q7");
     EXPECT_EQ(world.phone().toasts.back().text, "Code copy success..");
     ASSERT_EQ(world.phone().shares.size(), 1u);

@@ -3,8 +3,12 @@
 #include "engine/scene/Widgets.h"
 #include "table/CardFaceArt.h"
 
-TableWorld::TableWorld() {
-    serverSends("GAME_LOGIN", Json{{"_id", kMe}, {"userName", "Me"}, {"chips", 5000}}, Json{{"token", "tok"}});
+TableWorld::TableWorld() : TableWorld(Setup{}) {}
+
+TableWorld::TableWorld(const std::string& playerId) : TableWorld(Setup{}, playerId) {}
+
+TableWorld::TableWorld(Setup setup, const std::string& playerId) : ClientWorld(std::move(setup)) {
+    serverSends("GAME_LOGIN", Json{{"_id", playerId}, {"userName", "Me"}, {"chips", 5000}}, Json{{"token", "tok"}});
 }
 
 std::vector<SeatSpec> TableWorld::seats(int count, int mine) const {

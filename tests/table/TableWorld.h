@@ -28,6 +28,9 @@ public:
     static constexpr const char* kMe = "me";
 
     TableWorld();
+    // Signed in as `playerId` ("me" unless a recording says otherwise).
+    explicit TableWorld(Setup setup, const std::string& playerId = kMe);
+    explicit TableWorld(const std::string& playerId);
 
     PlayUI& ui() { return *PlayUI::Inst; }
 
