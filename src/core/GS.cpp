@@ -151,7 +151,7 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
 void GS::Start() {
     writeGameIcon();
     startReachabilityProbe();
-    // The deck is built here by the table's card operations (ShuffleCardAssign).
+    ShuffleCardAssign();
     _deviceType = "Android";
 }
 
@@ -186,10 +186,11 @@ engine::Routine reachabilityProbe(GS* gs) {
     for (;;) {
         auto answer = std::make_shared<std::optional<bool>>();
         gs->reachabilityRequest([answer](bool ok) { *answer = ok; });
-        // NOTE: the predicate is named before the co_await: GCC 12 destroys a capturing lambda
-        // temporary inside a co_await expression twice, which freed `answer` while still in use.
-        std::function<bool()> answered = [answer] { return answer->has_value(); };
-        if (!answer->has_value()) co_await engine::waitUntil(answered);
+        if (!answer->has_value()) {
+            // NOTE: GCC 12 destroys a capturing lambda made inside a co_await expression twice.
+            auto answered = engine::waitUntil([answer] { return answer->has_value(); });
+            co_await answered;
+        }
         gs->isReachable = **answer;
         co_await engine::waitRealtime(gs->isReachable ? 3.0 : 1.0);
     }

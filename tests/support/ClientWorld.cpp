@@ -64,16 +64,13 @@ void ClientWorld::build(Setup setup) {
         // The link connects one second after the address is known.
         advance(1.0);
         accept();
-        // The remembered sign-in looks at the connection every 0.1 seconds.
-        advance(0.2);
+        // The remembered sign-in looks at the connection every 0.1 seconds, the loading
+        // indicator once a second.
+        advance(1.0);
     }
 }
 
-void ClientWorld::configure(const Json& config) {
-    link().DataSplit(config);
-    link().socket->connect();
-    if (gs().rememberLogin) gs().rememberLogin();
-}
+void ClientWorld::configure(const Json& config) { link().DataSplit(config); }
 
 void ClientWorld::accept() {
     socket_->serverAccepts();
