@@ -160,6 +160,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     privateBtn->node()->setActive(true);
 
     ui->registerEvents();
+    ui->setUpCardPlay();
     ui->OnGameLocalization(static_cast<int>(GS::Inst->gameLanguage));
     return ui;
 }

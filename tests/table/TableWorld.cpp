@@ -3,7 +3,9 @@
 #include "engine/scene/Widgets.h"
 #include "table/CardFaceArt.h"
 
-TableWorld::TableWorld() {
+TableWorld::TableWorld() : TableWorld(Setup{}) {}
+
+TableWorld::TableWorld(Setup setup) : ClientWorld(std::move(setup)) {
     serverSends("GAME_LOGIN", Json{{"_id", kMe}, {"userName", "Me"}, {"chips", 5000}}, Json{{"token", "tok"}});
 }
 

@@ -28,6 +28,7 @@ public:
     static constexpr const char* kMe = "me";
 
     TableWorld();
+    explicit TableWorld(Setup setup);
 
     PlayUI& ui() { return *PlayUI::Inst; }
 
