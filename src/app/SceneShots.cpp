@@ -1,5 +1,6 @@
 #include "app/SceneShots.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
+#include "table/CardCell.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class SceneRun {
         o.build = BuildSettings::load(BuildSettings::defaultPath());
         o.build.isDirect = true;  // no configuration request
         o.build.isEncrypt = false;
+        o.build.isDebugLog = false;
         auto socket = std::make_unique<net::FakeSocket>();
         socket_ = socket.get();
         socket_->setAutoAccept(serverUp);
@@ -113,10 +116,10 @@ class SceneRun {
         return true;
     }
     // Pushes the events from `next` on up to and including the n-th one named `name`.
-    void pushThrough(const Recording& r, const std::string& name, int n = 1) {
+    void pushThrough(const Recording& r, const std::string& name, int n = 1, double gap = 0.1) {
         while (next_ < r.events.size()) {
             const Json& e = r.events[next_++];
-            push(e);
+            push(e, gap);
             if (e.value("en", "") == name && --n == 0) return;
         }
     }
@@ -347,4 +350,54 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
         shot.error = e.what();
     }
     return shot;
+}
+
+std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,
+                                             const std::string& eventsDir) {
+    fs::path events = eventsDir.empty() ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
+                                        : fs::path(eventsDir);
+    std::vector<DealFrameSample> samples;
+    for (int i = 0; i < runs; ++i) {
+        SceneShotRequest req{"deal", "en", width, height, {}, eventsDir};
+        SceneRun run(req, true, true);
+        Recording r = loadRecording(events / "game5.json");
+        run.advance(1.0);
+        run.pushThrough(r, "GAME_LOGIN");
+        run.advance(1.0);
+        run.pushThrough(r, "UC");
+        run.advance(0.5);
+        engine::Engine& eng = run.client().engine();
+        engine::OffscreenTarget target(width, height, text);
+        engine::SceneRenderer renderer(eng.sprites().assetDir());
+        renderer.draw(eng.scene(), eng.view(), target.canvas());  // pictures and text are made once
+        run.pushThrough(r, "SDC", 1, 0);                          // the deal starts on the next frame
+        std::map<const engine::Node*, engine::Vec3> last;
+        bool turnSent = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            run.advance(kFrame);
+            if (!turnSent && frame == 3) {  // the first turn follows the deal at once: its ring runs
+                run.pushThrough(r, "UTS", 1, 0);
+                turnSent = true;
+            }
+            int moving = 0;
+            std::map<const engine::Node*, engine::Vec3> now;
+            for (CardCell* c : eng.root()->getComponentsInChildren<CardCell>()) {
+                engine::Vec3 p = c->node()->worldPosition();
+                auto it = last.find(c->node());
+                if (it != last.end() && (p - it->second).length() > 0.5f) ++moving;
+                now[c->node()] = p;
+            }
+            last = std::move(now);
+            auto start = std::chrono::steady_clock::now();
+            renderer.draw(eng.scene(), eng.view(), target.canvas());
+            target.flush();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (frame > 0) {
+                if (moving == 0 && frame > 10) break;
+                samples.push_back({ms, moving});
+            }
+        }
+    }
+    return samples;
 }
