@@ -11,7 +11,7 @@ packages=(
   fonts-noto-core
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
-  python3 xvfb xdotool imagemagick valgrind
+  python3 xvfb xdotool imagemagick valgrind openssl
 )
 
 missing=()

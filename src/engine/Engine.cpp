@@ -55,6 +55,7 @@ void Engine::step(double dt) {
     tweens_->step();
     scene_->update(clock_.gameDelta());
     onUpdate(clock_.gameDelta());
+    cameras_->updateStreams();
     if (auto* rec = dynamic_cast<RecordingAudio*>(audio_.get())) rec->advance(clock_.realDelta());
     scene_->flushDestroyed();
     onRender();

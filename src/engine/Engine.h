@@ -102,8 +102,8 @@ private:
     bool quit_ = false;
 };
 
-// Shorthands for the current engine.
-inline Clock& clock() { return Engine::current()->clock(); }
+// Shorthands for the current engine. (Not "clock()": that would clash with the C library's.)
+inline Clock& engineClock() { return Engine::current()->clock(); }
 inline InputDispatcher& input() { return Engine::current()->input(); }
 inline Preferences& prefs() { return Engine::current()->preferences(); }
 inline WebClient& web() { return Engine::current()->web(); }

@@ -185,6 +185,10 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
             << "round " << round << ": stored " << stored << ", last reported " << reported;
         EXPECT_FLOAT_EQ(p->getFloat("half"), static_cast<float>(stored) / 2);
         for (int k = 0; k < 20; ++k) {
+            if (stored == 0) {  // killed before its first save
+                EXPECT_FALSE(p->hasKey(numbered("k", k)));
+                continue;
+            }
             if (k == 3 && stored % 7 == 0) {
                 EXPECT_FALSE(p->hasKey("k3"));
                 continue;

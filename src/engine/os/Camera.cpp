@@ -16,10 +16,13 @@ namespace {
 // A moving colour pattern, so that a playing stream visibly changes.
 class SyntheticStream : public CameraStream {
 public:
-    SyntheticStream(CameraDevice d, int w, int h) : device_(std::move(d)), w_(w), h_(h) {
+    SyntheticStream(CameraSystem* system, CameraDevice d, int w, int h)
+        : system_(system), device_(std::move(d)), w_(w), h_(h) {
+        system_->addStream(this);
         picture_ = Sprite::pixels("camera:" + device_.name, w_, h_,
                                   std::vector<std::uint8_t>(static_cast<std::size_t>(w_ * h_ * 4), 0));
     }
+    ~SyntheticStream() override { system_->removeStream(this); }
     void play() override { playing_ = true; }
     void stop() override { playing_ = false; }
     bool isPlaying() const override { return playing_; }
@@ -43,6 +46,7 @@ public:
     }
 
 private:
+    CameraSystem* system_;
     CameraDevice device_;
     int w_, h_;
     SpriteRef picture_;
@@ -72,7 +76,7 @@ public:
     }
     std::unique_ptr<CameraStream> open(const std::string& name, int w, int h, int) override {
         for (auto& d : devices())
-            if (d.name == name) return std::make_unique<SyntheticStream>(d, w, h);
+            if (d.name == name) return std::make_unique<SyntheticStream>(this, d, w, h);
         return nullptr;
     }
 };
@@ -83,7 +87,7 @@ std::unique_ptr<CameraStream> SyntheticCameraSystem::open(const std::string& nam
     for (auto& d : devices_)
         if (d.name == name) {
             opened_.push_back(name);
-            return std::make_unique<SyntheticStream>(d, std::min(w, 320), std::min(h, 180));
+            return std::make_unique<SyntheticStream>(this, d, std::min(w, 320), std::min(h, 180));
         }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // Camera picture streams: list the cameras, open a stream on one, play and stop it; the stream's
 // picture is a Sprite of raw pixels updated while it plays (step it once per frame).
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,17 +27,28 @@ public:
     virtual int height() const = 0;
     // The latest frame; the same handle for the whole life of the stream.
     virtual SpriteRef picture() const = 0;
-    // Called once per frame by the engine to take in a new frame.
+    // Called once per frame by the engine (CameraSystem::updateStreams) to take in a new frame.
     virtual void update() = 0;
 };
 
 class CameraSystem {
 public:
     virtual ~CameraSystem() = default;
+    // Frame step 5: every open stream takes in its new frame.
+    void updateStreams() {
+        for (auto* s : streams_) s->update();
+    }
+    // Streams register themselves while they exist.
+    void addStream(CameraStream* s) { streams_.push_back(s); }
+    void removeStream(CameraStream* s) { std::erase(streams_, s); }
     virtual std::vector<CameraDevice> devices() = 0;
     // Nothing when the camera cannot be opened.
+    // NOTE: a stream must be released before its camera system.
     virtual std::unique_ptr<CameraStream> open(const std::string& deviceName, int width, int height,
                                                int fps) = 0;
+
+private:
+    std::vector<CameraStream*> streams_;
 };
 
 // A camera system of made-up cameras that show a moving test pattern; tests and machines

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
+
 namespace engine {
 
 void ScrollView::awake() {
@@ -36,19 +38,27 @@ void ScrollView::placeContent() {
     content_->setLocalPosition({x, y, 0});
 }
 
-void ScrollView::onBeginDrag(const PointerEvent&) { dragging_ = true; }
+void ScrollView::onBeginDrag(const PointerEvent&) {
+    dragging_ = true;
+    dragStart_ = pos_;
+}
 
 void ScrollView::onDrag(const PointerEvent& e) {
     const Vec2 view = node()->size(), content = content_->size();
     const float rangeX = std::max(0.f, content.x - view.x), rangeY = std::max(0.f, content.y - view.y);
     Vec3 s = node()->worldScale();
-    // Screen y grows downwards; dragging up (negative delta) moves content up, towards the end.
-    float dx = s.x == 0 ? 0 : e.delta.x / s.x, dy = s.y == 0 ? 0 : -e.delta.y / s.y;
-    Vec2 p = pos_;
+    // The content follows the finger from where the press began. Screen y grows downwards; a
+    // finger moving up moves the content up, towards the end.
+    const Vec2 moved = e.position - e.pressPosition;
+    const float scale = world().scale();
+    float dx = s.x == 0 ? 0 : moved.x / scale / s.x, dy = s.y == 0 ? 0 : -moved.y / scale / s.y;
+    Vec2 p = dragStart_;
     if (horizontal_ && rangeX > 0) p.x -= dx / rangeX;
     if (vertical_ && rangeY > 0) p.y -= dy / rangeY;
     setNormalizedPosition(p);
 }
+
+const View& ScrollView::world() const { return node()->scene()->engine()->view(); }
 
 void ScrollView::onEndDrag(const PointerEvent&) { dragging_ = false; }
 

@@ -42,10 +42,12 @@ protected:
 private:
     friend class RecyclingList;
     void placeContent();
+    const struct View& world() const;
     Node* content_ = nullptr;
     bool horizontal_ = false, vertical_ = true;
     bool dragging_ = false;
     Vec2 pos_{0, 1};
+    Vec2 dragStart_{};  // normalised position when the press began
 };
 
 // A vertical list of itemCount rows of equal height over a ScrollView; rows are made with
