@@ -66,6 +66,7 @@ public:
     std::function<void()> loginUser;                                // LoginUI.LoginUser
     std::function<void()> rememberLogin;                            // LoginUI.RememberLogin
     std::function<void(bool visible)> showReporter;                 // the on-screen log viewer
+    std::function<void(const std::string& text)> showLoadingText;  // PreLoader: the text while the configuration is retried
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;

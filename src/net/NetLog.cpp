@@ -1,7 +1,8 @@
 #include "net/NetLog.h"
 
-#include <iostream>
 #include <mutex>
+
+#include "engine/io/Log.h"
 
 namespace net {
 namespace {
@@ -18,7 +19,7 @@ void log(std::string_view line) {
     if (sink) {
         sink(line);
     } else {
-        std::cerr << line << '\n';
+        engine::log().info(line);
     }
 }
 

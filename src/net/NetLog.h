@@ -1,6 +1,7 @@
 #pragma once
-// The server link's debug lines. They go to the log sink (the engine log once wired); tests may
-// capture them. Callers never pass the token: see redactToken().
+// The server link's lines. They go to the engine's log unless a sink is set (fuzzing, tests).
+// Main thread only: the transport thread queues its lines. Callers never pass the token: see
+// redactToken().
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace net {
 using LogSink = std::function<void(std::string_view line)>;
 
 void log(std::string_view line);
-// Replaces where debug lines go; an empty sink restores the default (standard error).
+// Replaces where the lines go; an empty sink restores the engine log.
 void setLogSink(LogSink sink);
 
 // A copy of `value` with every "token" key removed, at any depth, for logging.

@@ -1,14 +1,18 @@
 #include "net/SocketHandler.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/GS.h"
+#include "engine/Engine.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
+#include "net/PlainHttpGet.h"
 
 SocketHandler* SocketHandler::Inst = nullptr;
 
-SocketHandler::SocketHandler(std::unique_ptr<net::SocketClient> client, const BuildSettings& settings)
+SocketHandler::SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client,
+                             const BuildSettings& settings)
     : socket(std::move(client)),
       isDebugLog(settings.isDebugLog),
       isEncrypt(settings.isEncrypt),
@@ -16,12 +20,91 @@ SocketHandler::SocketHandler(std::unique_ptr<net::SocketClient> client, const Bu
       _server(settings._server),
       _serverUrls(settings._serverUrls),
       _versionUrls(settings._versionUrls),
-      _uploadImgpaths(settings._uploadImgpaths) {
+      _uploadImgpaths(settings._uploadImgpaths),
+      engine_(engine),
+      caFile_(settings.caFile) {
     Inst = this;
+    if (engine_) {
+        // Frame step 2: the socket hands over what its transport queued.
+        networkHook_ = engine_->onNetwork.connect([this] {
+            if (socket) socket->update();
+        });
+        updateHook_ = engine_->onUpdate.connect([this](double) { Update(); });
+    }
 }
 
 SocketHandler::~SocketHandler() {
+    if (engine_) {
+        for (auto id : routines_) engine_->scheduler().stop(id);
+        engine_->onNetwork.disconnect(networkHook_);
+        engine_->onUpdate.disconnect(updateHook_);
+    }
     if (Inst == this) Inst = nullptr;
+}
+
+void SocketHandler::run(engine::Routine routine) {
+    if (!engine_) return;
+    std::erase_if(routines_, [this](uint64_t id) { return !engine_->scheduler().isRunning(id); });
+    routines_.push_back(engine_->scheduler().start(nullptr, std::move(routine)));
+}
+
+double SocketHandler::fallbackDelay(int attempt) {
+    double delay = 1;
+    for (int i = 1; i < attempt && delay < 30; ++i) delay *= 2;
+    return std::min(delay, 30.0);
+}
+
+void SocketHandler::Start() { run(startRoutine()); }
+
+engine::Routine SocketHandler::startRoutine() {
+    while (!GS::Inst || !(GS::Inst->internetAvail() || GS::Inst->INTERNETAvail())) co_await engine::waitRealtime(0.5);
+    if (isDirect) {
+        DirectConect();
+    } else {
+        co_await ChooseServer();
+    }
+}
+
+engine::Routine SocketHandler::ChooseServer() {
+    const std::string address = _versionUrls[serverIndex()];
+    engine::WebOp op = engine_->web().get(address);
+    co_await engine::waitUntil([op] { return op->done(); });
+    const engine::WebResponse& response = op->response();
+    std::string error = response.error;
+    if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
+    if (error.empty()) {
+        std::string why;
+        if (auto config = net::parseJson(response.body, &why); config && config->is_object()) {
+            DataSplit(*config);
+            co_return;
+        }
+        error = "the configuration is not a JSON object";
+    }
+    net::log("### ChooseServer ### Err : " + error);
+    co_await AdvanceWWWRequest(address, "choose");
+}
+
+engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::string kind) {
+    // Retried with a growing delay until a usable answer comes; the loader keeps saying so.
+    for (int attempt = 1;; ++attempt) {
+        if (GS::Inst && GS::Inst->showLoadingText) GS::Inst->showLoadingText("Connecting to server");
+        co_await engine::waitRealtime(fallbackDelay(attempt));
+        auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
+        co_await engine::waitUntil([request] { return request->poll().has_value(); });
+        net::PlainHttpGet::Result result = *request->poll();
+        if (!result.body.empty()) {
+            if (kind != "choose") co_return;
+            std::string why;
+            auto config = net::parseJson(result.body, &why);
+            if (config && config->is_object()) {
+                DataSplit(*config);
+                co_return;
+            }
+            result.error = "the configuration is not a JSON object";
+        }
+        net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
+                 (result.error.empty() ? std::string("empty answer") : result.error));
+    }
 }
 
 void SocketHandler::DataSplit(const Json& config) {
@@ -37,6 +120,36 @@ void SocketHandler::DataSplit(const Json& config) {
     _serverUrls[serverIndex()] = url;
     if (socket) socket->setUp(url);
     if (gs) gs->_config = std::move(record);
+    run(initLater());
+    if (gs && gs->rememberLogin) gs->rememberLogin();
+}
+
+void SocketHandler::DirectConect() {
+    if (GS::Inst && GS::Inst->openScreen) GS::Inst->openScreen("LoginUI");
+    if (socket) socket->setUp(_serverUrls[serverIndex()]);
+    run(initLater());
+}
+
+engine::Routine SocketHandler::initLater() {
+    co_await engine::waitRealtime(1.0);
+    Init();
+}
+
+void SocketHandler::Init() {
+    if (initDone_ || !socket) return;
+    initDone_ = true;
+    socket->setUp(_serverUrls[serverIndex()]);
+    socket->connect();
+    socket->on("open", [this](const Json& p) { TestOpen(p); });
+    socket->on("error", [this](const Json& p) { TestError(p); });
+    socket->on("close", [this](const Json& p) { TestClose(p); });
+    socket->on("res", [this](const Json& p) { TestResponse(p); });
+    socket->on("hb", [this](const Json& p) { TestPong(p); });
+    run(CheckPingPong());
+}
+
+void SocketHandler::Connect() {
+    if (socket && !socket->isConnected()) socket->connect();
 }
 
 void SocketHandler::SendData(const Json& envelope) {
@@ -106,8 +219,50 @@ void SocketHandler::TestClose(const Json&) {
 
 void SocketHandler::TestPong(const Json&) { isPongReceived = true; }
 
-void SocketHandler::Connect() {
-    if (socket && !socket->isConnected()) socket->connect();
+engine::Routine SocketHandler::CheckPingPong() {
+    co_await engine::waitRealtime(4.0);
+    for (;;) {
+        if (isSocketConnected() && GS::Inst && GS::Inst->internetAvail()) {
+            isPongReceived = false;
+            socket->emit("hb", Json::object());
+            co_await engine::waitRealtime(3.0);
+            if (isPongReceived) {
+                pingMissCounter = 0;
+            } else if (++pingMissCounter > 3) {
+                // The transport's own ping deadline decides about the link; this only counts.
+                if (isDebugLog) net::log("[SocketIO] heartbeat unanswered " + std::to_string(pingMissCounter) + " times");
+                pingMissCounter = 0;
+            }
+        } else {
+            co_await engine::waitRealtime(1.0);
+        }
+    }
+}
+
+void SocketHandler::Update() {
+    GS* gs = GS::Inst;
+    if (!gs || !gs->isSocketDisconnect || gs->onceTry) return;
+    gs->onceTry = true;
+    gs->isReloginCalled = false;
+    run(ReInitSocket());
+}
+
+engine::Routine SocketHandler::ReInitSocket() {
+    co_await engine::waitRealtime(1.0);
+    for (;;) {
+        GS* gs = GS::Inst;
+        if (gs && gs->INTERNETAvail() && gs->internetAvail()) {
+            if (isSocketConnected()) {
+                gs->isReloginCalled = true;
+                ReLogin();
+                co_return;
+            }
+            Connect();
+            co_await engine::waitRealtime(3.0);
+        } else {
+            co_await engine::waitRealtime(0.5);
+        }
+    }
 }
 
 void SocketHandler::ReLogin() {

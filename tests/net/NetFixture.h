@@ -1,11 +1,12 @@
 #pragma once
-// The server link on its own: GS, SocketHandler and a FakeSocket, with the shell's hooks recorded.
+// The server link on the test world: GS, SocketHandler and a FakeSocket, with the shell's hooks recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/TestWorld.h"
 #include "core/GS.h"
 #include "net/NetLog.h"
 #include "net/SocketHandler.h"
@@ -36,11 +37,10 @@ protected:
         gs->loginUser = [this] { ++loginCalls; };
         auto socket = std::make_unique<net::FakeSocket>();
         fake = socket.get();
-        handler = std::make_unique<SocketHandler>(std::move(socket), settings);
-        fake->setUp(settings._serverUrls[0]);
-        fake->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
-        fake->serverAccepts();
-        fake->update();
+        handler = std::make_unique<SocketHandler>(&world.engine(), std::move(socket), settings);
+        fake->setAutoAccept(true);
+        handler->Init();
+        world.frame();
     }
 
     void SetUp() override {
@@ -56,10 +56,11 @@ protected:
     // One "res" as the server sends it, delivered by the next frame's socket update.
     void deliver(const Json& argument) {
         fake->pushRes(argument);
-        fake->update();
+        world.frame();
     }
     void deliverEnvelope(const Json& envelope) { deliver(Json{{"data", envelope}}); }
 
+    TestWorld world;
     std::unique_ptr<GS> gs;
     std::unique_ptr<SocketHandler> handler;
     net::FakeSocket* fake = nullptr;

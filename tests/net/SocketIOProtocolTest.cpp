@@ -138,7 +138,7 @@ protected:
         s.EncIvString = kIv;
         auto c = makeClient();
         client = c.get();
-        handler = std::make_unique<SocketHandler>(std::move(c), s);
+        handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s);
         client->setUp(url);
         client->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
         client->connect();
