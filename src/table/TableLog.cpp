@@ -1,5 +1,7 @@
 #include "table/TableLog.h"
 
-#include <iostream>
+#include <string>
 
-void tableLog(std::string_view line) { std::cerr << "[table] " << line << '\n'; }
+#include "engine/io/Log.h"
+
+void tableLog(std::string_view line) { engine::log().warn("[table] " + std::string(line)); }

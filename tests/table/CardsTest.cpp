@@ -234,3 +234,33 @@ TEST(PlayerDetail, SeatEntryTable) {
 }
 
 }  // namespace
+
+#include "support/TestWorld.h"
+#include "table/TableArt.h"
+
+namespace {
+
+TEST(TableArt, RegistersAll52FacesAsADeckOfPictures) {
+    TestWorld world;
+    std::vector<engine::SpriteRef> faces = cardFacePictures();
+    ASSERT_EQ(faces.size(), 52u);
+    std::vector<CardPicture> pictures;
+    for (const auto& face : faces) {
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->source(), engine::Sprite::Source::Pixels) << face->name();
+        EXPECT_EQ(face->size().x, kCardArtWidth);
+        pictures.emplace_back(face);
+    }
+    EXPECT_TRUE(world.engine().sprites().has("Cards/k-14"));
+    EXPECT_TRUE(world.engine().sprites().has(kArtCardBack));
+    EXPECT_FALSE(world.logContains("missing"));
+    CardDeck deck;
+    deck.ShuffleCardAssign(pictures);
+    CARD* ace = deck.getCardFromDeck("k-14");
+    ASSERT_NE(ace, nullptr);
+    EXPECT_EQ(ace->card_sprite.sprite()->name(), "Cards/k-14");
+    EXPECT_EQ(ace->card_type, CardType::k);
+    EXPECT_EQ(ace->card_value, 14);
+}
+
+}  // namespace
