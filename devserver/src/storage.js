@@ -1,0 +1,180 @@
+'use strict';
+// Player accounts in SQLite. Every chip movement goes through applyDeltas, one transaction per
+// movement, so a crash never leaves half a game paid out.
+const fs = require('fs');
+const path = require('path');
+const crypto = require('crypto');
+const Database = require('better-sqlite3');
+
+const kKinds = ['guest', 'fb', 'gmail', 'apple'];
+
+function newId() {
+  return crypto.randomBytes(12).toString('hex');
+}
+
+class Storage {
+  constructor(dbPath) {
+    if (dbPath !== ':memory:') fs.mkdirSync(path.dirname(dbPath), { recursive: true });
+    this.db = new Database(dbPath);
+    this.db.pragma('journal_mode = WAL');
+    this.db.exec(`
+      CREATE TABLE IF NOT EXISTS players (
+        id TEXT PRIMARY KEY,
+        kind TEXT NOT NULL,
+        provider_id TEXT NOT NULL,
+        name TEXT NOT NULL DEFAULT '',
+        email TEXT NOT NULL DEFAULT '',
+        pp TEXT NOT NULL DEFAULT '',
+        fid TEXT NOT NULL DEFAULT '',
+        chips INTEGER NOT NULL,
+        lang TEXT NOT NULL DEFAULT 'en',
+        referral_code TEXT NOT NULL,
+        games_played INTEGER NOT NULL DEFAULT 0,
+        games_won INTEGER NOT NULL DEFAULT 0,
+        avatars TEXT NOT NULL DEFAULT '[]',
+        daily_bonus_date TEXT NOT NULL DEFAULT '',
+        daily_bonus_day INTEGER NOT NULL DEFAULT 0,
+        timer_bonus_at INTEGER NOT NULL DEFAULT 0,
+        video_bonus_at INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL,
+        UNIQUE (kind, provider_id)
+      );
+      CREATE TABLE IF NOT EXISTS buddies (
+        owner TEXT NOT NULL,
+        buddy TEXT NOT NULL,
+        status TEXT NOT NULL,
+        PRIMARY KEY (owner, buddy)
+      );
+      CREATE TABLE IF NOT EXISTS reviews (
+        player TEXT NOT NULL,
+        payload TEXT NOT NULL,
+        at INTEGER NOT NULL
+      );
+    `);
+    this.q = {
+      byProvider: this.db.prepare('SELECT * FROM players WHERE kind = ? AND provider_id = ?'),
+      byId: this.db.prepare('SELECT * FROM players WHERE id = ?'),
+      insert: this.db.prepare(`INSERT INTO players (id, kind, provider_id, name, email, pp, fid, chips, referral_code,
+        daily_bonus_date, timer_bonus_at, created_at)
+        VALUES (@id, @kind, @provider_id, @name, @email, @pp, @fid, @chips, @referral_code, @daily_bonus_date,
+        @timer_bonus_at, @created_at)`),
+      updateProfile: this.db.prepare('UPDATE players SET name = @name, email = @email, pp = @pp, fid = @fid WHERE id = @id'),
+      addChips: this.db.prepare('UPDATE players SET chips = chips + ? WHERE id = ?'),
+      chips: this.db.prepare('SELECT chips FROM players WHERE id = ?'),
+      gameResult: this.db.prepare('UPDATE players SET games_played = games_played + 1, games_won = games_won + ? WHERE id = ?'),
+      setField: {},
+      topChips: this.db.prepare('SELECT * FROM players ORDER BY chips DESC, id LIMIT ?'),
+      topRatio: this.db.prepare(`SELECT * FROM players WHERE games_played > 0
+        ORDER BY CAST(games_won AS REAL) / games_played DESC, games_played DESC, id LIMIT ?`),
+      buddies: this.db.prepare(`SELECT p.*, b.status AS buddy_status FROM buddies b JOIN players p ON p.id = b.buddy
+        WHERE b.owner = ? AND b.status = ?`),
+      setBuddy: this.db.prepare('INSERT INTO buddies (owner, buddy, status) VALUES (?, ?, ?) ON CONFLICT (owner, buddy) DO UPDATE SET status = excluded.status'),
+      buddyStatus: this.db.prepare('SELECT status FROM buddies WHERE owner = ? AND buddy = ?'),
+      removeBuddy: this.db.prepare('DELETE FROM buddies WHERE (owner = ? AND buddy = ?) OR (owner = ? AND buddy = ?)'),
+      review: this.db.prepare('INSERT INTO reviews (player, payload, at) VALUES (?, ?, ?)'),
+    };
+    for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at']) {
+      this.q.setField[field] = this.db.prepare(`UPDATE players SET ${field} = ? WHERE id = ?`);
+    }
+    this.applyDeltasTx = this.db.transaction((deltas) => {
+      for (const { id, delta } of deltas) {
+        const row = this.q.chips.get(id);
+        if (!row) throw new Error(`no player ${id}`);
+        if (row.chips + delta < 0) throw new Error('balance would become negative');
+        this.q.addChips.run(delta, id);
+      }
+      return deltas.map(({ id }) => ({ id, chips: this.q.chips.get(id).chips }));
+    });
+  }
+
+  // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
+  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, today, now }) {
+    if (!kKinds.includes(kind)) throw new Error('unknown sign-in kind');
+    const existing = this.q.byProvider.get(kind, providerId);
+    if (existing) {
+      const update = {
+        id: existing.id,
+        name: kind === 'guest' || !name ? existing.name : name,
+        email: email || existing.email,
+        pp: kind === 'gmail' && pp ? pp : existing.pp,
+        fid: kind === 'fb' ? providerId : existing.fid,
+      };
+      this.q.updateProfile.run(update);
+      return { player: this.q.byId.get(existing.id), isNew: false };
+    }
+    const id = newId();
+    this.q.insert.run({
+      id,
+      kind,
+      provider_id: providerId,
+      name: name || `Guest${id.slice(-5).toUpperCase()}`,
+      email: email || '',
+      pp: pp || String(Math.floor(Math.random() * 10)),
+      fid: kind === 'fb' ? providerId : '',
+      chips: startingChips,
+      referral_code: id.slice(-8).toUpperCase(),
+      // The first daily bonus comes the day after the account is made; the timed one runs from now.
+      daily_bonus_date: today,
+      timer_bonus_at: now,
+      created_at: now,
+    });
+    return { player: this.q.byId.get(id), isNew: true };
+  }
+
+  get(id) {
+    return this.q.byId.get(id) || null;
+  }
+
+  chips(id) {
+    const row = this.q.chips.get(id);
+    return row ? row.chips : null;
+  }
+
+  // deltas: [{id, delta}]; all or nothing. Returns the new balances.
+  applyDeltas(deltas) {
+    return this.applyDeltasTx(deltas);
+  }
+
+  recordGame(id, won) {
+    this.q.gameResult.run(won ? 1 : 0, id);
+  }
+
+  set(id, field, value) {
+    this.q.setField[field].run(value, id);
+  }
+
+  topByChips(limit) {
+    return this.q.topChips.all(limit);
+  }
+
+  topByWinRatio(limit) {
+    return this.q.topRatio.all(limit);
+  }
+
+  buddies(owner, status) {
+    return this.q.buddies.all(owner, status);
+  }
+
+  buddyStatus(owner, buddy) {
+    const row = this.q.buddyStatus.get(owner, buddy);
+    return row ? row.status : null;
+  }
+
+  setBuddy(owner, buddy, status) {
+    this.q.setBuddy.run(owner, buddy, status);
+  }
+
+  removeBuddy(a, b) {
+    this.q.removeBuddy.run(a, b, b, a);
+  }
+
+  addReview(player, payload, now) {
+    this.q.review.run(player, JSON.stringify(payload), now);
+  }
+
+  close() {
+    this.db.close();
+  }
+}
+
+module.exports = { Storage, kKinds };

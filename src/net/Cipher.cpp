@@ -1,0 +1,108 @@
+#include "net/Cipher.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace net {
+namespace {
+
+struct CtxDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
+
+const EVP_CIPHER* cipherFor(std::string_view key, std::string_view iv) {
+    if (iv.size() != 16) throw std::invalid_argument("Key: the IV must be 16 bytes");
+    switch (key.size()) {
+        case 16: return EVP_aes_128_cbc();
+        case 24: return EVP_aes_192_cbc();
+        case 32: return EVP_aes_256_cbc();
+        default: throw std::invalid_argument("Key: the key must be 16, 24 or 32 bytes");
+    }
+}
+
+std::string run(bool encrypt, std::string_view input, std::string_view key, std::string_view iv) {
+    const EVP_CIPHER* cipher = cipherFor(key, iv);
+    CtxPtr ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) throw std::runtime_error("cipher context");
+    auto k = reinterpret_cast<const unsigned char*>(key.data());
+    auto v = reinterpret_cast<const unsigned char*>(iv.data());
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1)
+        throw std::runtime_error("cipher init");
+    std::vector<unsigned char> out(input.size() + 32);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, reinterpret_cast<const unsigned char*>(input.data()),
+                         static_cast<int>(input.size())) != 1)
+        throw std::runtime_error("cipher update");
+    int tail = 0;
+    if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &tail) != 1)
+        throw std::runtime_error("cipher text does not decrypt with the configured key and IV");
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written + tail));
+}
+
+}  // namespace
+
+std::string base64Encode(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    // EVP_DecodeBlock skips white space and ignores bad padding; check the form ourselves.
+    if (text.size() % 4 != 0) return std::nullopt;
+    size_t padding = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (c == '=') {
+            if (i + 2 < text.size()) return std::nullopt;
+            ++padding;
+        } else if (!alpha || padding > 0) {
+            return std::nullopt;
+        }
+    }
+    if (text.empty()) return std::string();
+    std::string out(3 * (text.size() / 4), '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
+
+std::string asciiBytes(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (unsigned char c : utf8) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if ((c & 0xC0) != 0x80) {
+            out.push_back('?');  // lead byte of a non-ASCII character; its continuation bytes are skipped
+        }
+    }
+    return out;
+}
+
+std::string aesEncryptToBase64(std::string_view plainText, std::string_view key, std::string_view iv) {
+    if (plainText.empty()) throw std::invalid_argument("plainText");
+    if (key.empty() || iv.empty()) throw std::invalid_argument("Key");
+    return base64Encode(run(true, plainText, key, iv));
+}
+
+std::string aesDecryptFromBase64(std::string_view cipherText, std::string_view key, std::string_view iv) {
+    if (cipherText.empty()) throw std::invalid_argument("cipherText");
+    if (key.empty() || iv.empty()) throw std::invalid_argument("Key");
+    auto bytes = base64Decode(cipherText);
+    if (!bytes) throw std::runtime_error("cipher text is not valid Base64");
+    std::string plain = run(false, *bytes, key, iv);
+    if (plain.size() >= 3 && plain.compare(0, 3, "\xEF\xBB\xBF") == 0) plain.erase(0, 3);
+    return plain;
+}
+
+}  // namespace net

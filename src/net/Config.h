@@ -1,0 +1,36 @@
+#pragma once
+// The server configuration, one record per run, built from the configuration object.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Json.h"
+
+enum class ChooseSERVER { Local = 0, Live = 1 };
+
+struct Config {
+    std::string host;
+    std::string port;
+    std::string proto = "http";
+    bool FRONTEND_LOG = false;
+    double AV = 0;
+    double IV = 0;
+    int32_t NRT = 0;
+    int32_t TimerBonusTime = 0;
+    std::string MORE_GAME_URL;
+    std::vector<int64_t> prize;
+    std::vector<int64_t> TIMER_BONUS;
+    int32_t referralBonus = 1;
+    bool IS_DEV_MODE = false;
+
+    Config() = default;
+    explicit Config(const Json& obj);
+
+    // The Socket.IO address: ws:// (exactly "http") or wss://, host, ":", port, the Engine.IO path.
+    std::string socketUrl() const;
+};
+
+// The "PRIVATE_WAGER" stake ladder when the object has one. Elements that are not 32-bit
+// integers are skipped with a log line; the rest keep their order.
+std::optional<std::vector<int32_t>> parsePrivateWager(const Json& obj);

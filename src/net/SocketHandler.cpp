@@ -1,0 +1,291 @@
+#include "net/SocketHandler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/GS.h"
+#include "engine/Engine.h"
+#include "net/JsonText.h"
+#include "net/NetLog.h"
+#include "net/PlainHttpGet.h"
+
+SocketHandler* SocketHandler::Inst = nullptr;
+
+SocketHandler::SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client,
+                             const BuildSettings& settings)
+    : socket(std::move(client)),
+      isDebugLog(settings.isDebugLog),
+      isEncrypt(settings.isEncrypt),
+      isDirect(settings.isDirect),
+      _server(settings._server),
+      _serverUrls(settings._serverUrls),
+      _versionUrls(settings._versionUrls),
+      _uploadImgpaths(settings._uploadImgpaths),
+      engine_(engine),
+      caFile_(settings.caFile) {
+    Inst = this;
+    if (engine_) {
+        // Frame step 2: the socket hands over what its transport queued.
+        networkHook_ = engine_->onNetwork.connect([this] {
+            if (socket) socket->update();
+        });
+        updateHook_ = engine_->onUpdate.connect([this](double) { Update(); });
+    }
+}
+
+SocketHandler::~SocketHandler() {
+    if (engine_) {
+        for (auto id : routines_) engine_->scheduler().stop(id);
+        engine_->onNetwork.disconnect(networkHook_);
+        engine_->onUpdate.disconnect(updateHook_);
+    }
+    if (Inst == this) Inst = nullptr;
+}
+
+void SocketHandler::run(engine::Routine routine) {
+    if (!engine_) return;
+    std::erase_if(routines_, [this](uint64_t id) { return !engine_->scheduler().isRunning(id); });
+    routines_.push_back(engine_->scheduler().start(nullptr, std::move(routine)));
+}
+
+double SocketHandler::fallbackDelay(int attempt) {
+    double delay = 1;
+    for (int i = 1; i < attempt && delay < 30; ++i) delay *= 2;
+    return std::min(delay, 30.0);
+}
+
+void SocketHandler::Start() { run(startRoutine()); }
+
+engine::Routine SocketHandler::startRoutine() {
+    while (!GS::Inst || !(GS::Inst->internetAvail() || GS::Inst->INTERNETAvail())) co_await engine::waitRealtime(0.5);
+    if (isDirect) {
+        DirectConect();
+    } else {
+        co_await ChooseServer();
+    }
+}
+
+engine::Routine SocketHandler::ChooseServer() {
+    const std::string address = _versionUrls[serverIndex()];
+    engine::WebOp op = engine_->web().get(address);
+    co_await engine::waitUntil([op] { return op->done(); });
+    const engine::WebResponse& response = op->response();
+    std::string error = response.error;
+    if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
+    if (error.empty()) {
+        std::string why;
+        if (auto config = net::parseJson(response.body, &why); config && config->is_object()) {
+            DataSplit(*config);
+            co_return;
+        }
+        error = "the configuration is not a JSON object";
+    }
+    net::log("### ChooseServer ### Err : " + error);
+    co_await AdvanceWWWRequest(address, "choose");
+}
+
+engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::string kind) {
+    // Retried with a growing delay until a usable answer comes; the loader keeps saying so.
+    for (int attempt = 1;; ++attempt) {
+        if (GS::Inst && GS::Inst->showLoadingText) GS::Inst->showLoadingText("Connecting to server");
+        co_await engine::waitRealtime(fallbackDelay(attempt));
+        auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
+        co_await engine::waitUntil([request] { return request->poll().has_value(); });
+        net::PlainHttpGet::Result result = *request->poll();
+        if (!result.body.empty()) {
+            if (kind != "choose") co_return;
+            std::string why;
+            auto config = net::parseJson(result.body, &why);
+            if (config && config->is_object()) {
+                DataSplit(*config);
+                co_return;
+            }
+            result.error = "the configuration is not a JSON object";
+        }
+        net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
+                 (result.error.empty() ? std::string("empty answer") : result.error));
+    }
+}
+
+void SocketHandler::DataSplit(const Json& config) {
+    if (isDebugLog) net::log("config : " + net::compactText(net::redactToken(config)));
+    Config record(config);
+    GS* gs = GS::Inst;
+    if (gs) {
+        if (auto ladder = parsePrivateWager(config)) gs->_BetValues = std::move(*ladder);
+        if (gs->showReporter) gs->showReporter(record.FRONTEND_LOG);
+    }
+    if (record.IS_DEV_MODE) isEncrypt = false;
+    std::string url = record.socketUrl();
+    _serverUrls[serverIndex()] = url;
+    if (socket) socket->setUp(url);
+    if (gs) gs->_config = std::move(record);
+    run(initLater());
+    if (gs && gs->rememberLogin) gs->rememberLogin();
+}
+
+void SocketHandler::DirectConect() {
+    if (GS::Inst && GS::Inst->openScreen) GS::Inst->openScreen("LoginUI");
+    if (socket) socket->setUp(_serverUrls[serverIndex()]);
+    run(initLater());
+}
+
+engine::Routine SocketHandler::initLater() {
+    co_await engine::waitRealtime(1.0);
+    Init();
+}
+
+void SocketHandler::Init() {
+    if (initDone_ || !socket) return;
+    initDone_ = true;
+    socket->setUp(_serverUrls[serverIndex()]);
+    socket->connect();
+    socket->on("open", [this](const Json& p) { TestOpen(p); });
+    socket->on("error", [this](const Json& p) { TestError(p); });
+    socket->on("close", [this](const Json& p) { TestClose(p); });
+    socket->on("res", [this](const Json& p) { TestResponse(p); });
+    socket->on("hb", [this](const Json& p) { TestPong(p); });
+    run(CheckPingPong());
+}
+
+void SocketHandler::Connect() {
+    if (socket && !socket->isConnected()) socket->connect();
+}
+
+void SocketHandler::SendData(const Json& envelope) {
+    if (isDebugLog)
+        net::log("<color=blue>[SocketIO] SEND : </color>" + net::indentedText(net::redactToken(envelope)));
+    if (!socket) return;
+    if (!isEncrypt) {
+        socket->emit("req", envelope);
+        return;
+    }
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    try {
+        socket->emit("req", Json{{"data", gs->AESEncrypt(net::compactText(envelope))}});
+    } catch (const std::exception& e) {
+        net::log(std::string("[SocketIO] request not sent, encryption failed: ") + e.what());
+    }
+}
+
+void SocketHandler::TestResponse(const Json& argument) {
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    Json object;
+    if (isEncrypt) {
+        if (!argument.is_object() || !argument.contains("data")) {
+            net::log("[SocketIO] res dropped: no \"data\" in the argument");
+            return;
+        }
+        std::string plain;
+        try {
+            plain = gs->AESDecrypt(net::unquotedText(argument["data"]));
+        } catch (const std::exception& e) {
+            net::log(std::string("[SocketIO] res dropped: ") + e.what());
+            return;
+        }
+        std::string error;
+        auto parsed = net::parseJson(plain, &error);
+        if (!parsed) {
+            net::log("[SocketIO] res dropped: deciphered text is " + error);
+            return;
+        }
+        object = std::move(*parsed);
+    } else {
+        object = argument;
+    }
+    if (!object.is_object()) {
+        net::log("[SocketIO] res dropped: the argument is not an object");
+        return;
+    }
+    if (isDebugLog) net::log("<color=green>Received: </color>" + net::compactText(net::redactToken(object)));
+    gs->OnReceiveData(object);
+}
+
+void SocketHandler::TestOpen(const Json&) {
+    if (isDebugLog) net::log("[SocketIO] TestOpen");
+}
+
+void SocketHandler::TestError(const Json&) {
+    if (isDebugLog) net::log("[SocketIO] TestError");
+    if (GS::Inst && !GS::Inst->isReloginCalled) GS::Inst->isSocketDisconnect = true;
+}
+
+void SocketHandler::TestClose(const Json&) {
+    if (isDebugLog) net::log("[SocketIO] TestClose");
+    if (GS::Inst && !GS::Inst->isReloginCalled) GS::Inst->isSocketDisconnect = true;
+}
+
+void SocketHandler::TestPong(const Json&) { isPongReceived = true; }
+
+engine::Routine SocketHandler::CheckPingPong() {
+    co_await engine::waitRealtime(4.0);
+    for (;;) {
+        if (isSocketConnected() && GS::Inst && GS::Inst->internetAvail()) {
+            isPongReceived = false;
+            socket->emit("hb", Json::object());
+            co_await engine::waitRealtime(3.0);
+            if (isPongReceived) {
+                pingMissCounter = 0;
+            } else if (++pingMissCounter > 3) {
+                // The transport's own ping deadline decides about the link; this only counts.
+                if (isDebugLog) net::log("[SocketIO] heartbeat unanswered " + std::to_string(pingMissCounter) + " times");
+                pingMissCounter = 0;
+            }
+        } else {
+            co_await engine::waitRealtime(1.0);
+        }
+    }
+}
+
+void SocketHandler::Update() {
+    GS* gs = GS::Inst;
+    if (!gs || !gs->isSocketDisconnect || gs->onceTry) return;
+    gs->onceTry = true;
+    gs->isReloginCalled = false;
+    run(ReInitSocket());
+}
+
+engine::Routine SocketHandler::ReInitSocket() {
+    co_await engine::waitRealtime(1.0);
+    for (;;) {
+        GS* gs = GS::Inst;
+        if (gs && gs->INTERNETAvail() && gs->internetAvail()) {
+            if (isSocketConnected()) {
+                gs->isReloginCalled = true;
+                ReLogin();
+                co_return;
+            }
+            Connect();
+            co_await engine::waitRealtime(3.0);
+        } else {
+            co_await engine::waitRealtime(0.5);
+        }
+    }
+}
+
+void SocketHandler::ReLogin() {
+    net::log("==============>ReLogin");
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    if (gs->currentState != UIState::Login) {
+        if (gs->loginUser) {
+            gs->loginUser();
+        } else {
+            net::log("[SocketIO] ReLogin: no sign-in wired");
+        }
+        return;
+    }
+    gs->onceTry = false;
+    gs->isSocketDisconnect = false;
+    gs->isReloginCalled = false;
+}
+
+void SocketHandler::Close() {
+    if (!socket) return;
+    if (socket->isConnected()) socket->clearConnectionId();
+    // The client sends the disconnect packet only over an open transport; closing also ends its
+    // connect loop when the link is still coming up.
+    socket->close();
+}

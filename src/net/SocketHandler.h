@@ -1,0 +1,87 @@
+#pragma once
+// The server link: configuration, connection, heartbeat, reconnection, sending and receiving.
+//
+// Decision: its routines belong to the engine's scheduler without an owner node; the handler
+// stops them itself when it is destroyed, so a test can build and drop a fresh link each time.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "engine/time/Routine.h"
+#include "net/BuildSettings.h"
+#include "net/Config.h"
+#include "net/Json.h"
+#include "net/socketio/SocketClient.h"
+
+namespace engine {
+class Engine;
+}
+
+class SocketHandler {
+public:
+    static SocketHandler* Inst;
+
+    // `engine` may be null for routing alone (no routines, no frame hooks).
+    SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client, const BuildSettings& settings);
+    ~SocketHandler();
+    SocketHandler(const SocketHandler&) = delete;
+    SocketHandler& operator=(const SocketHandler&) = delete;
+
+    std::unique_ptr<net::SocketClient> socket;
+    bool isPongReceived = false;
+    int32_t pingMissCounter = 0;
+    bool isDebugLog = false;
+    bool isEncrypt = true;
+    bool isDirect = false;
+    ChooseSERVER _server = ChooseSERVER::Local;
+    std::array<std::string, 2> _serverUrls;
+    std::array<std::string, 2> _versionUrls;
+    std::array<std::string, 2> _uploadImgpaths;
+
+    bool isSocketConnected() const { return socket && socket->isConnected(); }
+
+    // The start routine: waits for a network, then direct mode or the configuration request.
+    void Start();
+    engine::Routine ChooseServer();
+    engine::Routine AdvanceWWWRequest(std::string address, std::string kind);
+    // Applies a configuration object: GS._config, log viewer, dev mode, socket address, Init, sign-in.
+    void DataSplit(const Json& config);
+    void DirectConect();
+
+    // Sets up and connects the client, registers the five handlers, starts the heartbeat. Once per run.
+    void Init();
+    void Connect();
+
+    void SendData(const Json& envelope);
+    void TestResponse(const Json& argument);
+    void TestOpen(const Json& payload);
+    void TestError(const Json& payload);
+    void TestClose(const Json& payload);
+    void TestPong(const Json& payload);
+
+    engine::Routine CheckPingPong();
+    // The per-frame check: starts the reconnection routine after a drop.
+    void Update();
+    engine::Routine ReInitSocket();
+    void ReLogin();
+    void Close();
+
+    // Seconds the fallback configuration request waits before attempt `n` (1-based): 1, 2, 4 ... 30.
+    static double fallbackDelay(int attempt);
+
+private:
+    size_t serverIndex() const { return static_cast<size_t>(_server); }
+    engine::Routine startRoutine();
+    engine::Routine initLater();
+    void run(engine::Routine routine);
+
+    engine::Engine* engine_ = nullptr;
+    std::string caFile_;
+    bool initDone_ = false;
+    std::vector<uint64_t> routines_;
+    engine::Signal<>::Id networkHook_ = 0;
+    engine::Signal<double>::Id updateHook_ = 0;
+};

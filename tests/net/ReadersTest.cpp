@@ -1,0 +1,87 @@
+// The four defaulting readers and the JSON text rules under them.
+#include <gtest/gtest.h>
+
+#include "core/GS.h"
+#include "net/JsonText.h"
+
+namespace {
+
+Json doc(const char* text) { return Json::parse(text); }
+
+TEST(Readers, StringReaderUnquotesEveryKindOfValue) {
+    Json o = doc(R"({"s":"abc","n":12,"f":12.5,"big":9007199254740993,"o":{"a":1},"a":[1,"x"],
+                     "q":"\"quoted\"","e":"","t":true,"nul":null,"u":"caf\u00e9"})");
+    struct Case {
+        const char* key;
+        std::string want;
+    } cases[] = {
+        {"s", "abc"},  {"n", "12"},           {"f", "12.5"},      {"big", "9007199254740993"}, {"o", R"({"a":1})"},
+        {"a", R"([1,"x"])"}, {"q", "quoted"}, {"e", ""},          {"t", "true"},               {"nul", "null"},
+        {"u", "caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GS::checkSTRINGParseAndGetValue(o, c.key, "dflt"), c.want) << c.key;
+    EXPECT_EQ(GS::checkSTRINGParseAndGetValue(o, "missing", "dflt"), "dflt");
+    EXPECT_EQ(GS::checkSTRINGParseAndGetValue(Json::array(), "s", "dflt"), "dflt");
+}
+
+TEST(Readers, IntegerReaderGivesZeroNotTheDefaultForUnparsableValues) {
+    Json o = doc(R"({"n":12,"s":"12","f":12.5,"sp":" 7 ","neg":"-3","plus":"+4","x":"abc","e":"",
+                     "max":2147483647,"over":2147483648,"min":-2147483648,"t":true,"o":{}})");
+    struct Case {
+        const char* key;
+        int32_t want;
+    } cases[] = {{"n", 12},  {"s", 12}, {"f", 0},   {"sp", 7},          {"neg", -3},    {"plus", 4}, {"x", 0},
+                 {"e", 0},   {"max", 2147483647}, {"over", 0}, {"min", INT32_MIN}, {"t", 0}, {"o", 0}};
+    for (const auto& c : cases) EXPECT_EQ(GS::checkINTParseAndGetValue(o, c.key, 99), c.want) << c.key;
+    EXPECT_EQ(GS::checkINTParseAndGetValue(o, "missing", 99), 99);
+}
+
+TEST(Readers, LongReaderKeepsChipBalancesAboveFloatPrecision) {
+    Json o = doc(R"({"chips":16777217,"huge":9007199254740993,"s":"123456789012"})");
+    EXPECT_EQ(GS::checkLONGParseAndGetValue(o, "chips", 0), 16777217);
+    EXPECT_EQ(GS::checkLONGParseAndGetValue(o, "huge", 0), 9007199254740993LL);
+    EXPECT_EQ(GS::checkLONGParseAndGetValue(o, "s", 0), 123456789012LL);
+    EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, "chips", 0), 16777217.0);
+}
+
+TEST(Readers, DoubleReaderAcceptsGroupingAndExponent) {
+    Json o = doc(R"({"d":12.5,"s":"3.25","g":"1,234.5","e":"1e3","neg":"-0.5","x":"1.2.3","w":"x","c":"1.5,0"})");
+    struct Case {
+        const char* key;
+        double want;
+    } cases[] = {{"d", 12.5}, {"s", 3.25}, {"g", 1234.5}, {"e", 1000}, {"neg", -0.5}, {"x", 0}, {"w", 0}, {"c", 0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, c.key, 9), c.want) << c.key;
+    EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, "missing", 9), 9);
+}
+
+TEST(Readers, BooleanReaderTakesOnlyJsonBooleans) {
+    Json o = doc(R"({"t":true,"f":false,"st":"true","one":1,"n":null})");
+    EXPECT_TRUE(GS::checkBOOLParseAndGetValue(o, "t", false));
+    EXPECT_FALSE(GS::checkBOOLParseAndGetValue(o, "f", true));
+    EXPECT_FALSE(GS::checkBOOLParseAndGetValue(o, "st", true));
+    EXPECT_FALSE(GS::checkBOOLParseAndGetValue(o, "one", true));
+    EXPECT_FALSE(GS::checkBOOLParseAndGetValue(o, "n", true));
+    EXPECT_TRUE(GS::checkBOOLParseAndGetValue(o, "missing", true));
+    EXPECT_EQ(net::parseBool("  TRUE "), true);
+    EXPECT_EQ(net::parseBool("False"), false);
+}
+
+TEST(JsonText, RejectsNestingDeeperThanTheLimit) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(net::parseJson(nested(net::kMaxJsonDepth)));
+    std::string error;
+    EXPECT_FALSE(net::parseJson(nested(net::kMaxJsonDepth + 1), &error));
+    EXPECT_NE(error.find("deeper"), std::string::npos);
+    // Brackets inside strings do not count.
+    EXPECT_TRUE(net::parseJson("[\"" + std::string(200, '[') + "\"]"));
+    EXPECT_FALSE(net::parseJson("{\"a\":"));
+}
+
+TEST(JsonText, NumbersRoundTripAs64BitIntegers) {
+    auto value = net::parseJson(R"({"chips":123456789012345})");
+    ASSERT_TRUE(value);
+    EXPECT_TRUE((*value)["chips"].is_number_integer());
+    EXPECT_EQ(net::compactText(*value), R"({"chips":123456789012345})");
+}
+
+}  // namespace
