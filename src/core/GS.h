@@ -10,13 +10,78 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Catalogues.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Signal.h"
+#include "engine/scene/Sprite.h"
 #include "net/Config.h"
 #include "net/Json.h"
+#include "profile/LocalizationData.h"
+#include "table/PlayerDetail.h"
+#include "table/TableInfo.h"
 
-enum class UIState { None = 0, Login = 1, Register = 2, ForgotPass = 3, Dashboard = 4, Play = 5, PracticePlay = 6 };
+namespace engine {
+class Engine;
+class Node;
+class SoundSource;
+}  // namespace engine
+
+enum class UIState {
+    None = 0,
+    Login = 1,
+    Register = 2,
+    ForgotPass = 3,
+    Dashboard = 4,
+    Play = 5,
+    PracticePlay = 6
+};
+enum class GameLanguage { English = 0, Panjabi = 1, Hindi = 2 };
+enum class GameSession { None = 0, Guest = 1, fb = 2, gmail = 3, apple = 4 };
+
+// Entry points into screens other branches build (dashboard, table, settings, bonus wheel,
+// adverts). Each is called through GS::callHook, which logs the call while the hook is empty.
+struct ScreenHooks {
+    std::function<void()> DashboardDataUI;                   // refresh the dashboard's player display
+    std::function<void(int seconds)> StartCollectChipTimer;  // the dashboard's timed-bonus countdown
+    std::function<void()> OpenDailyBonus;                    // the bonus wheel as a child of the dashboard
+    std::function<void()> CloseSettings;                     // the settings screen, when it is open
+    std::function<bool()> HasLocalSeat;                      // a seat of the table screen is the player's
+    std::function<bool()> IsRewardedVideoReady;              // the advertising manager
+    std::function<void()> ShowRewardedVideo;
+    std::function<void()> RequestPermission;  // ask the system for missing permissions
+    // Provider sign-in flows; an empty one means the provider does not exist on this platform.
+    std::function<void()> FacebookLoginCall;
+    std::function<void()> GoogleSignIn;
+    std::function<void()> signInWithApple;
+    // The analytics service; GS.CustomeEvents forwards here when the phone reports a network.
+    std::function<void(const std::string& name, const Json& params)> analytics;
+};
+
+// Values prepared with the scene: sounds, pictures, addresses, texts. The composition root fills
+// them; tests may change them before the client starts.
+struct GSSettings {
+    std::vector<engine::SoundClip> globalClips{
+        {"sfx/button"}, {"sfx/boot"}, {"sfx/wheel"}, {"sfx/pickup"}, {"sfx/result"}};
+    engine::SoundClip bgMusic{"music/background"};
+    std::string gameIcon = "icon/gameIcon";
+    std::string defaultProfile = "profile/default";
+    std::vector<std::string> playerProfileList;  // built-in avatar pictures
+    std::vector<std::string> GiftSprites;        // gift pictures
+    std::vector<std::string> languageJsonList;   // one language document per GameLanguage, in order
+    std::string _internetCheckUrl;
+    std::string _shareTxt = "Play cards with me! ";
+    std::string androidAppLink = "https://play.google.com/store/apps/details?id=com.example.cardgame";
+    bool isAgoraTesting = false;
+    std::vector<int32_t> _MinValues{-10, -20, -50, -100, -150, -200, -300};
+    std::vector<int32_t> _MaxValues{10, 20, 50, 100, 150, 200, 300};
+    std::vector<int32_t> _BagAmount{2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+    // The game's own assets: ten avatars, eight gifts, the three language documents.
+    static GSSettings defaults();
+};
 
 class GS {
-public:
+  public:
     // Receives the event envelope: {"en", "status", "message", "token"?, "data"}.
     using EventHandler = std::function<void(const Json& envelope)>;
     using HandlerId = int;
@@ -31,6 +96,103 @@ public:
     // Payload cipher key (16, 24 or 32 ASCII characters) and IV (16), settings shared with the server.
     std::string EncKeyString;
     std::string EncIvString;
+
+    // --- creation and start (GS.cpp) ---
+    // Creation: preferences, records, sounds, language, catalogues. Needs the running engine.
+    void Awake(engine::Engine& engine, GSSettings settings);
+    // Start: the game icon file, the reachability probe, the deck, the device type.
+    void Start();
+    // Pause, resume and quit write the three switches.
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // --- settings prepared with the scene ---
+    engine::Node* reporterObj = nullptr;  // the on-screen log viewer
+    bool isAgoraTesting = false;
+    std::vector<engine::SoundClip> globalClips;
+    engine::SoundSource* globalSFX = nullptr;
+    engine::SoundSource* BgSfx = nullptr;
+    engine::SpriteRef gameIcon;
+    engine::SpriteRef defaultProfile;
+    std::vector<engine::SpriteRef> playerProfileList;
+    std::vector<engine::SpriteRef> GiftSprites;
+    std::vector<std::string> languageJsonList;
+    std::string _internetCheckUrl;
+    std::string _shareTxt;
+    std::string androidAppLink;
+    std::vector<int32_t> _MinValues{-10, -20, -50, -100, -150, -200, -300};
+    std::vector<int32_t> _MaxValues{10, 20, 50, 100, 150, 200, 300};
+    std::vector<int32_t> _BagAmount{2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+    // --- game state ---
+    std::vector<int64_t> tableList;
+    std::string referalCode;
+    std::string GameIconPath;
+    PlayerDetail _myDetail;
+    TableInfo _tableInfo;
+    bool isPrivate = false;
+    bool isSound = true;
+    bool isVibrate = true;
+    bool isMusic = true;
+    GameSession session = GameSession::None;
+    std::string _deviceType;
+    std::string firebaseTokenId;
+    bool isDailyBonus = false;
+    bool isTimerBonus = false;
+    int32_t bonus_index = 0;
+    double total_chips = 0;
+    double DAY_BONUS = 0;
+    double DAY = 0;
+    engine::SpriteRef profilePic;
+    std::vector<AvatarVO> AvatarVoList;
+    std::vector<int32_t> PurchasedAvatarList;
+    bool isFromSplash = false;
+    LevelBonus levelBonus;
+    std::string qId;
+    int32_t DEALER_SI = 0;
+    bool isNew = false;
+    std::vector<GiftVo> GiftVoList;
+    LocalizationData _localData;
+    GameLanguage gameLanguage = GameLanguage::English;
+
+    // --- broadcasts ---
+    // The screen switch: every screen opens for its own name and hides for the others.
+    engine::Signal<std::string> OnOpenUI;
+    // The language switch, after the texts were reloaded.
+    engine::Signal<GameLanguage> OnUpdateLangauge;
+
+    ScreenHooks hooks;
+
+    // --- common operations ---
+    static void OpenScreenUI(const std::string& screen);
+    // Ends the application: the quit broadcast (switches written, link closed), then the frame loop.
+    static void QuitApplication();
+    void UpdateLanguage(GameLanguage language);
+    void UpdateLanguage();
+    void PlaySFX(int index);
+    // The background music rule: muted exactly when the music setting is off (the table mutes it
+    // while it is open).
+    void ApplyMusicSetting();
+    static std::string FormatNumber(double num);
+    static std::string FirstLetterToUpper(const std::string& str);
+    static void CopyToClipboard(const std::string& text);
+    // A bilinear resize into a new picture of the same pixel format (raw RGBA pictures only; an
+    // encoded or named picture has no pixels here and gives nullptr).
+    static engine::SpriteRef ScaleTexture(const engine::SpriteRef& source, int width, int height);
+    // A displayable picture of the whole texture, pivot at the centre, 100 pixels per unit.
+    static engine::SpriteRef getSprite(const engine::SpriteRef& texture);
+    void ShowToastMsg(const std::string& text, int duration);
+    void CustomeEvents(const std::string& eventName, const Json& params = Json::object());
+    const std::string& getShareRateUrl() const { return androidAppLink; }
+
+    // Calls a screen hook; an empty one leaves a log line naming it and does nothing else.
+    template <class Fn, class... Args>
+    static auto callHook(const char* name, const Fn& fn, Args&&... args) -> decltype(fn(args...)) {
+        if (fn) return fn(std::forward<Args>(args)...);
+        logMissingHook(name);
+        return decltype(fn(args...))();
+    }
+    static void logMissingHook(const char* name);
 
     // Connection flags.
     bool isSocketDisconnect = false;
@@ -60,12 +222,15 @@ public:
     // Hooks the shell fills in.
     std::function<bool()> networkReported;
     std::function<std::string()> deviceId;
-    std::function<void()> hideLoadingIndicator;                    // PreLoader.DisablePreloader
-    std::function<void(const std::string& message)> showServerAlert;  // close any alert, open the message alert
-    std::function<void(const std::string& screen)> openScreen;      // the screen switch (OpenScreenUI)
-    std::function<void()> loginUser;                                // LoginUI.LoginUser
-    std::function<void()> rememberLogin;                            // LoginUI.RememberLogin
-    std::function<void(bool visible)> showReporter;                 // the on-screen log viewer
+    std::function<void()> hideLoadingIndicator;  // PreLoader.DisablePreloader
+    std::function<void(const std::string& message)>
+        showServerAlert;                                        // close any alert, open the message alert
+    std::function<void(const std::string& screen)> openScreen;  // the screen switch (OpenScreenUI)
+    std::function<void()> loginUser;                            // LoginUI.LoginUser
+    std::function<void()> rememberLogin;                        // LoginUI.RememberLogin
+    std::function<void(bool visible)> showReporter;             // the on-screen log viewer
+    // After the alert of an error envelope, with the event's name (a refused sign-in, ...).
+    std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
     std::function<void(const std::string& text)> showLoadingText;  // PreLoader: the text while the configuration is retried
 
     // Server events reach the router through this list (it is its only subscriber).
@@ -90,14 +255,28 @@ public:
     std::string AESDecrypt(const std::string& cipherText) const;
 
     // The defaulting readers: a missing key gives the default, a value that does not parse 0/false.
-    static std::string checkSTRINGParseAndGetValue(const Json& obj, std::string_view key, const std::string& def);
+    static std::string checkSTRINGParseAndGetValue(const Json& obj, std::string_view key,
+                                                   const std::string& def);
     static int32_t checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def);
     static double checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def);
     static bool checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def);
     // 64-bit form of the integer reader, for chip amounts.
     static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def);
 
-private:
+  private:
+    void startReachabilityProbe();
+    void writeSwitches();
+    void writeGameIcon();
+
+    engine::Engine* engine_ = nullptr;
+    engine::Node* node_ = nullptr;  // holds the sounds and the probe routine
+
+  public:
+    // One reachability request; the callback says whether it finished without an error. The
+    // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
+    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
+
+  private:
     struct Registration {
         HandlerId id;
         std::string eventName;

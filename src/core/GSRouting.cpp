@@ -45,6 +45,7 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
         } else {
             net::log("[SocketIO] server error (no alert wired): " + message);
         }
+        if (onErrorEnvelope) onErrorEnvelope(name, message);
         return;
     }
     if (name == "RJT") return;

@@ -1,0 +1,107 @@
+#include "app/Client.h"
+
+#include "core/AlertUI.h"
+#include "core/LoginUI.h"
+#include "core/NetworkPreLoader.h"
+#include "core/PreLoader.h"
+#include "core/UiBuild.h"
+#include "net/SocketHandler.h"
+#include "net/socketio/SocketIOClient.h"
+
+ClientOptions ClientOptions::desktop(const std::string& appName) {
+    ClientOptions o;
+    o.build = BuildSettings::load(BuildSettings::defaultPath());
+    o.services.folders = engine::Folders::desktop(appName);
+    o.services.folders.ensure();
+    o.services.phone = std::make_unique<engine::DesktopPhoneBridge>(
+        o.services.folders.persistentDataPath().string(), appName, "1.0.0");
+    return o;
+}
+
+Client::Client(ClientOptions options) {
+    ownedEngine_ = std::make_unique<engine::Engine>(std::move(options.services));
+    engine_ = ownedEngine_.get();
+    build(std::move(options));
+}
+
+Client::Client(engine::Engine& engine, ClientOptions options) : engine_(&engine) {
+    build(std::move(options));
+}
+
+void Client::build(ClientOptions options) {
+    BuildSettings build = std::move(options.build);
+    GSSettings gsSettings = std::move(options.gs);
+    if (gsSettings._internetCheckUrl.empty()) gsSettings._internetCheckUrl = build._internetCheckUrl;
+
+    gs_ = std::make_unique<GS>();
+    if (options.hooks.networkReported) gs_->networkReported = std::move(options.hooks.networkReported);
+    if (options.hooks.reachabilityRequest)
+        gs_->reachabilityRequest = std::move(options.hooks.reachabilityRequest);
+    gs_->EncKeyString = build.EncKeyString;
+    gs_->EncIvString = build.EncIvString;
+    gs_->Awake(*engine_, std::move(gsSettings));
+
+    screens_ = ui::node(engine_->root(), "Screens", {0, 0, 0}, ui::kCanvasSize);
+    cover_ = ui::node(engine_->root(), "Cover", {0, 0, 0}, ui::kCanvasSize);
+    overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
+    buildScreens();
+    buildOverlays();
+
+    std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
+    if (!socket) {
+        net::SocketIOOptions so;
+        so.reconnectDelay = build.reconnectDelay;
+        so.caFile = build.caFile;
+        socket = std::make_unique<net::SocketIOClient>(so);
+    }
+    socketHandler_ = std::make_unique<SocketHandler>(std::move(socket), build);
+
+    // Quitting: the switches are written by GS's own subscription; then the link closes and the
+    // frame loop ends.
+    quitSub_ = engine_->input().onQuit.connect([this] {
+        socketHandler_->Close();
+        engine_->requestQuit();
+    });
+
+    gs_->Start();
+    startServerLink();
+}
+
+void Client::startServerLink() {
+    // NOTE: the link's events reach it from the socket's per-frame delivery; the configuration
+    // request, connection and reconnection routines are the link's own.
+    SocketHandler* link = socketHandler_.get();
+    networkSub_ = engine_->onNetwork.connect([link] {
+        if (link->socket) link->socket->update();
+    });
+    auto& s = *link->socket;
+    s.on("open", [link](const Json& p) { link->TestOpen(p); });
+    s.on("error", [link](const Json& p) { link->TestError(p); });
+    s.on("close", [link](const Json& p) { link->TestClose(p); });
+    s.on("res", [link](const Json& p) { link->TestResponse(p); });
+    s.on("hb", [link](const Json& p) { link->TestPong(p); });
+}
+
+void Client::buildScreens() {
+    // The permanent screens, in draw order. Later screens add themselves here.
+    LoginUI::Create(screens_, cover_);
+}
+
+void Client::buildOverlays() {
+    // The alert lies above the loading indicator: an error during a rejoin must stay answerable.
+    NetworkPreLoader::Create(overlays_);
+    PreLoader::Create(overlays_);
+    AlertUI::Create(overlays_);
+}
+
+Client::~Client() {
+    // Screens first, while GS and the link they talk to still exist; then the link, the global
+    // state and the engine. Every Inst static is cleared on the way.
+    engine_->input().onQuit.disconnect(quitSub_);
+    engine_->onNetwork.disconnect(networkSub_);
+    engine_->root()->destroyChildren();
+    engine_->scene().flushDestroyed();
+    socketHandler_.reset();
+    gs_.reset();
+    ownedEngine_.reset();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The login screen with its four sign-in buttons, the start-up cover, the login request for each
+// sign-in kind, the remembered sign-in, and the server's answers about the session: the login
+// answer, "UC", "multiLogin" and "userLogout".
+#include <string>
+#include <vector>
+
+#include "core/GS.h"
+#include "engine/Engine.h"
+
+class LoginUI : public engine::Behaviour {
+  public:
+    static LoginUI* Inst;
+
+    // The template: the login screen under `screens`, its start-up cover under `cover` (a layer
+    // above every screen).
+    static LoginUI* Create(engine::Node* screens, engine::Node* cover);
+
+    // The start-up cover; hidden when the login screen opens or a login answer arrives.
+    engine::Node* splashUI = nullptr;
+
+    void OnUIBtnCLick(const std::string& code);
+    void GuestLogin();
+    void FacebookLogin();
+    void GmailLogin();
+    void AppleLogin();
+    // The login request for the stored sign-in kind.
+    void LoginUser();
+    // Waits for the connection, then signs in again or opens the login screen.
+    void RememberLogin();
+    void LoadSuccessDashboard();
+    void OpenLoginUI(const std::string& screen);
+
+    // The "GAME_LOGIN" payload for a kind, built from the remembered identities.
+    Json loginPayload(GameSession kind) const;
+
+  protected:
+    void awake() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+  private:
+    engine::Routine waitThenSignIn();
+    void onLoginAnswer(const Json& envelope);
+    void onChips(const Json& envelope);
+    void onForcedLogout(const Json& envelope);
+    void onErrorEnvelope(const std::string& eventName);
+    void appendDeviceFields(Json& payload) const;
+
+    engine::Signal<std::string>::Id screenSub_ = 0;
+    engine::Signal<>::Id backSub_ = 0;
+    std::vector<GS::HandlerId> handlerIds_;
+};

@@ -1,0 +1,51 @@
+#include "core/UiBuild.h"
+
+#include "engine/Engine.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/Image.h"
+#include "engine/scene/Label.h"
+
+namespace ui {
+
+engine::Node* node(engine::Node* parent, const std::string& name, engine::Vec3 position, engine::Vec2 size) {
+    engine::Node* n = parent->createChild(name);
+    n->setLocalPosition(position);
+    n->setSize(size);
+    return n;
+}
+
+engine::Label* label(engine::Node* parent, const std::string& name, const std::string& text,
+                     engine::Vec3 position, engine::Vec2 size, float fontSize) {
+    auto* l = node(parent, name, position, size)->addComponent<engine::Label>(text);
+    l->setFontSize(fontSize);
+    return l;
+}
+
+engine::Image* image(engine::Node* parent, const std::string& name, const std::string& sprite,
+                     engine::Vec3 position, engine::Vec2 size, engine::Color tint) {
+    engine::SpriteRef picture;
+    if (!sprite.empty())
+        if (auto* e = engine::Engine::current()) picture = e->sprites().get(sprite);
+    auto* img = node(parent, name, position, size)->addComponent<engine::Image>(picture);
+    img->setTint(tint);
+    return img;
+}
+
+engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
+                       engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick) {
+    auto* img = image(parent, name, "ui/button", position, size);
+    auto* b = img->node()->addComponent<engine::Button>();
+    b->onClick = std::move(onClick);
+    if (!captionName.empty()) label(img->node(), captionName, "", {0, 0, 0}, size, 30);
+    return b;
+}
+
+void show(engine::Node* n, bool visible) {
+    if (n) n->setLocalScale(visible ? engine::Vec3::one() : engine::Vec3::zero());
+}
+
+bool shown(const engine::Node* n) {
+    return n && n->localScale().x != 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+// Small builders for screen templates: named nodes with a label, a picture or a button, placed in
+// canvas units (1280 x 720, origin at the centre, y up). How they look comes with the art.
+#include <functional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Button;
+class Image;
+class Label;
+}  // namespace engine
+
+namespace ui {
+
+inline constexpr engine::Vec2 kCanvasSize{1280, 720};
+
+// A child node of that size at that position.
+engine::Node* node(engine::Node* parent, const std::string& name, engine::Vec3 position, engine::Vec2 size);
+// A text node.
+engine::Label* label(engine::Node* parent, const std::string& name, const std::string& text,
+                     engine::Vec3 position, engine::Vec2 size, float fontSize = 28);
+// A picture node; a full-screen dim or a panel background. `sprite` names an asset picture.
+engine::Image* image(engine::Node* parent, const std::string& name, const std::string& sprite,
+                     engine::Vec3 position, engine::Vec2 size, engine::Color tint = engine::Color::white());
+// A button: a picture node with a Button, its caption a child label named `captionName` (none
+// when empty). The click handler runs through the input path.
+engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
+                       engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick);
+
+// Hidden by a zero scale, shown by a scale of one.
+void show(engine::Node* node, bool visible);
+bool shown(const engine::Node* node);
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+// The view of one card, in the local hand, on the table, or flying to another seat.
+//
+// Decision: touch handling (raise, double tap, swipe) is added to this class in its own file by
+// the card-play code; this file holds the view, its face and the deal flight.
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Template.h"
+#include "table/CARD.h"
+
+namespace engine {
+class Button;
+class Image;
+class SoundSource;
+}  // namespace engine
+
+class CardCell : public engine::Behaviour {
+public:
+    static CardCell* Inst;  // the most recently created card view
+
+    engine::SoundSource* _sound = nullptr;
+    std::vector<engine::SoundClip> _clips;  // 0 deal, 1 throw
+    float cardUpFactor = 10;
+    engine::Image* card_Img = nullptr;
+    engine::Button* card_Btn = nullptr;
+    CARD* _card;
+    bool isAbleToclick = true;
+    float cardinitY = 0;
+    bool isFaceUp = false;
+    bool isCardUp = false;
+    double lastTimeClick = 0;
+
+    CardCell();
+    static engine::Template<CardCell> makeTemplate();
+
+    // Shows the face picture of `_card` (the view starts showing the back).
+    void ShowFace();
+    bool showsFace() const;
+    // Tint as "RRGGBBAA".
+    void setTint(const std::string& hex);
+    engine::Color tint() const;
+    // Whether the view takes touches at all (only the local hand's views do).
+    void setInputEnabled(bool on);
+    // Plays clip 0 (deal) or 1 (throw) when sound is on.
+    void playClip(int index);
+
+    // A card dealt to another seat: flies to `target` (world) after `delay`, shrinking, then goes.
+    void OppCardDistribute(engine::Vec3 target, double delay);
+    void FinishAnim();
+
+protected:
+    void awake() override;
+
+private:
+    CARD emptyCard_;
+};

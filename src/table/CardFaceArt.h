@@ -1,0 +1,32 @@
+#pragma once
+// Draws the card pictures: the 52 faces (rank and suit symbol) and the back. Our own art, drawn at
+// start so that no picture file has to ship with the game.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/CardType.h"
+
+struct CardArtImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4, rows top to bottom
+
+    uint32_t pixel(int x, int y) const;  // 0xRRGGBBAA
+};
+
+inline constexpr int kCardArtWidth = 120;
+inline constexpr int kCardArtHeight = 168;
+
+// Suit letters in deck order and their values 2..14 (11 J, 12 Q, 13 K, 14 A).
+inline constexpr char kCardSuitLetters[4] = {'l', 'c', 'f', 'k'};
+inline constexpr int kLowestCardValue = 2;
+inline constexpr int kHighestCardValue = 14;
+
+// Every face name, "l-2" ... "k-14".
+std::vector<std::string> allCardNames();
+// The rank as printed on the face: "2".."10", "J", "Q", "K", "A".
+std::string rankLabel(int value);
+
+CardArtImage drawCardFace(CardType suit, int value);
+CardArtImage drawCardBack();

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "table/CARD.h"
+#include "table/CardColor.h"
+#include "table/CardDeck.h"
+#include "table/CardFaceArt.h"
+#include "table/TableUserData.h"
+
+namespace {
+
+CardDeck fullDeck() {
+    std::vector<CardPicture> pictures;
+    for (const std::string& name : allCardNames()) pictures.emplace_back(name);
+    CardDeck deck;
+    deck.ShuffleCardAssign(pictures);
+    return deck;
+}
+
+std::vector<std::string> namesOf(const CardList& list) {
+    std::vector<std::string> names;
+    for (const CARD* card : list) names.push_back(card ? card->card_name : "<none>");
+    return names;
+}
+
+TEST(Card, DetailFromNameTable) {
+    struct Case {
+        std::string name;
+        CardType suit;
+        int value;
+    };
+    const Case cases[] = {
+        {"k-14", CardType::k, 14}, {"l-2", CardType::l, 2},  {"c-10", CardType::c, 10},
+        {"f-11", CardType::f, 11}, {"fk-3", CardType::f, -3}, {"kc-5", CardType::k, -5},
+        {"x-7", CardType::l, 7},   {"l-", CardType::l, 0},   {"l-1a", CardType::l, 0},
+    };
+    for (const Case& c : cases) {
+        CARD card;
+        card.card_sprite = CardPicture(c.name);
+        card.setCardDetail();
+        EXPECT_EQ(card.card_name, c.name);
+        EXPECT_EQ(card.card_type, c.suit) << c.name;
+        EXPECT_EQ(card.card_value, c.value) << c.name;
+    }
+}
+
+TEST(Card, NewRecordDefaults) {
+    CARD card;
+    EXPECT_EQ(card.card_Index, 0);
+    EXPECT_EQ(card.card_value, 0);
+    EXPECT_EQ(card.card_type, CardType::f);
+    EXPECT_FALSE(card.isHigh);
+    EXPECT_EQ(card._deckindex, 0);
+    EXPECT_TRUE(card.card_name.empty());
+}
+
+TEST(Deck, HoldsEachOfThe52NamesOnce) {
+    CardDeck deck = fullDeck();
+    ASSERT_EQ(deck.totalCards().size(), 52u);
+    for (const std::string& name : allCardNames()) {
+        CARD* card = deck.getCardFromDeck(name);
+        ASSERT_NE(card, nullptr) << name;
+        EXPECT_EQ(card->card_name, name);
+    }
+    EXPECT_EQ(deck.getCardFromDeck("U"), nullptr);
+    EXPECT_EQ(deck.getCardFromDeck("K-14"), nullptr);  // names compare case-sensitively
+}
+
+TEST(Deck, TakesOnlyTheFirst52Pictures) {
+    std::vector<CardPicture> pictures;
+    for (const std::string& name : allCardNames()) pictures.emplace_back(name);
+    pictures.emplace_back("k-15");
+    CardDeck deck;
+    deck.ShuffleCardAssign(pictures);
+    EXPECT_EQ(deck.totalCards().size(), 52u);
+}
+
+TEST(Deck, SortedJsonArrayTable) {
+    CardDeck deck = fullDeck();
+    struct Case {
+        const char* json;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {R"(["k-3","l-14","f-2","c-9","l-5","k-2","c-4"])", {"l-5", "l-14", "c-4", "c-9", "f-2", "k-2", "k-3"}},
+        {R"(["k-14","l-2"])", {"l-2", "k-14"}},
+        {R"(["k-14"])", {"k-14"}},
+        {R"([])", {}},
+        {R"(["\"c-7\"","\"\"l-3"])", {"l-3", "c-7"}},
+    };
+    for (const Case& c : cases) {
+        auto list = deck.GetSortedJsonArr(Json::parse(c.json));
+        ASSERT_TRUE(list.has_value()) << c.json;
+        EXPECT_EQ(namesOf(*list), c.expected) << c.json;
+    }
+}
+
+TEST(Deck, SortedJsonArrayRejectsUnknownNamesWhole) {
+    CardDeck deck = fullDeck();
+    for (const char* json : {R"(["k-3","U"])", R"(["k-3","k-99"])", R"(["k-3",7])", R"(["k-3",null])",
+                             R"({"a":1})", R"("k-3")"}) {
+        EXPECT_FALSE(deck.GetSortedJsonArr(Json::parse(json)).has_value()) << json;
+    }
+}
+
+TEST(Deck, SortIsBySuitThenValueWhateverTheStartOrder) {
+    CardDeck deck = fullDeck();
+    CardList all;
+    for (const auto& card : deck.totalCards()) all.push_back(card.get());
+    SortCardList(all);
+    ASSERT_EQ(all.size(), 52u);
+    for (size_t i = 1; i < all.size(); ++i) {
+        auto key = [](const CARD* c) { return static_cast<int>(c->card_type) * 100 + c->card_value; };
+        EXPECT_LT(key(all[i - 1]), key(all[i]));
+    }
+    EXPECT_EQ(all.front()->card_name, "l-2");
+    EXPECT_EQ(all.back()->card_name, "k-14");
+}
+
+TEST(TableUserData, HighestCardTable) {
+    CardDeck deck = fullDeck();
+    struct Case {
+        const char* json;
+        std::string before;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"(["l-3","c-5","f-14"])", "", "f-14"},     // no spade: the last card of the sorted hand
+        {R"(["l-14","k-2","f-13","k-4"])", "", "k-4"},  // the highest spade beats a higher heart
+        {R"([])", "c-9", "c-9"},                    // nothing qualifies: unchanged
+    };
+    for (const Case& c : cases) {
+        TableUserData data;
+        data.highestCard = c.before;
+        data.player_cards = *deck.GetSortedJsonArr(Json::parse(c.json));
+        data.SetHighestCard();
+        EXPECT_EQ(data.highestCard, c.expected) << c.json;
+    }
+}
+
+TEST(CardColor, HexToColorTable) {
+    struct Case {
+        std::string hex;
+        TableColor expected;
+    };
+    const Case cases[] = {
+        {"FFFFAAFF", {1, 1, 170 / 255.0f, 1}},
+        {"BABABAFF", {186 / 255.0f, 186 / 255.0f, 186 / 255.0f, 1}},
+        {"a7ffbd80", {167 / 255.0f, 1, 189 / 255.0f, 128 / 255.0f}},
+        {"FFF", {1, 1, 1, 1}},
+        {"FFFFFFGG", {1, 1, 1, 1}},
+        {"", {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HexToColor(c.hex), c.expected) << c.hex;
+    CardColor colors;
+    EXPECT_EQ(colors.Normal, "FFFFFFFF");
+    EXPECT_EQ(colors.NormalDisable, "BABABAFF");
+    EXPECT_EQ(colors.Selected, "A7FFFFFF");
+    EXPECT_EQ(colors.Trump, "A7FFBDFF");
+}
+
+TEST(CardFaceArt, FacesShowTheirSuitInkAndDiffer) {
+    CardArtImage spadeAce = drawCardFace(CardType::k, 14);
+    CardArtImage heartAce = drawCardFace(CardType::l, 14);
+    CardArtImage spadeTwo = drawCardFace(CardType::k, 2);
+    ASSERT_EQ(spadeAce.width, kCardArtWidth);
+    ASSERT_EQ(spadeAce.height, kCardArtHeight);
+    int cx = kCardArtWidth / 2, cy = kCardArtHeight / 2;
+    EXPECT_EQ(spadeAce.pixel(cx, cy) >> 8, 0x212121u);  // black centre symbol
+    EXPECT_EQ(heartAce.pixel(cx, cy) >> 8, 0xC62828u);  // red centre symbol
+    EXPECT_EQ(spadeAce.pixel(kCardArtWidth - 4, 30) & 0xFF, 0xFFu);  // opaque paper near the edge
+    EXPECT_EQ(spadeAce.pixel(0, 0) & 0xFF, 0u);                       // transparent outside the round corner
+    EXPECT_NE(spadeAce.rgba, spadeTwo.rgba);
+    EXPECT_NE(drawCardBack().rgba, spadeAce.rgba);
+}
+
+}  // namespace
+
+#include "core/GS.h"
+#include "table/PlayerDetail.h"
+#include "table/TableInfo.h"
+
+namespace {
+
+TEST(TableInfo, DefaultsAndPayloadTable) {
+    TableInfo start;
+    EXPECT_EQ(start.boot_amount, 10);
+    EXPECT_EQ(start._bagAmount, 10);
+    EXPECT_EQ(start._minPoint, -100);
+    EXPECT_EQ(start._maxPoint, 100);
+    EXPECT_EQ(start.maxSeat, 0);
+    EXPECT_TRUE(start._id.empty());
+
+    TableInfo empty(Json::object());
+    EXPECT_EQ(empty.boot_amount, 10);
+    EXPECT_EQ(empty.maxSeat, 4);
+    EXPECT_EQ(empty._bagAmount, 0);
+    EXPECT_EQ(empty._varient, Varient::normal);
+
+    TableInfo read(Json::parse(R"({"_id":"t1","tblBootedAmount":250.5,"minPoint":-20,"maxPoint":"30","ms":5})"));
+    EXPECT_EQ(read._id, "t1");
+    EXPECT_EQ(read.boot_amount, 250.5);
+    EXPECT_EQ(read._minPoint, -20);
+    EXPECT_EQ(read._maxPoint, 30);
+    EXPECT_EQ(read.maxSeat, 5);
+
+    TableInfo wrong(Json::parse(R"({"ms":4.5,"tblBootedAmount":"x"})"));
+    EXPECT_EQ(wrong.maxSeat, 0);  // present but not an integer: 0, not the default
+    EXPECT_EQ(wrong.boot_amount, 0);
+}
+
+TEST(PlayerDetail, SeatEntryTable) {
+    PlayerDetail none(Json::object());
+    EXPECT_EQ(none.username, "voduzud");
+    EXPECT_EQ(none.si, 0);
+    EXPECT_FALSE(none.isRobo);
+
+    struct Case {
+        const char* json;
+        bool robot;
+    };
+    for (Case c : {Case{R"({"isRobot":1})", true}, Case{R"({"isRobot":2})", false}, Case{R"({"isRobot":"1"})", true},
+                   Case{R"({"isRobot":true})", false}}) {
+        EXPECT_EQ(PlayerDetail(Json::parse(c.json)).isRobo, c.robot) << c.json;
+    }
+    PlayerDetail full(Json::parse(
+        R"({"_id":"u7","si":3,"name":"Asha","pp":"4","chips":1500,"email":"x@y","fb_id":"9","isRobot":0})"));
+    EXPECT_EQ(full._id, "u7");
+    EXPECT_EQ(full.si, 3);
+    EXPECT_EQ(full.username, "Asha");
+    EXPECT_EQ(full.profilePicUrl, "4");
+    EXPECT_EQ(full.chips, 1500);
+    EXPECT_TRUE(full.email.empty());  // seat records never carry these
+    EXPECT_TRUE(full.fb_id.empty());
+}
+
+}  // namespace
+
+#include "support/TestWorld.h"
+#include "table/TableArt.h"
+
+namespace {
+
+TEST(TableArt, RegistersAll52FacesAsADeckOfPictures) {
+    TestWorld world;
+    std::vector<engine::SpriteRef> faces = cardFacePictures();
+    ASSERT_EQ(faces.size(), 52u);
+    std::vector<CardPicture> pictures;
+    for (const auto& face : faces) {
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->source(), engine::Sprite::Source::Pixels) << face->name();
+        EXPECT_EQ(face->size().x, kCardArtWidth);
+        pictures.emplace_back(face);
+    }
+    EXPECT_TRUE(world.engine().sprites().has("Cards/k-14"));
+    EXPECT_TRUE(world.engine().sprites().has(kArtCardBack));
+    EXPECT_FALSE(world.logContains("missing"));
+    CardDeck deck;
+    deck.ShuffleCardAssign(pictures);
+    CARD* ace = deck.getCardFromDeck("k-14");
+    ASSERT_NE(ace, nullptr);
+    EXPECT_EQ(ace->card_sprite.sprite()->name(), "Cards/k-14");
+    EXPECT_EQ(ace->card_type, CardType::k);
+    EXPECT_EQ(ace->card_value, 14);
+}
+
+}  // namespace
