@@ -70,7 +70,7 @@ class Lobby {
     const { bv, ms, player } = this.tableRequest(session, data);
     this.leaveCurrent(player.id);
     let table = [...this.tables.values()].find(
-      (t) => !t.isPrivate && t.bv === bv && t.ms === ms && !t.inGame && t.state !== 'winnerDeclare' && t.freeSeatCount() > 0,
+      (t) => !t.isPrivate && t.bv === bv && t.ms === ms && !t.inGame && t.freeSeatCount() > 0,
     );
     if (!table) table = this.open({ bv, ms });
     table.seatHuman(player);

@@ -64,6 +64,7 @@ class Game {
     this.outOrder = []; // winners, in the order they got out
     this.loser = null;
     this.over = false;
+    this.plays = 0;
     this.startHand(this.holderOf(kFirstLeadCard) ?? this.seatAfter(dealer));
   }
 
@@ -168,6 +169,7 @@ class Game {
     if (error) return { error };
     const hand = this.hands.get(si);
     hand.splice(hand.indexOf(card), 1);
+    this.plays++;
     const offSuit = this.table.length > 0 && cardSuit(card) !== this.ledSuit;
     this.table.push({ si, card });
     if (!offSuit && this.table.length < this.handSeats.length) return { resolution: null };

@@ -8,8 +8,8 @@ const path = require('path');
 const devserverDir = path.resolve(__dirname, '..');
 
 // Used only while the build settings file does not exist or lacks the cipher strings.
-const kDefaultEncKey = 'CardGameLocalKey';
-const kDefaultEncIv = 'CardGameLocal_IV';
+const kDefaultEncKey = '7hPGMsWWlynkF9hL5yJ50fcCOC34ELB7';
+const kDefaultEncIv = 'c7YbJXVzEIxrhr3M';
 
 const kEnvNumbers = {
   PORT: 'port',

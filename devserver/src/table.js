@@ -223,6 +223,7 @@ class Table {
     this.hub.sendToPlayer(playerId, 'RJT', { tbid: this.id });
     this.hub.sendToPlayer(playerId, 'GT', this.snapshot());
     if (this.turnSi === seat.si) this.scheduleTurnPlay(Math.max(0, (this.turnEndsAt - Date.now()) / 1000));
+    this.scheduleRobots();
     return true;
   }
 
@@ -322,9 +323,9 @@ class Table {
     const si = this.turnSi;
     this.after('turn', seconds, () => {
       if (this.turnSi !== si || !this.game) return;
-      const card = chooseCard(this.game, si);
-      this.hub.log('table', this.id, 'played for seat', si);
-      this.applyPlay(si, card);
+      const seat = this.seats[si];
+      const why = seat.kind === 'robot' ? '(robot)' : seat.connected ? '(turn ran out)' : '(player away)';
+      this.applyPlay(si, chooseCard(this.game, si), why);
     });
   }
 
@@ -339,11 +340,11 @@ class Table {
     return null;
   }
 
-  applyPlay(si, card) {
+  applyPlay(si, card, why = '') {
     const { error, resolution } = this.game.play(si, card);
     if (error) throw new Error(`illegal play for seat ${si}: ${error}`);
     this.cancel('turn');
-    this.hub.log('table', this.id, 'throwCard', si, card);
+    this.hub.log('table', this.id, 'throwCard', si, card, why);
     this.broadcast('throwCard', { si, card });
     if (!resolution) {
       this.startTurn(this.game.turn);

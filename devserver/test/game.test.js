@@ -257,6 +257,8 @@ test('a rejoin after a dropped connection receives the full table state and play
   const gt = await first.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
   await first.waitFor('UTS');
   await first.waitFor('throwCard');
+  const table = server.lobby.tables.get(gt.data._id);
+  const playsBefore = table.game.plays;
   first.close();
   await new Promise((r) => setTimeout(r, 100));
 
@@ -275,8 +277,7 @@ test('a rejoin after a dropped connection receives the full table state and play
   const inHands = state.data.pi.flatMap((x) => x.cards);
   const onTable = state.data.ath.filter((c) => !c.includes('U'));
   assert.equal(new Set([...inHands, ...onTable]).size, inHands.length + onTable.length, 'no card twice');
-  assert.ok(inHands.length + onTable.length < 52, 'the game went on while he was away');
-  const table = server.lobby.tables.get(gt.data._id);
+  assert.ok(table.game.plays > playsBefore, 'the game went on while he was away');
   assert.deepEqual(state.data.pi.find((x) => x._id === again.playerId).cards.sort(), [...table.game.hands.get(0)].sort());
   const result = await again.waitFor('userWinner', () => true, { timeout: 20000 });
   assert.equal(result.data.pi.length, 4);
@@ -317,4 +318,31 @@ test('leaving: a robot takes the seat during a game, between games the seat is f
   assert.equal([...server.lobby.tables.values()].filter((x) => x.ms === 5).length, 0);
   const none = await c.request('leaveRoom');
   assert.equal(none.status, 'success');
+});
+
+test('signing in elsewhere during a game moves the seat to the new connection through "RJT"', async (t) => {
+  const server = await startTestServer({ robotPlaySeconds: 0.02 });
+  t.after(() => server.close());
+  const phone = await signedIn(server, { did: 'device-moves' });
+  t.after(() => phone.close());
+  const gt = await phone.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
+  await phone.waitFor('UTS');
+
+  const tablet = await signedIn(server, { did: 'device-moves' });
+  t.after(() => tablet.close());
+  await phone.waitFor('multiLogin', () => true, { since: 0 });
+  const login = tablet.events.find((e) => e.en === 'GAME_LOGIN');
+  assert.equal(login.data.tbid, gt.data._id);
+  const table = server.lobby.tables.get(gt.data._id);
+  const seat = table.seatOf(tablet.playerId);
+  assert.equal(seat.connected, false, 'played for until the rejoin');
+
+  const heardBefore = phone.events.length;
+  autoPlay(tablet);
+  const state = tablet.waitFor('GT');
+  await tablet.request('RJT', { _id: tablet.playerId, tbid: login.data.tbid });
+  assert.equal((await state).data._id, gt.data._id);
+  assert.equal(seat.connected, true);
+  await tablet.waitFor('userWinner', () => true, { timeout: 20000 });
+  assert.ok(phone.events.slice(heardBefore).every((e) => e.en !== 'UTS'), 'the old connection hears nothing more');
 });

@@ -78,6 +78,24 @@ test('sign-in', async (t) => {
     assert.equal(fine.status, 'success');
   });
 
+  await t.test('the daily bonus comes once a day, counts the days in a row and is paid by the server', async () => {
+    const day = (offset) => new Date(Date.now() + offset * 86400000).toISOString().slice(0, 10);
+    for (const [last, lastDay, expectedDay] of [[day(-1), 3, 4], [day(-1), 7, 1], [day(-5), 3, 1]]) {
+      const p = await connect();
+      const first = await p.login();
+      server.storage.set(first.data._id, 'daily_bonus_date', last);
+      server.storage.set(first.data._id, 'daily_bonus_day', lastDay);
+      const again = await p.login();
+      const { bonus } = again.data;
+      assert.ok(bonus, `a bonus after ${last}`);
+      assert.equal(bonus.day, expectedDay);
+      assert.equal(bonus.total_chips, server.settings.DAILY_BONUS[bonus.bonus_index]);
+      assert.equal(again.data.chips, 10000, 'the answer shows the balance before the wheel');
+      assert.equal(server.storage.chips(first.data._id), 10000 + bonus.total_chips);
+      assert.equal((await p.login()).data.bonus, undefined, 'not twice on the same day');
+    }
+  });
+
   await t.test('"hb" is answered with "hb"', async () => {
     const p = await connect();
     const pong = new Promise((resolve) => p.socket.once('hb', resolve));

@@ -1,13 +1,12 @@
 #include "profile/LocalizationData.h"
 
-#include "profile/ProfileLog.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -169,26 +168,26 @@ constexpr std::array<std::string_view, kLanguageCount> kLanguageNames{"English",
 bool LocalizationData::readJson(std::string_view text) {
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
-        profileLog("language document does not parse; texts left unchanged");
+        engine::log().warn("language document does not parse; texts left unchanged");
         return false;
     }
     if (!doc.is_object()) {
-        profileLog("language document is not a JSON object; texts left unchanged");
+        engine::log().warn("language document is not a JSON object; texts left unchanged");
         return false;
     }
     forEachSection(*this, [&](const char* name, auto& record, const auto& fields) {
         const auto section = doc.find(name);
         if (section == doc.end()) return;
         if (!section->is_object()) {
-            profileLog(std::string("language section \"") + name + "\" is not an object; skipped");
+            engine::log().warn(std::string("language section \"") + name + "\" is not an object; skipped");
             return;
         }
         for (const auto& field : fields) {
             const auto value = section->find(field.key);
             if (value == section->end()) continue;
             if (!value->is_string()) {
-                profileLog(std::string("language text ") + name + "." + field.key +
-                           " is not a string; skipped");
+                engine::log().warn(std::string("language text ") + name + "." + field.key +
+                                   " is not a string; skipped");
                 continue;
             }
             record.*field.member = value->template get<std::string>();
@@ -204,14 +203,12 @@ LocalizationData LocalizationData::fromJsonText(std::string_view text) {
 }
 
 LocalizationData LocalizationData::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        profileLog("language document " + path + " cannot be read");
+    const auto text = engine::readFile(path);
+    if (!text) {
+        engine::log().warn("language document " + path + " cannot be read");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return fromJsonText(text.str());
+    return fromJsonText(*text);
 }
 
 const std::vector<LocalizationKey>& LocalizationData::allKeys() {
@@ -264,7 +261,7 @@ std::string LocalizationData::readyInText(std::string_view timeLeft) const {
 
 std::string_view languageName(int language) {
     if (language < 0 || language >= kLanguageCount) {
-        profileLog("language number " + std::to_string(language) + " is unknown; using English");
+        engine::log().warn("language number " + std::to_string(language) + " is unknown; using English");
         return kLanguageNames[0];
     }
     return kLanguageNames[static_cast<std::size_t>(language)];

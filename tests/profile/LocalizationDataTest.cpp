@@ -1,5 +1,7 @@
 #include "profile/LocalizationData.h"
 
+#include "engine/io/Log.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,27 @@
 #include <string>
 
 namespace {
+
+// Collects the warnings written while it lives.
+class LogCapture {
+  public:
+    LogCapture() {
+        previous_ = engine::log().setSink([this](engine::LogLevel level, std::string_view line) {
+            if (level >= engine::LogLevel::Warn) lines_.emplace_back(line);
+        });
+    }
+    ~LogCapture() { engine::log().setSink(std::move(previous_)); }
+    bool contains(std::string_view fragment) const {
+        for (const auto& line : lines_)
+            if (line.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    bool empty() const { return lines_.empty(); }
+
+  private:
+    engine::Log::Sink previous_;
+    std::vector<std::string> lines_;
+};
 
 // A document in which every field's text is "<section>.<key>".
 nlohmann::json documentNamingEveryField() {
@@ -103,6 +126,7 @@ TEST(LocalizationReader, IgnoresNamesTheRecordDoesNotHave) {
 }
 
 TEST(LocalizationReader, SkipsValuesAndSectionsOfTheWrongKind) {
+    LogCapture log;
     const auto data = LocalizationData::fromJsonText(R"({
         "Alert": {"OK": 5, "YES": null, "NO": ["no"], "Cancel": "Cancel"},
         "dashboard": "not a section",
@@ -116,6 +140,8 @@ TEST(LocalizationReader, SkipsValuesAndSectionsOfTheWrongKind) {
     EXPECT_EQ(data.dashboard.BUDDIES, "");
     EXPECT_EQ(data.store.SHOP, "");
     EXPECT_EQ(data.chat.SEND, "Send");
+    EXPECT_TRUE(log.contains("Alert.OK"));
+    EXPECT_TRUE(log.contains("dashboard"));
 }
 
 TEST(LocalizationReader, BrokenDocumentChangesNothing) {
@@ -124,7 +150,9 @@ TEST(LocalizationReader, BrokenDocumentChangesNothing) {
         LocalizationData data;
         data.Alert.OK = "before";
         data.welCome.msg = "before";
+        LogCapture log;
         EXPECT_FALSE(data.readJson(broken)) << broken;
+        EXPECT_FALSE(log.empty()) << broken;
         EXPECT_EQ(data.Alert.OK, "before") << broken;
         EXPECT_EQ(data.welCome.msg, "before") << broken;
         EXPECT_EQ(LocalizationData::fromJsonText(broken).Alert.OK, "") << broken;
@@ -174,8 +202,10 @@ TEST(LocalizationFiles, AreNamedAfterTheLanguageInLanguageOrder) {
 }
 
 TEST(LocalizationFiles, UnreadableFileGivesEmptyTexts) {
+    LogCapture log;
     const auto data = LocalizationData::loadFile("/nonexistent/lang/English.json");
     for (const auto& k : LocalizationData::allKeys()) EXPECT_EQ(*data.find(k.section, k.key), "");
+    EXPECT_TRUE(log.contains("/nonexistent/lang/English.json"));
 }
 
 TEST(LocalizationFiles, ShippedEnglishDocumentLoadsThroughTheReader) {
