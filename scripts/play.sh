@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Plays the game: installs what is missing, builds, starts the local server on loopback and the
+# desktop client against it; the server stops when the window closes. Without a display it says so
+# and runs the headless client instead.
+# Usage: scripts/play.sh [extra client flags...]   (CARDGAME_PORT picks another port, default 7456)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+port="${CARDGAME_PORT:-7456}"
+build="$root/build/default"
+data_dir="${CARDGAME_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/cardgame}"
+
+scripts/install-deps.sh
+if [ ! -d devserver/node_modules ]; then
+  npm --prefix devserver ci --no-audit --no-fund --loglevel=error
+fi
+
+have_display=0
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then have_display=1; fi
+
+cmake --preset default >/dev/null
+if [ "$have_display" = 1 ]; then
+  cmake --build --preset default -j"$(nproc)" --target cardgame
+else
+  cmake --build --preset default -j"$(nproc)"
+fi
+
+PORT="$port" HOST=127.0.0.1 PUBLIC_HOST=127.0.0.1 node devserver/src/main.js &
+server=$!
+stop_server() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+}
+trap stop_server EXIT INT TERM
+
+for _ in $(seq 1 100); do
+  if curl -fsS -o /dev/null "http://127.0.0.1:$port/ping"; then break; fi
+  if ! kill -0 "$server" 2>/dev/null; then echo "play: the local server did not start" >&2; exit 1; fi
+  sleep 0.1
+done
+
+mkdir -p "$data_dir"
+flags=(--config-url "http://127.0.0.1:$port/config" --data-dir "$data_dir" "$@")
+
+run_headless() {
+  local headless
+  headless="$(find "$build/src/app" -maxdepth 1 -type f -name 'cardgame-headless' -perm -u+x 2>/dev/null | head -n1)"
+  if [ -z "$headless" ]; then
+    echo "play: the headless client is not built yet (cardgame-headless); nothing to run without a display" >&2
+    return 1
+  fi
+  "$headless" "${flags[@]}"
+}
+
+if [ "$have_display" = 1 ]; then
+  status=0
+  "$build/src/app/cardgame" "${flags[@]}" || status=$?
+  # 3: the program found no usable display after all.
+  if [ "$status" = 3 ]; then
+    echo "play: no usable display; running the headless client instead"
+    run_headless
+  else
+    exit "$status"
+  fi
+else
+  echo "play: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the headless client instead"
+  run_headless
+fi

@@ -1,0 +1,41 @@
+#pragma once
+// Draws a scene's node tree on a canvas: the canvas units of the View (1280×720 design, origin at
+// the centre, y up) are fitted into the output with black bars on the longer side. Nodes draw in
+// tree order with their world transform (position, rotation, scale), tint and group alpha;
+// images with their fill, labels as cached text, particle emitters as their live particles.
+// Content of a ScrollView is clipped to its viewport.
+#include <string>
+
+#include "engine/render/Canvas.h"
+
+namespace engine {
+
+class Scene;
+class Node;
+struct View;
+
+class SceneRenderer {
+  public:
+    // assetDir: where named pictures live (assets/<name>.png).
+    explicit SceneRenderer(std::string assetDir);
+
+    // Sets the view's window size to the canvas's pixel size, then draws.
+    void draw(const Scene& scene, View& view, Canvas& canvas);
+
+    struct Stats {
+        int images = 0;
+        int labels = 0;
+        int particles = 0;
+        int missingPictures = 0;
+    };
+    const Stats& lastFrame() const { return stats_; }
+
+    // The file a named picture resolves to, or "" when there is none.
+    std::string picturePath(const std::string& name) const;
+
+  private:
+    std::string assetDir_;
+    Stats stats_;
+};
+
+}  // namespace engine

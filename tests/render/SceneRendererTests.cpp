@@ -1,0 +1,215 @@
+// The node tree drawn offscreen at real output sizes: transforms, scale zero, tint, group alpha,
+// fills, particles, labels, clipping and the letterbox.
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/scene/Widgets.h"
+
+using namespace engine;
+
+namespace {
+
+TextRenderer& text() {
+    static TextRenderer r;
+    return r;
+}
+
+class RenderWorld {
+  public:
+    RenderWorld() : folders_(Folders::temporary("render-test")) {
+        EngineServices s;
+        s.folders = folders_;
+        s.preferences = std::make_unique<MemoryPreferences>();
+        s.phone = std::make_unique<RecordingPhoneBridge>();
+        engine_ = std::make_unique<Engine>(std::move(s));
+    }
+    ~RenderWorld() {
+        engine_.reset();
+        folders_.removeAll();
+    }
+    Engine& engine() { return *engine_; }
+    Node* root() { return engine_->root(); }
+
+    // A solid rectangle: an Image without a picture draws its tint.
+    Node* box(Node* parent, const char* name, Vec3 pos, Vec2 size, Color tint) {
+        Node* n = parent->createChild(name);
+        n->setLocalPosition(pos);
+        n->setSize(size);
+        n->addComponent<Image>()->setTint(tint);
+        return n;
+    }
+
+    Bitmap draw(int w = 1280, int h = 720) {
+        OffscreenTarget target(w, h, text());
+        EXPECT_TRUE(target.ok()) << target.error();
+        renderer.draw(engine_->scene(), engine_->view(), target.canvas());
+        return target.snapshot();
+    }
+
+    SceneRenderer renderer{CARDGAME_ASSET_DIR};
+
+  private:
+    Folders folders_;
+    std::unique_ptr<Engine> engine_;
+};
+
+uint32_t rgbAt(const Bitmap& b, int x, int y) {
+    return b.at(x, y) & 0xFFFFFF;
+}
+// Canvas units (origin at the centre, y up) to pixels of a 1280×720 output.
+int px(float x) {
+    return int(640 + x);
+}
+int py(float y) {
+    return int(360 - y);
+}
+
+}  // namespace
+
+TEST(SceneRenderer, PlacesRotatesAndScalesNodesInCanvasUnits) {
+    RenderWorld w;
+    w.box(w.root(), "Red", {200, 100, 0}, {100, 50}, Color::red());
+    Node* bar = w.box(w.root(), "Bar", {-300, 0, 0}, {200, 20}, Color::green());
+    bar->setLocalEulerAngles({0, 0, 90});  // now tall and thin
+    Node* parent = w.root()->createChild("Scaled");
+    parent->setLocalPosition({0, -200, 0});
+    parent->setLocalScale({2, 2, 1});
+    w.box(parent, "Child", {50, 0, 0}, {20, 20}, Color::blue());  // lands at x = 100, 40 wide
+
+    Bitmap b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(200), py(100)), 0xFF0000u);
+    EXPECT_EQ(rgbAt(b, px(245), py(120)), 0xFF0000u);
+    EXPECT_EQ(rgbAt(b, px(255), py(100)), 0u);
+    EXPECT_EQ(rgbAt(b, px(-300), py(80)), 0x00FF00u);
+    EXPECT_EQ(rgbAt(b, px(-220), py(0)), 0u);
+    EXPECT_EQ(rgbAt(b, px(100), py(-200)), 0x0000FFu);
+    EXPECT_EQ(rgbAt(b, px(118), py(-218)), 0x0000FFu);
+    EXPECT_EQ(rgbAt(b, px(125), py(-200)), 0u);
+}
+
+TEST(SceneRenderer, ScaleZeroDrawsAndHitsNothingBelowIt) {
+    RenderWorld w;
+    Node* screen = w.box(w.root(), "Hidden", {0, 0, 0}, {400, 400}, Color::red());
+    Node* child = w.box(screen, "Child", {0, 0, 0}, {100, 100}, Color::green());
+    screen->setLocalScale({0, 0, 0});
+    Bitmap b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(0), py(0)), 0u);
+    EXPECT_EQ(w.engine().input().hitTest({640, 360}), nullptr);
+    screen->setLocalScale({1, 1, 1});
+    b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(0), py(0)), 0x00FF00u);
+    EXPECT_EQ(rgbAt(b, px(150), py(0)), 0xFF0000u);
+    EXPECT_EQ(w.engine().input().hitTest({640, 360}), child);
+}
+
+TEST(SceneRenderer, TintAndGroupAlphaMultiplyDownTheTree) {
+    RenderWorld w;
+    Node* group = w.root()->createChild("Group");
+    group->addComponent<GroupOpacity>()->setAlpha(0.5f);
+    Node* inner = group->createChild("Inner");
+    inner->addComponent<GroupOpacity>()->setAlpha(0.5f);
+    w.box(group, "Half", {-100, 0, 0}, {50, 50}, Color::white());
+    w.box(inner, "Quarter", {100, 0, 0}, {50, 50}, Color::white());
+    w.box(w.root(), "Tinted", {0, 200, 0}, {50, 50}, Color{1, 0.5f, 0, 1});
+    Bitmap b = w.draw();
+    EXPECT_NEAR(int(b.at(px(-100), py(0)) & 0xFF), 128, 3);
+    EXPECT_NEAR(int(b.at(px(100), py(0)) & 0xFF), 64, 3);
+    EXPECT_NEAR(int((b.at(px(0), py(200)) >> 8) & 0xFF), 128, 3);
+    EXPECT_EQ(int((b.at(px(0), py(200)) >> 16) & 0xFF), 255);
+}
+
+TEST(SceneRenderer, RadialAndHorizontalFillsOfImages) {
+    RenderWorld w;
+    Node* ring = w.box(w.root(), "Ring", {-300, 0, 0}, {200, 200}, Color::white());
+    ring->getComponent<Image>()->setFillMethod(FillMethod::Radial360);
+    ring->getComponent<Image>()->setFillAmount(0.25f);
+    Node* bar = w.box(w.root(), "Bar", {300, 0, 0}, {200, 40}, Color::white());
+    bar->getComponent<Image>()->setFillMethod(FillMethod::Horizontal);
+    bar->getComponent<Image>()->setFillAmount(0.5f);
+    Bitmap b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(-300 + 50), py(50)), 0xFFFFFFu);  // top right: filled
+    EXPECT_EQ(rgbAt(b, px(-300 - 50), py(50)), 0u);         // top left: not yet
+    EXPECT_EQ(rgbAt(b, px(-300 + 50), py(-50)), 0u);        // bottom right: not yet
+    EXPECT_EQ(rgbAt(b, px(300 - 50), py(0)), 0xFFFFFFu);
+    EXPECT_EQ(rgbAt(b, px(300 + 50), py(0)), 0u);
+}
+
+TEST(SceneRenderer, DrawsPicturesFromPixelsAndLiveParticles) {
+    RenderWorld w;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 4 * 4; ++i) rgba.insert(rgba.end(), {0, 0, 255, 255});
+    Node* pic = w.root()->createChild("Picture");
+    pic->setSize({64, 64});
+    pic->addComponent<Image>(Sprite::pixels("generated", 4, 4, rgba));
+    Node* fx = w.root()->createChild("Sparks");
+    fx->setLocalPosition({300, 0, 0});
+    auto* emitter = fx->addComponent<ParticleEmitter>();
+    emitter->emit(12);
+    w.engine().step(0.05);
+    Bitmap b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(0), py(0)), 0x0000FFu);
+    EXPECT_EQ(w.renderer.lastFrame().particles, 12);
+    int lit = 0;
+    for (int y = py(100); y < py(-100); ++y)
+        for (int x = px(200); x < px(400); ++x) lit += rgbAt(b, x, y) != 0;
+    EXPECT_GT(lit, 12 * 20);
+    emitter->clear();
+    b = w.draw();
+    EXPECT_EQ(w.renderer.lastFrame().particles, 0);
+}
+
+TEST(SceneRenderer, LabelsDrawShapedTextOnceAcrossFrames) {
+    RenderWorld w;
+    Node* n = w.root()->createChild("Title");
+    n->setSize({600, 80});
+    auto* label = n->addComponent<Label>("ਸਤ ਸ੍ਰੀ ਅਕਾਲ <color=#FF0000>नमस्ते</color>");
+    label->setFontSize(40);
+    OffscreenTarget target(1280, 720, text());
+    int before = text().rasterizeCount();
+    for (int frame = 0; frame < 5; ++frame) {
+        label->setColor(Color{1, 1, 1, 0.2f * float(frame + 1)});  // a fade does not re-shape
+        w.renderer.draw(w.engine().scene(), w.engine().view(), target.canvas());
+    }
+    EXPECT_EQ(text().rasterizeCount() - before, 1);
+    Bitmap b = target.snapshot();
+    int white = 0, red = 0;
+    for (int y = py(40); y < py(-40); ++y)
+        for (int x = px(-300); x < px(300); ++x) {
+            uint32_t c = rgbAt(b, x, y);
+            white += c == 0xFFFFFFu;
+            red += c == 0xFF0000u;
+        }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(red, 50);
+    label->setText("changed");
+    w.renderer.draw(w.engine().scene(), w.engine().view(), target.canvas());
+    EXPECT_EQ(text().rasterizeCount() - before, 2);
+}
+
+TEST(SceneRenderer, ScrollViewClipsItsContent) {
+    RenderWorld w;
+    Node* view = w.root()->createChild("List");
+    view->setSize({200, 200});
+    auto* scroll = view->addComponent<ScrollView>();
+    w.box(scroll->content(), "Row", {0, 0, 0}, {600, 600}, Color::white());
+    Bitmap b = w.draw();
+    EXPECT_EQ(rgbAt(b, px(0), py(0)), 0xFFFFFFu);
+    EXPECT_EQ(rgbAt(b, px(150), py(0)), 0u);
+    EXPECT_EQ(rgbAt(b, px(0), py(150)), 0u);
+}
+
+TEST(SceneRenderer, LetterboxesTheDesignAreaOnAWidePhone) {
+    RenderWorld w;
+    w.box(w.root(), "Background", {0, 0, 0}, {4000, 4000}, Color::white());
+    w.box(w.root(), "Corner", {-630, 350, 0}, {20, 20}, Color::red());
+    Bitmap b = w.draw(2340, 1080);  // scale 1.5: the 1920×1080 stage sits between 210-pixel bars
+    EXPECT_EQ(rgbAt(b, 100, 540), 0u);
+    EXPECT_EQ(rgbAt(b, 2300, 540), 0u);
+    EXPECT_EQ(rgbAt(b, 1170, 540), 0xFFFFFFu);
+    EXPECT_EQ(rgbAt(b, 210 + 15, 15), 0xFF0000u);
+    EXPECT_EQ(rgbAt(b, 210 + 35, 15), 0xFFFFFFu);
+    // The pointer maps through the same view: the red corner is under its pixels.
+    EXPECT_EQ(w.engine().input().hitTest({210 + 15, 15})->name(), "Corner");
+}

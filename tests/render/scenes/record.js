@@ -1,0 +1,55 @@
+'use strict';
+// Records the server events of whole games against the local server (with short timers), for the
+// screenshot scenes: node tests/render/scenes/record.js [repository root]
+// Writes game4.json and game5.json next to this file: every envelope the player received, in order.
+const fs = require('fs');
+const path = require('path');
+
+const root = path.resolve(process.argv[2] || path.join(__dirname, '../../..'));
+const { startTestServer, signedIn, autoPlay } = require(path.join(root, 'devserver/test/helpers'));
+
+async function record(ms) {
+  const server = await startTestServer({ turnTimeSeconds: 5 });
+  try {
+    const p = await signedIn(server);
+    autoPlay(p);
+    // The login answer comes first; the helper consumed it, so keep it from the recorded list.
+    const gt = await p.request('selectTableAndJoin', { bv: 100, _ip: 1, gameType: 'normal', ms }, 'GT');
+    await p.waitFor('userWinner', () => true, { timeout: 30000, since: p.events.indexOf(gt) });
+    return { playerId: p.playerId, token: p.token, events: p.events };
+  } finally {
+    server.close();
+  }
+}
+
+// A private table and a refused join: the private-table screen and the server's error alert.
+async function recordPrivate() {
+  const server = await startTestServer();
+  try {
+    const p = await signedIn(server);
+    await p.request('createPrivateTable', { bv: 100, _ip: 1, gameType: 'normal', ms: 4 }, 'GT');
+    const other = await signedIn(server);
+    await other.request('joinPrivateTable', { code: '000000' });
+    const rec = { playerId: p.playerId, token: p.token, events: p.events, refused: other.events.at(-1) };
+    p.close();
+    other.close();
+    return rec;
+  } finally {
+    server.close();
+  }
+}
+
+(async () => {
+  const priv = await recordPrivate();
+  fs.writeFileSync(path.join(__dirname, 'private.json'), JSON.stringify(priv, null, 1) + '\n');
+  for (const ms of [4, 5]) {
+    const rec = await record(ms);
+    const out = path.join(__dirname, `game${ms}.json`);
+    fs.writeFileSync(out, JSON.stringify(rec, null, 1) + '\n');
+    console.log(`${out}: ${rec.events.length} events`);
+  }
+  process.exit(0);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
