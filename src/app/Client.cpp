@@ -54,7 +54,7 @@ void Client::build(ClientOptions options) {
         so.caFile = build.caFile;
         socket = std::make_unique<net::SocketIOClient>(so);
     }
-    socketHandler_ = std::make_unique<SocketHandler>(std::move(socket), build);
+    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build);
 
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.
@@ -68,18 +68,9 @@ void Client::build(ClientOptions options) {
 }
 
 void Client::startServerLink() {
-    // NOTE: the link's events reach it from the socket's per-frame delivery; the configuration
-    // request, connection and reconnection routines are the link's own.
-    SocketHandler* link = socketHandler_.get();
-    networkSub_ = engine_->onNetwork.connect([link] {
-        if (link->socket) link->socket->update();
-    });
-    auto& s = *link->socket;
-    s.on("open", [link](const Json& p) { link->TestOpen(p); });
-    s.on("error", [link](const Json& p) { link->TestError(p); });
-    s.on("close", [link](const Json& p) { link->TestClose(p); });
-    s.on("res", [link](const Json& p) { link->TestResponse(p); });
-    s.on("hb", [link](const Json& p) { link->TestPong(p); });
+    // The link hooks itself into the frame (socket delivery, per-frame check) and registers its
+    // socket handlers in Init; starting it runs the network wait and the configuration request.
+    socketHandler_->Start();
 }
 
 void Client::buildScreens() {
@@ -98,7 +89,6 @@ Client::~Client() {
     // Screens first, while GS and the link they talk to still exist; then the link, the global
     // state and the engine. Every Inst static is cleared on the way.
     engine_->input().onQuit.disconnect(quitSub_);
-    engine_->onNetwork.disconnect(networkSub_);
     engine_->root()->destroyChildren();
     engine_->scene().flushDestroyed();
     socketHandler_.reset();

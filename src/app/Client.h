@@ -76,7 +76,6 @@ class Client {
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
     engine::Signal<>::Id quitSub_ = 0;
-    engine::Signal<>::Id networkSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
     engine::Node* screens_ = nullptr;
