@@ -64,7 +64,7 @@ void Client::build(ClientOptions options) {
     });
 
     gs_->Start();
-    startServerLink();
+    if (options.startLink) startServerLink();
 }
 
 void Client::startServerLink() {

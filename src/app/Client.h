@@ -38,6 +38,9 @@ struct ClientOptions {
     // The socket client; the real Socket.IO client when left empty.
     std::unique_ptr<net::SocketClient> socket;
     ClientHooks hooks;
+    // Start the server link (network wait, configuration request); tests that drive start-up
+    // themselves leave it off.
+    bool startLink = true;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.

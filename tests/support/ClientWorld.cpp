@@ -55,6 +55,7 @@ void ClientWorld::build(Setup setup) {
     auto socket = std::make_unique<net::FakeSocket>();
     socket_ = socket.get();
     options.socket = std::move(socket);
+    options.startLink = false;
     options.hooks.networkReported = [this] { return networkReported_; };
     options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) { done(reachable_); };
     client_ = std::make_unique<Client>(engine(), std::move(options));
@@ -71,9 +72,8 @@ void ClientWorld::build(Setup setup) {
 }
 
 void ClientWorld::configure(const Json& config) {
+    // Applying the configuration starts the connection (one second later) and the remembered sign-in.
     link().DataSplit(config);
-    link().socket->connect();
-    if (gs().rememberLogin) gs().rememberLogin();
 }
 
 void ClientWorld::accept() {
