@@ -7,6 +7,7 @@
 #include "core/UiBuild.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
+#include "table/PlayUI.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
     ClientOptions o;
@@ -76,6 +77,7 @@ void Client::startServerLink() {
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
+    PlayUI::create(screens_, &engine_->input());
 }
 
 void Client::buildOverlays() {

@@ -151,7 +151,7 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
 void GS::Start() {
     writeGameIcon();
     startReachabilityProbe();
-    // The deck is built here by the table's card operations (ShuffleCardAssign).
+    ShuffleCardAssign();
     _deviceType = "Android";
 }
 

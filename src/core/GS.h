@@ -17,6 +17,8 @@
 #include "net/Config.h"
 #include "net/Json.h"
 #include "profile/LocalizationData.h"
+#include "table/CardColor.h"
+#include "table/CardDeck.h"
 #include "table/PlayerDetail.h"
 #include "table/TableInfo.h"
 
@@ -130,6 +132,10 @@ class GS {
     std::string GameIconPath;
     PlayerDetail _myDetail;
     TableInfo _tableInfo;
+    // The deck: the face pictures of "Cards/" and the 52 shared card records (src/table/GSCards.cpp).
+    std::vector<CardPicture> OriginalCard;
+    CardDeck deck;
+    CardColor card_colors;
     bool isPrivate = false;
     bool isSound = true;
     bool isVibrate = true;
@@ -185,6 +191,14 @@ class GS {
     void CustomeEvents(const std::string& eventName, const Json& params = Json::object());
     const std::string& getShareRateUrl() const { return androidAppLink; }
 
+    // --- card operations (src/table/GSCards.cpp) ---
+    void ShuffleCardAssign();
+    CARD* getCardFromDeck(const std::string& cardName) const { return deck.getCardFromDeck(cardName); }
+    std::optional<CardList> GetSortedJsonArr(const Json& cardsArr) const { return deck.GetSortedJsonArr(cardsArr); }
+    static CardList& SortCardList(CardList& list) { return ::SortCardList(list); }
+    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) { return ::SortCardCellList(list); }
+    static TableColor HexToColor(const std::string& hex) { return ::HexToColor(hex); }
+
     // Calls a screen hook; an empty one leaves a log line naming it and does nothing else.
     template <class Fn, class... Args>
     static auto callHook(const char* name, const Fn& fn, Args&&... args) -> decltype(fn(args...)) {
@@ -231,7 +245,8 @@ class GS {
     std::function<void(bool visible)> showReporter;             // the on-screen log viewer
     // After the alert of an error envelope, with the event's name (a refused sign-in, ...).
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
-    std::function<void(const std::string& text)> showLoadingText;  // PreLoader: the text while the configuration is retried
+    // PreLoader: the text while the configuration is retried.
+    std::function<void(const std::string& text)> showLoadingText;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;

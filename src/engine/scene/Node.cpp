@@ -20,7 +20,7 @@ void Component::setEnabled(bool on) {
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
 
 void Component::refreshEnabled() {
-    const bool want = awake_ && isActiveAndEnabled() && !node_->isDestroyed();
+    const bool want = awake_ && isActiveAndEnabled();
     if (want == enabledNotified_) return;
     enabledNotified_ = want;
     if (want)
@@ -271,7 +271,6 @@ std::optional<Vec3> Node::worldToLocal(Vec3 world) const {
 void Node::destroy() {
     if (pendingDestroy_) return;
     pendingDestroy_ = true;
-    for (auto& c : components_) c->refreshEnabled();
     if (Scene* s = scene()) s->markDestroyed(this);
 }
 

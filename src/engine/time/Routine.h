@@ -13,6 +13,8 @@
 // is dropped (its frame destroyed, never resumed again) when that node is destroyed or stops its
 // routines. A routine may co_await another Routine, which then runs to its end first.
 // NOTE: a routine's parameters are copied into its frame; pass pointers, not references to locals.
+// NOTE: a coroutine lambda must not capture: its captures live in the lambda object, which is
+// usually gone before the routine resumes. Pass what it needs as parameters instead.
 
 #include <coroutine>
 #include <cstdint>

@@ -1,0 +1,73 @@
+#include "table/CardCell.h"
+
+#include "core/GS.h"
+#include "engine/scene/Widgets.h"
+#include "engine/time/Tween.h"
+#include "table/CardColor.h"
+#include "table/TableArt.h"
+
+CardCell* CardCell::Inst = nullptr;
+
+namespace {
+constexpr float kOpponentCardScale = 0.7f;
+constexpr double kDealFlightSeconds = 0.3;
+}  // namespace
+
+CardCell::CardCell() : _card(&emptyCard_) {}
+
+engine::Template<CardCell> CardCell::makeTemplate() {
+    return engine::Template<CardCell>([](engine::Node* parent) {
+        engine::Node* root = parent->createChild("CardCell");
+        root->setSize({kCardViewWidth, kCardViewHeight});
+        root->addComponent<engine::Image>(tableSprite(kArtCardBack));
+        root->addComponent<engine::Button>();
+        auto* sound = root->addComponent<engine::SoundSource>();
+        sound->clips = {engine::SoundClip{kSoundDeal}, engine::SoundClip{kSoundThrow}};
+        return root->addComponent<CardCell>();
+    });
+}
+
+void CardCell::awake() {
+    Inst = this;
+    card_Img = node()->getComponent<engine::Image>();
+    card_Btn = node()->getComponent<engine::Button>();
+    _sound = node()->getComponent<engine::SoundSource>();
+    if (_sound) _clips = _sound->clips;
+}
+
+void CardCell::ShowFace() {
+    if (_card && _card->card_sprite.sprite()) card_Img->setSprite(_card->card_sprite.sprite());
+}
+
+bool CardCell::showsFace() const {
+    return _card && card_Img->sprite() && card_Img->sprite() == _card->card_sprite.sprite();
+}
+
+void CardCell::setTint(const std::string& hex) {
+    TableColor c = HexToColor(hex);
+    card_Img->setTint({c.r, c.g, c.b, c.a});
+}
+
+engine::Color CardCell::tint() const { return card_Img->tint(); }
+
+void CardCell::setInputEnabled(bool on) {
+    setEnabled(on);
+    card_Img->setRaycastTarget(on);
+}
+
+void CardCell::playClip(int index) {
+    if (!GS::Inst || !GS::Inst->isSound || !_sound) return;
+    if (index < 0 || static_cast<size_t>(index) >= _clips.size()) return;
+    _sound->setClip(_clips[static_cast<size_t>(index)]);
+    _sound->play();
+}
+
+void CardCell::OppCardDistribute(engine::Vec3 target, double delay) {
+    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] { FinishAnim(); });
+    engine::tweens()
+        .scale(node(), engine::Vec3::uniform(kOpponentCardScale), kDealFlightSeconds)
+        .setDelay(delay)
+        .setEase(engine::Ease::OutExpo);
+}
+
+void CardCell::FinishAnim() { node()->destroy(); }

@@ -1,0 +1,180 @@
+#pragma once
+// The table screen: seats around the table with the local player at position 0, the local hand,
+// the cards of the hand on the table, the pot, the status panel and the table's buttons. Exists
+// once for the whole run and is driven only by server events through the router.
+//
+// Decisions:
+// - The screen's methods are split by concern over PlayUI.cpp (screen, buttons, language),
+//   PlayUITable.cpp (entering, seating, leaving, clearing), PlayUIDeal.cpp (boot and deal),
+//   PlayUITurn.cpp (turns and the start countdown) and PlayUICards.cpp (cards on the table and
+//   the playable marking); card play, pickups and the result add files of their own.
+// - Screens and services that are built elsewhere are reached through `hooks` (see TableHook.h).
+// - A payload that cannot be used drops its event with a log line; nothing is half applied.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Template.h"
+#include "engine/time/Routine.h"
+#include "net/Json.h"
+#include "table/CardList.h"
+#include "table/TableHook.h"
+
+namespace engine {
+class Button;
+class InputDispatcher;
+class Label;
+class SoundSource;
+class Image;
+}  // namespace engine
+class CardCell;
+class SPlayer;
+class collectChip;
+
+// Screens and services of other parts of the game, as the table reaches them.
+struct PlayUIHooks {
+    TableHook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
+    TableHook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
+    TableHook<void()> resetGiftList{"GiftScreenUI.ResetList"};
+    TableHook<void()> resetChatHistory{"ChatUI.ResetHistory"};
+    TableHook<bool()> chatHasMessages{"ChatUI.HasMessages"};
+    TableHook<void()> openChat{"ChatUI.Open"};
+    TableHook<void(engine::Node* parent)> openSettings{"SettingUI"};
+    TableHook<void(engine::Node* parent, const Json& data, bool isLocalPlayer)> openProfile{"ProfileUI"};
+    TableHook<bool()> isInviteScreenOpen{"InviteUI.IsOpen"};
+    TableHook<void(engine::Node* parent, const Json& data)> openInviteFriends{"InviteUI"};
+    TableHook<void(engine::Node* parent, const Json& data, int kind)> addBuddyRequest{"RequestCard"};
+    TableHook<engine::Node*()> dashboardNode{"DashboardUI.node"};
+    TableHook<void()> joinVoiceChannel{"AgoraController.JoinChannel"};
+    TableHook<void()> leaveVoiceChannel{"AgoraController.LeaveChannel"};
+    TableHook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
+    TableHook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
+    TableHook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
+};
+
+class PlayUI : public engine::Behaviour {
+public:
+    static PlayUI* Inst;
+
+    engine::Node* mainCam = nullptr;
+    engine::InputDispatcher* gameEventSystem = nullptr;
+    engine::Node* centerChip = nullptr;
+    double _tableAmount = 0;
+    engine::Label* tableAmountTxt = nullptr;
+    engine::Label* privateTableTxt = nullptr;
+    engine::Label* waitingLbl = nullptr;
+    engine::Template<collectChip> _collectPrefeb;
+    engine::Node* _playerParent = nullptr;
+    std::vector<engine::Node*> _4userRef, _5userRef;
+    std::vector<engine::Node*>* _userRef = nullptr;  // the current layout's placeholders, once chosen
+    engine::Node* _4PlayersParent = nullptr;
+    engine::Node* _5PlayersParent = nullptr;
+    engine::Template<SPlayer> playerPrefab;
+    engine::Button* backBtn = nullptr;
+    std::vector<SPlayer*> playersData;
+    engine::Template<CardCell> CardPrefeb;
+    engine::Node* deckCardRef = nullptr;
+    std::vector<engine::Node*> userCardRef;
+    std::vector<engine::Node*> _4deckCardRef, _5deckCardRef;
+    std::vector<engine::Node*>* deckCardsRef = nullptr;
+    engine::Node* UserCardParent = nullptr;
+    engine::Node* DeckcardParent = nullptr;
+    engine::Node* TempCardParent = nullptr;
+    engine::Node* chatBtnObj = nullptr;
+    bool isMyTurn = false;
+    bool isDistribution = false;
+    engine::Node* inviteBtnObj = nullptr;
+    std::vector<CardCell*> UserCards;
+    std::vector<CardCell*> openDeckCard;
+    CardList TableDeckCardList;
+    std::vector<CardCell*> _TableDeckCardlist;
+    engine::Label* Bet = nullptr;
+    std::vector<engine::Label*> waitingLbls;
+    // Announces that the turn timer of the player with this id starts; an empty id stops them all.
+    engine::Signal<const std::string&, double> onTimerStart;
+    std::string privateTableCode;
+    std::string videoPath;
+    engine::RoutineId _roundTimerRoutine = 0;
+    engine::NodeRef blast;
+    engine::SoundSource* voiceSFX = nullptr;
+    std::vector<std::string> trackList;
+    engine::Image* GiftImageRend = nullptr;
+
+    PlayUIHooks hooks;
+
+    // Builds the screen under `parent` (hidden until "PlayUI" is opened) and registers its events.
+    static PlayUI* create(engine::Node* parent, engine::InputDispatcher* input);
+
+    // --- screen (PlayUI.cpp) ---
+    void OpenPlayUI(const std::string& name);
+    void PlayDataUI();
+    void OnGameLocalization(int language);
+    void OnUIClick(const std::string& code);
+    std::string shareText() const;
+    bool isShown() const;
+    // The status panel: the parent of waitingLbl.
+    void showStatus(const std::string& text);
+    void hideStatus();
+    bool statusShown() const;
+
+    // --- entering, seating, leaving (PlayUITable.cpp) ---
+    void OnGameTable(const Json& data);
+    void OnJoinTable(const Json& data);
+    void OnLeaveTable(const Json& envelope);
+    void OnLeaveRoom();
+    void AddTablePlayerDetail(const Json& entry);
+    int getSeatIndex(int si) const;
+    void LeaveUser(const Json& data);
+    void LeftUser(int si);
+    void ResetPlayers(bool flag);
+    void CleanPlay(bool resetHands);
+    void ClearTableCards(std::vector<CardCell*>& list);
+    void ClearPlayTable();
+    SPlayer* seatBySi(int si) const;
+    SPlayer* localSeat() const;
+    bool hasLocalSeat() const { return localSeat() != nullptr; }
+    void OpenProfile(const Json& data);
+    void OpenInviteFriends(const Json& data);
+    void AddBuddyRequestArrive(const Json& data, int kind);
+
+    // --- boot and deal (PlayUIDeal.cpp) ---
+    void OnCollectBootValue(const Json& data);
+    void OnStartDealingCard(const Json& data);
+    void CollectBootAmount(const Json& seats);
+    void CollectChip(SPlayer* seat, double amount, double seconds);
+    void UpdatePotValue(double amount);
+    void DealingCard(const Json& entries, bool quick);
+    void UserSeeCard();
+    void ShowCardWithImage(CardCell* view);
+    void ArrangeCard();
+    void RearrangeUserCards(bool quick);
+
+    // --- turns and the start countdown (PlayUITurn.cpp) ---
+    void OnUserTurnStart(const Json& data);
+    void OnRoundTimerStart(const Json& data);
+    void PlayerTurn(int si, double seconds);
+    void OnTimerStart(const std::string& id, double seconds) { onTimerStart(id, seconds); }
+    void StartRoundTIMER(int seconds);
+    bool backClickable() const;
+    void setBackClickable(bool on);
+
+    // --- cards on the table and the playable marking (PlayUICards.cpp) ---
+    void DirectShowDeckCard(SPlayer* seat, const std::string& name);
+    void AddCardIn4Card(SPlayer* seat, CardCell* view);
+    void updateHighCardList(CARD* card);
+    void SetHighCardShadow();
+    void UpdateUserCards();
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    engine::Routine roundTimer(int seconds);
+    void registerEvents();
+    std::vector<int> handlerIds_;
+    int openUiSlot_ = -1;
+    int languageSlot_ = -1;
+};

@@ -1,0 +1,240 @@
+#include "table/SPlayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/GS.h"
+#include "core/PreLoader.h"
+#include "engine/Engine.h"
+#include "engine/scene/Widgets.h"
+#include "table/PictureStandIn.h"
+#include "table/PlayUI.h"
+#include "table/TableArt.h"
+
+namespace {
+constexpr float kRightSeatPanelX = -70;
+constexpr double kCameraPauseSeconds = 30;
+constexpr float kRingPulseFrom = 0.7f;
+
+engine::Node* addImage(engine::Node* parent, const std::string& name, const std::string& sprite, engine::Vec2 size,
+                       engine::Vec3 at = {}) {
+    engine::Node* n = parent->createChild(name);
+    n->setSize(size);
+    n->setLocalPosition(at);
+    auto* image = n->addComponent<engine::Image>(tableSprite(sprite));
+    image->setRaycastTarget(false);
+    return n;
+}
+
+engine::Label* addLabel(engine::Node* parent, const std::string& name, engine::Vec3 at, float fontSize,
+                        engine::Vec2 size = {160, 30}) {
+    engine::Node* n = parent->createChild(name);
+    n->setLocalPosition(at);
+    n->setSize(size);
+    auto* label = n->addComponent<engine::Label>();
+    label->setFontSize(fontSize);
+    return label;
+}
+}  // namespace
+
+engine::Template<SPlayer> SPlayer::makeTemplate() {
+    return engine::Template<SPlayer>([](engine::Node* parent) {
+        engine::Node* root = parent->createChild("SPlayer");
+        root->setSize({150, 150});
+
+        engine::Node* glow = addImage(root, "winGlow", kArtSeatGlow, {176, 176});
+        glow->setActive(false);
+        engine::Node* ring = addImage(root, "turnIndicator", kArtTurnRing, {150, 150});
+        ring->getComponent<engine::Image>()->setFillMethod(engine::FillMethod::Radial360);
+        ring->setActive(false);
+
+        engine::Node* bg = addImage(root, "_userBG", kArtSeatBackground, {132, 132});
+        bg->addComponent<engine::GroupOpacity>();
+        engine::Node* pic = addImage(bg, "profilePic", kArtDefaultProfile, {112, 112});
+        pic->getComponent<engine::Image>()->setRaycastTarget(true);
+        pic->addComponent<PictureStandIn>();
+        pic->addComponent<engine::Button>();
+        engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
+        video->setActive(false);
+
+        addLabel(root, "playerNameTxt", {0, -88, 0}, 22);
+        addLabel(root, "playerChipTxt", {0, -114, 0}, 20);
+
+        engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});
+        addLabel(countPanel, "playerCardCountTxt", {}, 22, {44, 34})->setText("0");
+        engine::Node* gift = addImage(root, "GiftImage", kArtGiftSlot, {48, 48}, {70, -30, 0});
+        gift->setActive(false);
+
+        engine::Node* dealer = addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {-62, 52, 0});
+        dealer->setActive(false);
+
+        engine::Label* camera = addLabel(root, "CameraText", {0, 92, 0}, 18, {260, 28});
+        camera->node()->setActive(false);
+
+        root->createChild("chipsBlast")->addComponent<engine::ParticleEmitter>();
+        root->createChild("chipsObj")->setActive(false);
+        root->createChild("bidSelectObj")->setActive(false);
+        root->addComponent<engine::SoundSource>();
+        return root->addComponent<SPlayer>();
+    });
+}
+
+void SPlayer::awake() {
+    engine::Node* root = node();
+    _userBG = root->findChild("_userBG")->getComponent<engine::GroupOpacity>();
+    videoSurface = root->findChild("_userBG/videoSurface");
+    winGlow = root->findChild("winGlow");
+    chipsBlast = root->findChild("chipsBlast")->getComponent<engine::ParticleEmitter>();
+    engine::Node* pic = root->findChild("_userBG/profilePic");
+    profilePic = pic->getComponent<PictureStandIn>();
+    pic->getComponent<engine::Button>()->onClick = [this] { OnProfileViewClick(); };
+    dealerTag = root->findChild("dealerTag")->getComponent<engine::Image>();
+    turnIndicator = root->findChild("turnIndicator")->getComponent<engine::Image>();
+    chipsObj = root->findChild("chipsObj");
+    bidSelectObj = root->findChild("bidSelectObj");
+    playerCardCountTxt = root->findChild("CardCountPanel/playerCardCountTxt")->getComponent<engine::Label>();
+    playerNameTxt = root->findChild("playerNameTxt")->getComponent<engine::Label>();
+    playerChipTxt = root->findChild("playerChipTxt")->getComponent<engine::Label>();
+    CameraText = root->findChild("CameraText")->getComponent<engine::Label>();
+    _playerSFX = root->getComponent<engine::SoundSource>();
+    GiftImage = root->findChild("GiftImage")->getComponent<engine::Image>();
+
+    userInfo = TableUserData{};
+    root->setLocalScale(engine::Vec3::uniform(0.9f));
+}
+
+void SPlayer::onEnable() {
+    if (PlayUI::Inst && !timerConnected_) {
+        timerSlot_ = PlayUI::Inst->onTimerStart.connect(
+            [this](const std::string& id, double seconds) { OnTimerStart(id, seconds); });
+        timerConnected_ = true;
+    }
+}
+
+void SPlayer::onDisable() {
+    if (PlayUI::Inst && timerConnected_) PlayUI::Inst->onTimerStart.disconnect(timerSlot_);
+    timerConnected_ = false;
+}
+
+bool SPlayer::isLocalUser() const { return GS::Inst && _player._id == GS::Inst->_myDetail._id; }
+
+void SPlayer::ShowPlayerChip() {
+    if (posSeatIndex == 3 || posSeatIndex == 4) {
+        engine::Node* panel = playerCardCountTxt->node()->parent();
+        engine::Vec3 p = panel->localPosition();
+        panel->setLocalPosition({kRightSeatPanelX, p.y, p.z});
+        engine::Vec3 g = GiftImage->node()->localPosition();
+        GiftImage->node()->setLocalPosition({kRightSeatPanelX, g.y, g.z});
+    }
+    playerNameTxt->setText(_player.username);
+    playerChipTxt->setText(GS::FormatNumber(_player.chips));
+}
+
+void SPlayer::UpdateCardCount() { playerCardCountTxt->setText(std::to_string(userInfo.player_cards.size())); }
+
+void SPlayer::ImageUpdate() { profilePic->LoadIMG(_player.profilePicUrl, _player.isRobo); }
+
+void SPlayer::Clear_ResetPlayer(bool /*flag*/) {
+    userInfo.player_cards = CardList{};
+    UpdateCardCount();
+    isActive = false;
+    isTurn = false;
+    _userBG->setAlpha(1);
+    userInfo = TableUserData{};
+    ResetPlayerBidandDealer();
+}
+
+void SPlayer::ResetPlayerBidandDealer() { dealerTag->node()->setLocalScale(engine::Vec3::zero()); }
+
+void SPlayer::showChipsAnim() { chipsBlast->emit(15); }
+
+void SPlayer::OnProfileViewClick() {
+    if (_player.username == "Computer") return;
+    if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10.0, "");
+    GS::Inst->SocketHandler_OnSocketEmit("userProfile", Json{{"userId", _player._id}});
+}
+
+void SPlayer::ShowCameraTimer() {
+    cancelInvoke("UpdateCameraOnTimer");
+    if (_isVideoMute) {
+        StartCameraOnTimer(kCameraPauseSeconds);
+        CameraText->node()->setActive(true);
+    } else {
+        CameraText->node()->setActive(false);
+    }
+}
+
+void SPlayer::StartCameraOnTimer(double seconds) {
+    CameraOnTimeSpan = seconds;
+    writeCameraText();
+    invokeRepeating("UpdateCameraOnTimer", 1.0, 1.0, [this] { UpdateCameraOnTimer(); });
+}
+
+void SPlayer::UpdateCameraOnTimer() {
+    if (CameraOnTimeSpan > 0) {
+        CameraOnTimeSpan -= 1;
+        writeCameraText();
+        return;
+    }
+    cancelInvoke("UpdateCameraOnTimer");
+    CameraText->node()->setActive(false);
+    if (_isVideoMute) {
+        _isVideoMute = false;
+        if (!PlayUI::Inst) return;
+        if (isLocalUser()) {
+            PlayUI::Inst->hooks.resumeLocalVideo();
+        } else {
+            PlayUI::Inst->hooks.resumeRemoteVideo(_player._id);
+        }
+    }
+}
+
+void SPlayer::writeCameraText() {
+    long total = std::lround(std::max(0.0, CameraOnTimeSpan));
+    char text[48];
+    std::snprintf(text, sizeof text, "%02ld:%02ld", total / 60, total % 60);
+    CameraTimer = text;
+    CameraText->setText("Camera will open again in " + CameraTimer);
+}
+
+void SPlayer::OnTimerStart(const std::string& id, double seconds) {
+    if (!id.empty() && id == _player._id) {
+        // A second turn in a row restarts the ring rather than racing the first timer.
+        if (turnRoutine_) stopRoutine(turnRoutine_);
+        turnRoutine_ = startRoutine(TurnTimer(seconds));
+        return;
+    }
+    EnableTimer(false);
+    stopAllRoutines();
+    turnRoutine_ = 0;
+}
+
+void SPlayer::EnableTimer(bool on) {
+    turnIndicator->setFillAmount(0);
+    turnIndicator->setTint(engine::Color::green());
+    winGlow->setActive(on);
+    turnIndicator->node()->setActive(on);
+}
+
+float SPlayer::turnFill() const { return turnIndicator->fillAmount(); }
+
+engine::Routine SPlayer::TurnTimer(double seconds) {
+    EnableTimer(true);
+    const engine::Clock& clock = engine::Engine::current()->clock();
+    double fill = 0;
+    // A turn without time left shows a full ring for one frame.
+    const double rate = seconds > 0 ? 1.0 / seconds : 0;
+    if (seconds <= 0) fill = 1;
+    while (isTurn) {
+        fill += clock.gameDelta() * rate;
+        turnIndicator->setFillAmount(static_cast<float>(fill));
+        if (turnIndicator->fillAmount() > kRingPulseFrom) {
+            float t = engine::pingPong(static_cast<float>(clock.gameTime()), 1.0f);
+            turnIndicator->setTint(engine::lerp(engine::Color::red(), engine::Color::blue(), t));
+        }
+        co_await engine::nextFrame();
+        if (fill >= 1) break;
+    }
+    EnableTimer(false);
+    turnRoutine_ = 0;
+}
