@@ -184,6 +184,10 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
         EXPECT_TRUE(stored == reported || stored == reported + 1)
             << "round " << round << ": stored " << stored << ", last reported " << reported;
         EXPECT_FLOAT_EQ(p->getFloat("half"), static_cast<float>(stored) / 2);
+        if (stored == 0) {  // killed before its first save: nothing was ever written
+            EXPECT_FALSE(p->hasKey("k0")) << "round " << round;
+            continue;
+        }
         for (int k = 0; k < 20; ++k) {
             if (stored == 0) {  // killed before its first save
                 EXPECT_FALSE(p->hasKey(numbered("k", k)));
