@@ -186,7 +186,9 @@ engine::Routine reachabilityProbe(GS* gs) {
     for (;;) {
         auto answer = std::make_shared<std::optional<bool>>();
         gs->reachabilityRequest([answer](bool ok) { *answer = ok; });
-        if (!answer->has_value()) co_await engine::waitUntil([answer] { return answer->has_value(); });
+        // Named: GCC 12 destroys a capturing lambda temporary in a co_await expression twice.
+        auto answered = [answer] { return answer->has_value(); };
+        if (!answer->has_value()) co_await engine::waitUntil(answered);
         gs->isReachable = **answer;
         co_await engine::waitRealtime(gs->isReachable ? 3.0 : 1.0);
     }
