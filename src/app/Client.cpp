@@ -5,8 +5,6 @@
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
-#include "lobby/DashboardUI.h"
-#include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
@@ -67,24 +65,13 @@ void Client::build(ClientOptions options) {
     });
 
     gs_->Start();
-    if (options.startLink) startServerLink();
-}
-
-void Client::startServerLink() {
-    // The link hooks itself into the frame (socket delivery, per-frame check) and registers its
-    // socket handlers in Init; starting it runs the network wait and the configuration request.
     socketHandler_->Start();
 }
 
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
-    DashboardUI* dashboard = DashboardUI::Create(screens_);
-    PlayUI* table = PlayUI::create(screens_, &engine_->input());
-    // The table reaches the lobby through its hooks.
-    table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
-    table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
-    table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    PlayUI::create(screens_, &engine_->input());
 }
 
 void Client::buildOverlays() {

@@ -38,9 +38,6 @@ struct ClientOptions {
     // The socket client; the real Socket.IO client when left empty.
     std::unique_ptr<net::SocketClient> socket;
     ClientHooks hooks;
-    // Start the server link (network wait, configuration request); tests that drive start-up
-    // themselves leave it off.
-    bool startLink = true;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.
@@ -74,7 +71,6 @@ class Client {
     void build(ClientOptions options);
     void buildScreens();
     void buildOverlays();
-    void startServerLink();
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;

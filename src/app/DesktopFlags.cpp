@@ -18,42 +18,43 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
     DesktopFlags f;
+    const std::pair<const char*, std::string DesktopFlags::*> valued[] = {
+        {"--config-url", &DesktopFlags::configUrl},  {"--settings", &DesktopFlags::settingsFile},
+        {"--data-dir", &DesktopFlags::dataDir},      {"--font-dir", &DesktopFlags::fontDir},
+        {"--automation", &DesktopFlags::automation}, {"--screenshot", &DesktopFlags::screenshot},
+        {"--scene", &DesktopFlags::scene},           {"--lang", &DesktopFlags::lang},
+    };
+    const std::pair<const char*, bool DesktopFlags::*> switches[] = {
+        {"--direct", &DesktopFlags::direct},
+        {"--headless", &DesktopFlags::headless},
+        {"--help", &DesktopFlags::help},
+        {"-h", &DesktopFlags::help},
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        auto takeValue = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
             out = args[++i];
             return true;
         };
-        std::string size;
-        bool ok = true;
-        if (a == "--config-url")
-            ok = value(f.configUrl);
-        else if (a == "--direct")
-            f.direct = true;
-        else if (a == "--settings")
-            ok = value(f.settingsFile);
-        else if (a == "--data-dir")
-            ok = value(f.dataDir);
-        else if (a == "--headless")
-            f.headless = true;
-        else if (a == "--font-dir")
-            ok = value(f.fontDir);
-        else if (a == "--screenshot")
-            ok = value(f.screenshot);
-        else if (a == "--scene")
-            ok = value(f.scene);
-        else if (a == "--lang")
-            ok = value(f.lang);
-        else if (a == "--size") {
-            ok = value(size);
-            if (ok && !parseSize(size, f.width, f.height))
-                return {std::nullopt, "bad --size '" + size + "' (WxH)"};
-        } else if (a == "--help" || a == "-h")
-            f.help = true;
-        else
-            return {std::nullopt, "unknown flag " + a};
-        if (!ok) return {std::nullopt, a + " needs a value"};
+        bool known = false;
+        for (auto& [name, member] : valued) {
+            if (a != name) continue;
+            if (!takeValue(f.*member)) return {std::nullopt, a + " needs a value"};
+            known = true;
+        }
+        for (auto& [name, member] : switches) {
+            if (a != name) continue;
+            f.*member = true;
+            known = true;
+        }
+        if (a == "--size") {
+            std::string size;
+            if (!takeValue(size)) return {std::nullopt, a + " needs a value"};
+            if (!parseSize(size, f.width, f.height)) return {std::nullopt, "bad --size '" + size + "' (WxH)"};
+            known = true;
+        }
+        if (!known) return {std::nullopt, "unknown flag " + a};
     }
     if (f.lang != "en" && f.lang != "pa" && f.lang != "hi")
         return {std::nullopt, "bad --lang '" + f.lang + "' (en, pa or hi)"};
@@ -63,6 +64,6 @@ DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
 
 std::string desktopUsage() {
     return "usage: cardgame [--config-url URL] [--direct] [--settings FILE] [--data-dir DIR] [--headless]\n"
-           "                [--font-dir DIR]\n"
+           "                [--font-dir DIR] [--automation FILE] [--name=value build settings...]\n"
            "       cardgame --screenshot FILE.png --scene NAME [--lang en|pa|hi] [--size WxH]\n";
 }

@@ -11,6 +11,7 @@ struct DesktopFlags {
     std::string dataDir;       // --data-dir: preferences and downloads (default ~/.local/share/cardgame)
     bool headless = false;     // --headless: no window, no sound
     std::string fontDir;       // --font-dir: where the Noto fonts are
+    std::string automation;    // --automation FILE: visible nodes and their window rectangles, for UI tests
 
     // Offscreen screenshot of a named scene: --screenshot FILE.png --scene NAME --lang en|pa|hi --size WxH
     std::string screenshot;

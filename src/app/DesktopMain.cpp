@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
         engine::DesktopOptions desktop;
         desktop.fontDir = f.fontDir;
         desktop.installAudio = false;
+        desktop.automationFile = f.automation;
         engine::DesktopHost host(client.engine(), desktop);
         if (!host.ok()) {
             std::fprintf(stderr, "cardgame: %s\n", host.error().c_str());

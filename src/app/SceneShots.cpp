@@ -14,6 +14,7 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
+#include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
 
 namespace {
@@ -62,6 +63,14 @@ class SceneRun {
         o.hooks.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
         client_ = std::make_unique<Client>(std::move(o));
         client_->engine().view().windowSize = {float(req.width), float(req.height)};
+        // Direct mode connects by itself once the link's start-up runs; where this build's link does
+        // not start on its own yet, connect and replay the sign-in as its start-up would.
+        advance(1.2);
+        if (socket_->connectCalls() == 0) {
+            client_->socketHandler().Connect();
+            if (GS::Inst && GS::Inst->rememberLogin) GS::Inst->rememberLogin();
+            advance(0.3);
+        }
     }
     ~SceneRun() {
         client_.reset();
@@ -76,6 +85,20 @@ class SceneRun {
     void push(const Json& envelope, double gap = 0.1) {
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
+    }
+    // Taps the node through the input path, as a finger would; false when it is missing or covered.
+    bool click(const std::string& name) {
+        engine::Engine& e = client_->engine();
+        engine::Node* n = e.root()->findDescendant(name);
+        if (!n) return false;
+        engine::Vec3 w = n->worldPosition();
+        engine::Vec2 p = e.view().worldToScreen({w.x, w.y});
+        engine::Node* hit = e.input().hitTest(p);
+        if (!hit || !(hit == n || n->isAncestorOf(hit))) return false;
+        e.input().pointerDown(p);
+        e.input().pointerUp(p);
+        advance(kFrame);
+        return true;
     }
     // Pushes the events from `next` on up to and including the n-th one named `name`.
     void pushThrough(const Recording& r, const std::string& name, int n = 1) {
@@ -135,9 +158,11 @@ const std::map<std::string, SceneDef>& scenes() {
               return needState(UIState::Login, "login");
           }}},
         {"loader",
-         {true, true,
+         {false, true,
           [](SceneRun& run, const fs::path&) {
-              run.advance(1.5);  // the sign-in was sent; no answer yet
+              run.advance(2.0);
+              if (!run.click("GuestBtn")) return std::string("no guest button on the login screen");
+              run.advance(0.5);  // the sign-in was sent; no answer yet
               return PreLoader::Inst && PreLoader::Inst->isShown() ? "" : std::string("no loading indicator");
           }}},
         {"alert",

@@ -186,9 +186,11 @@ engine::Routine reachabilityProbe(GS* gs) {
     for (;;) {
         auto answer = std::make_shared<std::optional<bool>>();
         gs->reachabilityRequest([answer](bool ok) { *answer = ok; });
-        // Named: GCC 12 destroys a capturing lambda temporary in a co_await expression twice.
-        auto answered = [answer] { return answer->has_value(); };
-        if (!answer->has_value()) co_await engine::waitUntil(answered);
+        if (!answer->has_value()) {
+            // NOTE: GCC 12 destroys a capturing lambda made inside a co_await expression twice.
+            auto answered = engine::waitUntil([answer] { return answer->has_value(); });
+            co_await answered;
+        }
         gs->isReachable = **answer;
         co_await engine::waitRealtime(gs->isReachable ? 3.0 : 1.0);
     }

@@ -28,11 +28,16 @@ PreLoader* PreLoader::Create(engine::Node* parent) {
 
 void PreLoader::awake() {
     Inst = this;
-    if (GS::Inst) GS::Inst->hideLoadingIndicator = [this] { DisablePreloader(); };
+    if (!GS::Inst) return;
+    GS::Inst->hideLoadingIndicator = [this] { DisablePreloader(); };
+    GS::Inst->showLoadingText = [this](const std::string& text) { loadTxt->setText(text); };
 }
 
 void PreLoader::onDestroy() {
-    if (GS::Inst) GS::Inst->hideLoadingIndicator = nullptr;
+    if (GS::Inst) {
+        GS::Inst->hideLoadingIndicator = nullptr;
+        GS::Inst->showLoadingText = nullptr;
+    }
     if (Inst == this) Inst = nullptr;
 }
 

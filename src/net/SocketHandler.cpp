@@ -68,13 +68,20 @@ engine::Routine SocketHandler::startRoutine() {
 engine::Routine SocketHandler::ChooseServer() {
     const std::string address = _versionUrls[serverIndex()];
     engine::WebOp op = engine_->web().get(address);
-    auto finished = [op] { return op->done(); };  // named: see the note on applyConfigurationText
-    co_await engine::waitUntil(finished);
+    // NOTE: GCC 12 destroys a capturing lambda made inside a co_await expression twice; name it.
+    auto finished = engine::waitUntil([op] { return op->done(); });
+    co_await finished;
     const engine::WebResponse& response = op->response();
     std::string error = response.error;
     if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
-    if (error.empty() && applyConfigurationText(response.body)) co_return;
-    if (error.empty()) error = "the configuration is not a JSON object";
+    if (error.empty()) {
+        std::string why;
+        if (auto config = net::parseJson(response.body, &why); config && config->is_object()) {
+            DataSplit(*config);
+            co_return;
+        }
+        error = "the configuration is not a JSON object";
+    }
     net::log("### ChooseServer ### Err : " + error);
     co_await AdvanceWWWRequest(address, "choose");
 }
@@ -85,27 +92,22 @@ engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::strin
         if (GS::Inst && GS::Inst->showLoadingText) GS::Inst->showLoadingText("Connecting to server");
         co_await engine::waitRealtime(fallbackDelay(attempt));
         auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
-        auto answered = [request] { return request->poll().has_value(); };
-        co_await engine::waitUntil(answered);
+        auto answered = engine::waitUntil([request] { return request->poll().has_value(); });
+        co_await answered;
         net::PlainHttpGet::Result result = *request->poll();
         if (!result.body.empty()) {
             if (kind != "choose") co_return;
-            if (applyConfigurationText(result.body)) co_return;
+            std::string why;
+            auto config = net::parseJson(result.body, &why);
+            if (config && config->is_object()) {
+                DataSplit(*config);
+                co_return;
+            }
             result.error = "the configuration is not a JSON object";
         }
         net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
                  (result.error.empty() ? std::string("empty answer") : result.error));
     }
-}
-
-// NOTE: GCC 12 destroys a lambda temporary inside a co_await expression twice; one that captures
-// a shared_ptr then frees what the routine still uses (the configuration read as garbage, then a
-// crash). Waits that capture owners use a named lambda; parsing stays out of the coroutines.
-bool SocketHandler::applyConfigurationText(const std::string& body) {
-    auto config = net::parseJson(body);
-    if (!config || !config->is_object()) return false;
-    DataSplit(*config);
-    return true;
 }
 
 void SocketHandler::DataSplit(const Json& config) {

@@ -73,8 +73,6 @@ public:
     static double fallbackDelay(int attempt);
 
 private:
-    // Parses a configuration object's text and applies it; false when it is not a JSON object.
-    bool applyConfigurationText(const std::string& body);
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
     engine::Routine initLater();

@@ -35,7 +35,7 @@ void writeTone(const fs::path& path, double seconds) {
 }
 
 class MixerAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir = fs::temp_directory_path() / ("mixer-test-" + std::to_string(::getpid()));
@@ -61,7 +61,8 @@ TEST_F(MixerAudioTest, PlaysStopsAndEndsVoicesOnTheirOwnChannels) {
     MixerAudio audio(dir.string());
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_EQ(audio.resolve("sfx/short"), (dir / "sfx" / "short.wav").string());
-    EXPECT_EQ(audio.resolve("file://" + (dir / "sfx" / "long.wav").string()), (dir / "sfx" / "long.wav").string());
+    EXPECT_EQ(audio.resolve("file://" + (dir / "sfx" / "long.wav").string()),
+              (dir / "sfx" / "long.wav").string());
     EXPECT_EQ(audio.resolve("sfx/none"), "");
 
     VoiceId music = audio.play({"sfx/long"}, 1.f, true);

@@ -55,7 +55,6 @@ void ClientWorld::build(Setup setup) {
     auto socket = std::make_unique<net::FakeSocket>();
     socket_ = socket.get();
     options.socket = std::move(socket);
-    options.startLink = false;
     options.hooks.networkReported = [this] { return networkReported_; };
     options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) { done(reachable_); };
     client_ = std::make_unique<Client>(engine(), std::move(options));
@@ -71,10 +70,7 @@ void ClientWorld::build(Setup setup) {
     }
 }
 
-void ClientWorld::configure(const Json& config) {
-    // Applying the configuration starts the connection (one second later) and the remembered sign-in.
-    link().DataSplit(config);
-}
+void ClientWorld::configure(const Json& config) { link().DataSplit(config); }
 
 void ClientWorld::accept() {
     socket_->serverAccepts();

@@ -18,6 +18,9 @@ struct DesktopOptions {
     std::string fontDir;  // empty: $CARDGAME_FONT_DIR or the system's Noto folder
     bool installAudio = true;
     double maxFrameSeconds = 0.25;  // a stall counts as at most this much time
+    // When set, the visible named nodes and their window rectangles are written there a few times
+    // a second (JSON), so that a test driving the real mouse can find what to click.
+    std::string automationFile;
 };
 
 class DesktopHost {
@@ -38,7 +41,9 @@ class DesktopHost {
     TextRenderer& text() { return *text_; }
 
   private:
+    void writeAutomation();
     Engine& engine_;
+    long frames_ = 0;
     DesktopOptions options_;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<DesktopWindow> window_;

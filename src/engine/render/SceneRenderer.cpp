@@ -178,10 +178,13 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
                             sp->version(), int(sp->size().x), int(sp->size().y), sp->bytes());
                         break;
                 }
-                if (t != kNoTexture)
+                if (t != kNoTexture) {
                     tex = t;
-                else
+                } else {
+                    // A named picture without its file: a dark stand-in, so that white text on it stays readable.
                     ++stats_.missingPictures;
+                    color = {uint8_t(color.r * 0.23f), uint8_t(color.g * 0.27f), uint8_t(color.b * 0.35f), color.a};
+                }
             }
             float fill = image->fillAmount();
             switch (image->fillMethod()) {
