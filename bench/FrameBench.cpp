@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 class Spinner : public Behaviour {
-protected:
+  protected:
     void update(double dt) override {
         Vec3 e = node()->localEulerAngles();
         node()->setLocalEulerAngles({e.x, e.y, e.z + static_cast<float>(dt * 90)});
@@ -42,8 +42,12 @@ struct Bench {
                 n->setLocalPosition({static_cast<float>(i % 10) * 40, static_cast<float>(i / 10) * 50, 0});
                 n->setSize({40, 50});
                 switch (i % 4) {
-                    case 0: n->addComponent<Image>(); break;
-                    case 1: n->addComponent<Label>("1.2K"); break;
+                    case 0:
+                        n->addComponent<Image>();
+                        break;
+                    case 1:
+                        n->addComponent<Label>("1.2K");
+                        break;
                     case 2:
                         n->addComponent<Image>();
                         n->addComponent<Button>();
@@ -84,10 +88,15 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(b.engine->scene().nodeCount());
     state.counters["tweens"] = static_cast<double>(b.engine->tweens().count());
     // Frame time as a percentage of 8.33 ms.
-    state.counters["percent_of_8.33ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.0000833,
-                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percent_of_8.33ms"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.0000833,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
