@@ -35,7 +35,7 @@ TEST(DesktopFlags, RefusesWhatItCannotUse) {
         {"--data-dir", "--headless"},  // a flag is not a value
         {"--size", "1280"},            // no height
         {"--size", "0x720"},           // nothing to draw
-        {"--size", "12a0x720"},        //
+        {"--size", "12a0x720"},        // not a number
         {"--lang", "fr"},              // no such language document
         {"--screenshot", "x.png"},     // which scene?
     };
