@@ -1,15 +1,24 @@
 #include "engine/Engine.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+// Engines alive, oldest first; the newest is current between frames.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> live;
+    return live;
+}
+}  // namespace
+
+Engine* Engine::current() {
+    return gCurrent;
 }
 
-Engine* Engine::current() { return gCurrent; }
-
 Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
-    previous_ = gCurrent;
+    liveEngines().push_back(this);
     gCurrent = this;
     view_.designSize = s.designSize;
     view_.windowSize = s.designSize;
@@ -20,12 +29,13 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
     tweens_ = std::make_unique<TweenManager>(clock_);
     input_ = std::make_unique<InputDispatcher>(*scene_, clock_, view_);
     preferences_ = s.preferences ? std::move(s.preferences)
-                                 : std::unique_ptr<Preferences>(
-                                       SqlitePreferences::open(folders_.persistentDataPath() / "preferences.sqlite"));
+                                 : std::unique_ptr<Preferences>(SqlitePreferences::open(
+                                       folders_.persistentDataPath() / "preferences.sqlite"));
     web_ = std::make_unique<WebClient>(s.web);
     phone_ = s.phone ? std::move(s.phone)
-                     : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(), "Cardgame", "1.0.0");
-    cameras_ = s.cameras ? std::move(s.cameras) : std::make_unique<SyntheticCameraSystem>();
+                     : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(),
+                                                            "Cardgame", "1.0.0");
+    cameras_ = s.cameras ? std::move(s.cameras) : makeDesktopCameraSystem();
     audio_ = s.audio ? std::move(s.audio) : std::make_unique<RecordingAudio>();
     sprites_ = std::make_unique<SpriteCatalog>(s.assetDir);
 }
@@ -37,7 +47,8 @@ Engine::~Engine() {
     scheduler_.reset();
     input_.reset();
     web_.reset();
-    if (gCurrent == this) gCurrent = previous_;
+    std::erase(liveEngines(), this);
+    if (gCurrent == this) gCurrent = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 void Engine::setAudio(std::unique_ptr<AudioOutput> audio) {
@@ -46,7 +57,7 @@ void Engine::setAudio(std::unique_ptr<AudioOutput> audio) {
 
 void Engine::step(double dt) {
     Engine* before = gCurrent;
-    gCurrent = this;
+    gCurrent = this;  // callbacks of this frame see this engine
     clock_.advance(dt);
     input_->flush();
     web_->poll();

@@ -9,7 +9,7 @@
 //   5. per-frame updates: components' start()/update(), then onUpdate, cameras
 //   6. nodes destroyed during the frame are deleted, then onRender (the renderer draws)
 //
-// Engine::current() is the engine made last and still alive; engine::tweens() and friends
+// Engine::current() is the engine being stepped, else the newest one alive; engine::tweens() and friends
 // use it. Game code takes its services from here; tests build it through TestWorld.
 
 #include <memory>
@@ -36,7 +36,7 @@ struct EngineServices {
     Folders folders;
     std::unique_ptr<Preferences> preferences;  // default: SqlitePreferences in the data folder
     std::unique_ptr<PhoneBridge> phone;        // default: DesktopPhoneBridge
-    std::unique_ptr<CameraSystem> cameras;     // default: no cameras
+    std::unique_ptr<CameraSystem> cameras;     // default: Video4Linux cameras
     std::unique_ptr<AudioOutput> audio;        // default: RecordingAudio (silent)
     WebSettings web;
     std::string assetDir = CARDGAME_ASSET_DIR;
@@ -44,7 +44,7 @@ struct EngineServices {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineServices services);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -84,7 +84,7 @@ public:
     // Frame step 6 hook, after destroyed nodes are gone.
     Signal<> onRender;
 
-private:
+  private:
     Clock clock_;
     View view_;
     Folders folders_;
@@ -98,15 +98,24 @@ private:
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<SpriteCatalog> sprites_;
-    Engine* previous_ = nullptr;
     bool quit_ = false;
 };
 
 // Shorthands for the current engine. (Not "clock()": that would clash with the C library's.)
-inline Clock& engineClock() { return Engine::current()->clock(); }
-inline InputDispatcher& input() { return Engine::current()->input(); }
-inline Preferences& prefs() { return Engine::current()->preferences(); }
-inline WebClient& web() { return Engine::current()->web(); }
-inline PhoneBridge& phone() { return Engine::current()->phone(); }
+inline Clock& engineClock() {
+    return Engine::current()->clock();
+}
+inline InputDispatcher& input() {
+    return Engine::current()->input();
+}
+inline Preferences& prefs() {
+    return Engine::current()->preferences();
+}
+inline WebClient& web() {
+    return Engine::current()->web();
+}
+inline PhoneBridge& phone() {
+    return Engine::current()->phone();
+}
 
 }  // namespace engine

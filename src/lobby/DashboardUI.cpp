@@ -8,11 +8,8 @@
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
 #include "net/SocketHandler.h"
-#if __has_include("table/PlayUI.h")
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
-#define LOBBY_HAS_TABLE 1
-#endif
 
 DashboardUI* DashboardUI::Inst = nullptr;
 
@@ -207,7 +204,8 @@ void DashboardUI::OpenDashboardUI(const std::string& screen) {
         return;
     }
     CheckPermission();
-    if (PreLoader::Inst) PreLoader::Inst->DisablePreloader();
+    // A rejoin started by the login answer keeps its indicator until the "RJT" answer.
+    if (PreLoader::Inst && !gs->isRejoin) PreLoader::Inst->DisablePreloader();
     ui::show(node(), true);
     gs->currentState = UIState::Dashboard;
     DashboardDataUI();
@@ -224,7 +222,6 @@ void DashboardUI::DashboardDataUI() {
     _userName->setText(GS::FirstLetterToUpper(gs->_myDetail.username));
     _userChip->setText(GS::FormatNumber(gs->_myDetail.chips));
     UpdateLevelProgress();
-#ifdef LOBBY_HAS_TABLE
     if (PlayUI* table = PlayUI::Inst) {
         for (SPlayer* seat : table->playersData) {
             if (seat && seat->isLocalUser()) {
@@ -233,7 +230,6 @@ void DashboardUI::DashboardDataUI() {
             }
         }
     }
-#endif
     if (entries.RefreshProfileChips) entries.RefreshProfileChips();
 }
 

@@ -72,14 +72,16 @@ void CardCell::OncardTap(const std::string& name) {
 void CardCell::CardUp() {
     setTint(GS::Inst->card_colors.Selected);
     engine::tweens()
-        .value(node(), cardinitY, cardinitY + cardUpFactor, kRaiseSeconds, [this](float y) { updateCardPosition(y); })
+        .value(node(), cardinitY, cardinitY + cardUpFactor, kRaiseSeconds,
+               [this](float y) { updateCardPosition(y); })
         .setEase(engine::Ease::OutExpo)
         .onComplete([this] { onCompleteCardAnim(); });
 }
 
 void CardCell::CardDown() {
     engine::tweens()
-        .value(node(), cardinitY + cardUpFactor, cardinitY, kRaiseSeconds, [this](float y) { updateCardPosition(y); })
+        .value(node(), cardinitY + cardUpFactor, cardinitY, kRaiseSeconds,
+               [this](float y) { updateCardPosition(y); })
         .setEase(engine::Ease::InExpo)
         .onComplete([this] { onCompleteCardAnim(); });
 }

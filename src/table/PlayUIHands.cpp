@@ -2,7 +2,8 @@
 //
 // Decision: each routine moves a private copy of the table's views and hands the table new empty
 // lists at once, so the next hand may start while the old cards still fly. The copies are weak
-// references: a view destroyed meanwhile (a new game) is simply skipped.
+// references: a view destroyed meanwhile (a new game) is simply skipped. A view still flying to
+// its landing spot stops there and goes on from where it is, so the two flights never fight.
 #include <vector>
 
 #include "core/GS.h"
@@ -47,11 +48,13 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
     }
     SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(data, "si", 0));
     if (seat) {
-        std::optional<CardList> cards = GS::Inst->deck.GetSortedJsonArr(data.contains("cards") ? data["cards"] : Json());
+        std::optional<CardList> cards =
+            GS::Inst->deck.GetSortedJsonArr(data.contains("cards") ? data["cards"] : Json());
         if (cards) {
             seat->userInfo.player_cards = std::move(*cards);
         } else {
-            tableLog("setCards: hand of seat " + std::to_string(seat->_player.si) + " rejected; the count stays");
+            tableLog("setCards: hand of seat " + std::to_string(seat->_player.si) +
+                     " rejected; the count stays");
         }
         seat->userInfo.SetHighestCard();
         seat->UpdateCardCount();
@@ -70,6 +73,7 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
         if (!t.node.alive()) continue;
         CardCell* view = t.view;
         engine::Node* n = view->node();
+        engine::killTweens(n);
         if (local) {
             n->setParent(UserCardParent, engine::KeepWorldPosition::Yes);
             n->setName("card:" + view->_card->card_name);
@@ -102,9 +106,12 @@ engine::Routine PlayUI::PlayerHandWon(Json /*data*/) {
     for (const TakenView& t : taken) {
         if (!t.node.alive()) continue;
         engine::Node* n = t.view->node();
+        engine::killTweens(n);
         engine::tweens().rotateLocal(n, engine::Vec3::zero(), kGatherSeconds);
         engine::tweens().move(n, deckAt, kGatherSeconds);
-        engine::tweens().scale(n, engine::Vec3::uniform(kGatherScale), kGatherSeconds).setEase(engine::Ease::InExpo);
+        engine::tweens()
+            .scale(n, engine::Vec3::uniform(kGatherScale), kGatherSeconds)
+            .setEase(engine::Ease::InExpo);
     }
     co_await engine::waitRealtime(kGatherSeconds);
     destroyAll(taken);

@@ -34,10 +34,14 @@ bool removeCard(CardList& list, const CARD* card) {
 // A table card from another seat starts turned the way that seat faces.
 std::optional<float> startingRotation(int position) {
     switch (position) {
-        case 1: return 270.0f;
-        case 2: return 180.0f;
-        case 3: return 90.0f;
-        default: return std::nullopt;
+        case 1:
+            return 270.0f;
+        case 2:
+            return 180.0f;
+        case 3:
+            return 90.0f;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace

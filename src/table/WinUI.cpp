@@ -39,7 +39,8 @@ const Json& arrayOf(const Json& data, const char* key) {
     return data.contains(key) && data[key].is_array() ? data[key] : empty;
 }
 
-PictureStandIn* addPicture(engine::Node* parent, const std::string& name, engine::Vec3 at, engine::Vec2 size) {
+PictureStandIn* addPicture(engine::Node* parent, const std::string& name, engine::Vec3 at,
+                           engine::Vec2 size) {
     engine::Image* image = ui::image(parent, name, "profile/default", at, size);
     image->setRaycastTarget(false);
     return image->node()->addComponent<PictureStandIn>();
@@ -67,9 +68,9 @@ engine::Template<WinUI> WinUI::makeTemplate() {
     return engine::Template<WinUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "WinUI", {}, ui::kCanvasSize);
         auto* group = root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "UI/dim", {}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
+        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
         engine::Node* panel = ui::node(root, "Panel", {}, {760, 600});
-        ui::image(panel, "PanelBG", "UI/panel", {}, {760, 600});
+        ui::image(panel, "PanelBG", "ui/panel", {}, {760, 600});
         engine::Node* win = ui::label(panel, "winLbl", "YOU WON!", {0, 250, 0}, {600, 60}, 44)->node();
         engine::Node* over = ui::label(panel, "gameOverLbl", "GAME OVER", {0, 250, 0}, {600, 60}, 44)->node();
         engine::Node* container = ui::node(panel, "container", {0, 110, 0}, {540, 300});
@@ -83,7 +84,8 @@ engine::Template<WinUI> WinUI::makeTemplate() {
                    [root] { root->getComponent<WinUI>()->OnUIClick("exit"); });
         panel->findChild("continueBtn/Caption")->getComponent<engine::Label>()->setText("CONTINUE");
         panel->findChild("exitBtn/Caption")->getComponent<engine::Label>()->setText("EXIT");
-        auto* coins = ui::node(root, "coinParticalSys", {0, 200, 0}, {0, 0})->addComponent<engine::ParticleEmitter>();
+        auto* coins =
+            ui::node(root, "coinParticalSys", {0, 200, 0}, {0, 0})->addComponent<engine::ParticleEmitter>();
         coins->startColor = engine::Color{1.0f, 0.8f, 0.1f, 1.0f};
         coins->particleSize = 18;
         coins->lifetime = 1.4f;
@@ -94,6 +96,7 @@ engine::Template<WinUI> WinUI::makeTemplate() {
         controller->winLbl = win;
         controller->gameOverLbl = over;
         controller->loserPic = loserPic;
+        controller->globalClips = GS::Inst ? GS::Inst->globalClips : std::vector<engine::SoundClip>{};
         controller->globalSFX = GS::Inst ? GS::Inst->globalSFX : nullptr;
         controller->render = WinnerRend::makeTemplate();
         controller->container = container;
@@ -103,7 +106,9 @@ engine::Template<WinUI> WinUI::makeTemplate() {
     });
 }
 
-void WinUI::awake() { Inst = this; }
+void WinUI::awake() {
+    Inst = this;
+}
 
 void WinUI::start() {
     changeAlpha(0);
@@ -115,7 +120,9 @@ void WinUI::onDestroy() {
     if (Inst == this) Inst = nullptr;
 }
 
-void WinUI::changeAlpha(float value) { UI->setAlpha(value); }
+void WinUI::changeAlpha(float value) {
+    UI->setAlpha(value);
+}
 
 void WinUI::OpenWinUI(const Json& data) {
     GS* gs = GS::Inst;
@@ -160,7 +167,8 @@ void WinUI::OpenWinUI(const Json& data) {
         if (!found) continue;
         SPlayer* seat = table->seatBySi(si);
         WinnerRend* row = render.instantiate(container);
-        const float y = container->size().y / 2 - kRowHeight / 2 - kRowHeight * static_cast<float>(container->childCount() - 1);
+        const float y = container->size().y / 2 - kRowHeight / 2 -
+                        kRowHeight * static_cast<float>(container->childCount() - 1);
         row->node()->setLocalPosition({0, y, 0});
         row->Init(*found, seat == nullptr);
         if (seat) {

@@ -3,6 +3,9 @@
 // cards, a headline, a coin burst for a local win and the countdown to the next game. Made from
 // GS::winPrefeb by PlayUI::WinnerDeclare for each "userWinner"; destroys itself when closed.
 #include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
@@ -19,7 +22,7 @@ class PictureStandIn;
 
 // One winner: picture, name and chips won.
 class WinnerRend : public engine::Component {
-public:
+  public:
     PictureStandIn* profileIMage = nullptr;
     engine::Label* playerName = nullptr;
     engine::Label* chipsText = nullptr;
@@ -29,7 +32,7 @@ public:
 };
 
 class WinUI : public engine::Behaviour {
-public:
+  public:
     static WinUI* Inst;
 
     engine::GroupOpacity* UI = nullptr;
@@ -37,6 +40,7 @@ public:
     engine::Node* winLbl = nullptr;
     engine::Node* gameOverLbl = nullptr;
     PictureStandIn* loserPic = nullptr;
+    std::vector<engine::SoundClip> globalClips;
     engine::SoundSource* globalSFX = nullptr;
     engine::Template<WinnerRend> render;
     engine::Node* container = nullptr;
@@ -54,7 +58,7 @@ public:
     // Closing by a button or the countdown; the celebration goes with the screen.
     void Close();
 
-protected:
+  protected:
     void awake() override;
     void start() override;
     void onDestroy() override;

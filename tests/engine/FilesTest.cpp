@@ -80,7 +80,10 @@ TEST(PhoneBridge, DesktopDeviceIdIsKeptAcrossRuns) {
         std::vector<std::string> opened;
         phone.opener = [&](const std::string& u) { opened.push_back(u); };
         phone.openUrl("https://example.org/game");
-        EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/game"}));
+        phone.openUrl("mailto:support@example.org");
+        phone.openUrl("file:///etc/passwd");
+        phone.openUrl("--help");
+        EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/game", "mailto:support@example.org"}));
     }
     DesktopPhoneBridge again(tmp.persistentDataPath().string(), "Cardgame", "1.2.3");
     EXPECT_EQ(again.deviceId(), first);

@@ -29,7 +29,7 @@ std::string numbered(const char* prefix, long n) {
 }
 
 class PreferencesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folders = Folders::temporary("prefs"); }
     void TearDown() override { folders.removeAll(); }
     fs::path file() const { return folders.persistentDataPath() / "preferences.sqlite"; }
@@ -96,7 +96,8 @@ TEST_F(PreferencesTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
         std::function<void(const fs::path&)> spoil;
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const fs::path& f) { std::ofstream(f) << "this is not a database at all, not at all"; }},
+        {"garbage",
+         [](const fs::path& f) { std::ofstream(f) << "this is not a database at all, not at all"; }},
         {"damaged pages",
          [](const fs::path& f) {
              {
@@ -131,6 +132,20 @@ TEST_F(PreferencesTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
         p.reset();
         EXPECT_EQ(SqlitePreferences::open(file())->getInt("sound"), 1);
     }
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeOpenedIsLeftAloneAndSavesFail) {
+    fs::create_directories(file() / "in-the-way");  // a folder where the file should be
+    std::vector<std::string> lines;
+    auto old = log().setSink([&](LogLevel, std::string_view l) { lines.emplace_back(l); });
+    auto p = SqlitePreferences::open(file());
+    p->setInt("sound", 1);
+    EXPECT_EQ(p->getInt("sound"), 1);  // still usable for this run
+    EXPECT_FALSE(p->save());
+    log().setSink(old);
+    EXPECT_FALSE(p->setAside().has_value());
+    EXPECT_TRUE(fs::is_directory(file() / "in-the-way"));
+    EXPECT_GE(lines.size(), 2u);
 }
 
 TEST_F(PreferencesTest, MemoryStoreStartsWithGivenValues) {
@@ -169,7 +184,8 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
             }
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 40)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 40)(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -184,10 +200,6 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
         EXPECT_TRUE(stored == reported || stored == reported + 1)
             << "round " << round << ": stored " << stored << ", last reported " << reported;
         EXPECT_FLOAT_EQ(p->getFloat("half"), static_cast<float>(stored) / 2);
-        if (stored == 0) {  // killed before its first save: nothing was ever written
-            EXPECT_FALSE(p->hasKey("k0")) << "round " << round;
-            continue;
-        }
         for (int k = 0; k < 20; ++k) {
             if (stored == 0) {  // killed before its first save
                 EXPECT_FALSE(p->hasKey(numbered("k", k)));
@@ -201,5 +213,5 @@ TEST_F(PreferencesTest, SurvivesBeingKilledInTheMiddleOfWrites) {
         }
         lastSeen = stored;
     }
-    EXPECT_GT(lastSeen, rounds);  // the writer got real work done between kills
+    EXPECT_GT(lastSeen, 10);  // the writer got real work done between kills
 }

@@ -16,7 +16,7 @@ class Recorder : public Component,
                  public BeginDragHandler,
                  public DragHandler,
                  public EndDragHandler {
-public:
+  public:
     std::vector<std::string> events;
     std::vector<double> clickTimes;
     void onPointerEnter(const PointerEvent&) override { events.push_back("enter"); }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/Image.h"
 #include "engine/scene/GroupOpacity.h"
+#include "engine/scene/Image.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -253,7 +253,8 @@ TEST(Invoke, GameTimeInvokeWaitsAtTimeScaleZeroRealTimeDoesNot) {
     int game = 0, real = 0;
     world.clock().setTimeScale(0);
     n->invoke("G", 1, [&] { ++game; });
-    n->invoke("R", 1, [&] { ++real; }, TimeKind::Real);
+    n->invoke(
+        "R", 1, [&] { ++real; }, TimeKind::Real);
     world.advance(2);
     EXPECT_EQ(game, 0);
     EXPECT_EQ(real, 1);
@@ -270,7 +271,69 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(ease(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
     EXPECT_NEAR(ease(Ease::InQuad, 0.5f), 0.25f, 1e-6);
     EXPECT_NEAR(ease(Ease::InOutCubic, 0.5f), 0.5f, 1e-6);
-    EXPECT_LT(ease(Ease::InBack, 0.2f), 0);     // pulls back first
+    EXPECT_LT(ease(Ease::InBack, 0.2f), 0);      // pulls back first
     EXPECT_GT(ease(Ease::OutElastic, 0.1f), 1);  // rings past the end
     EXPECT_NEAR(ease(Ease::OutBounce, 1 / 2.75f), 1, 1e-5);
+}
+
+TEST(Routine, OwnerDestroyedByItsOwnRoutineNeverResumesIt) {
+    TestWorld world;
+    Node* popup = world.root()->createChild("Popup");
+    int steps = 0;
+    auto closeSoon = [](Node* self, int* n) -> Routine {
+        ++*n;
+        self->destroy();
+        co_await nextFrame();
+        ++*n;  // never reached: the owner is gone
+    };
+    popup->startRoutine(closeSoon(popup, &steps));
+    world.frames(3);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(world.find("Popup"), nullptr);
+}
+
+TEST(Tween, CompletionMayChainAndKill) {
+    TestWorld world;
+    Node* n = world.root()->createChild("N");
+    std::vector<std::string> trace;
+    tweens().moveLocal(n, {10, 0, 0}, 0.1).onComplete([&] {
+        trace.push_back("first");
+        tweens().moveLocal(n, {20, 0, 0}, 0.1).setEase(Ease::Linear).onComplete([&] {
+            trace.push_back("second");
+        });
+    });
+    world.advance(0.1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first"}));
+    EXPECT_FLOAT_EQ(n->localPosition().x, 10);  // the chained tween starts from the first's end
+    world.advance(0.05);
+    EXPECT_NEAR(n->localPosition().x, 15, 1e-3);
+    killTweens(n);
+    world.advance(0.2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first"}));
+}
+
+TEST(Tween, RealTimeTweenRunsAtTimeScaleZero) {
+    TestWorld world;
+    Node* n = world.root()->createChild("N");
+    world.clock().setTimeScale(0);
+    tweens().scale(n, {2, 2, 2}, 0.2).setIgnoreTimeScale();
+    tweens().moveLocal(n, {5, 0, 0}, 0.2);
+    world.advance(0.2);
+    EXPECT_EQ(n->localScale(), Vec3(2, 2, 2));
+    EXPECT_EQ(n->localPosition(), Vec3(0, 0, 0));
+}
+
+TEST(Routine, ARoutineWithoutWaitsEndsInsideStart) {
+    TestWorld world;
+    Node* n = world.root()->createChild("N");
+    int runs = 0;
+    auto once = [](int* r) -> Routine {
+        ++*r;
+        co_return;
+    };
+    const RoutineId id = n->startRoutine(once(&runs));
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(id, 0u);
+    EXPECT_FALSE(world.engine().scheduler().isRunning(id));
+    EXPECT_EQ(world.engine().scheduler().routineCount(), 0u);
 }

@@ -42,13 +42,14 @@ int runQuiet(std::vector<std::string> args) {
 // Makes a test authority and a certificate for "localhost" signed by it.
 bool makeCertificates(const fs::path& dir) {
     const std::string d = dir.string();
-    if (runQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key", "-out",
-                  d + "/ca.pem", "-days", "2", "-subj", "/CN=Cardgame Test Authority"}) != 0)
+    if (runQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key",
+                  "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=Cardgame Test Authority"}) != 0)
         return false;
     if (runQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/server.key", "-out",
                   d + "/server.csr", "-subj", "/CN=localhost"}) != 0)
         return false;
-    if (!writeFileAtomic(dir / "ext.cnf", "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n")) return false;
+    if (!writeFileAtomic(dir / "ext.cnf", "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"))
+        return false;
     return runQuiet({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
                      d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "2", "-extfile",
                      d + "/ext.cnf"}) == 0;
@@ -71,7 +72,8 @@ struct Server {
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, in[1]);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> args = {"node", std::string(CARDGAME_SOURCE_DIR) + "/tests/engine/web_server.js"};
+        std::vector<std::string> args = {"node",
+                                         std::string(CARDGAME_SOURCE_DIR) + "/tests/engine/web_server.js"};
         if (tls) {
             args.push_back((dir.persistentDataPath() / "server.pem").string());
             args.push_back((dir.persistentDataPath() / "server.key").string());
@@ -107,14 +109,16 @@ struct Server {
         }
         dir.removeAll();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(httpPort) + path;
+    }
     fs::path caFile() const { return dir.persistentDataPath() / "ca.pem"; }
 };
 
 Server* server = nullptr;
 
 class WebClientTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = new Server();
         if (!server->start()) {
@@ -216,7 +220,8 @@ TEST_F(WebClientTest, SizeCapFailsCleanly) {
         runUntilDone(op);
         EXPECT_EQ(op->response().ok(), c.ok) << op->response().error;
         if (!c.ok) {
-            EXPECT_NE(op->response().error.find("larger than 4000"), std::string::npos) << op->response().error;
+            EXPECT_NE(op->response().error.find("larger than 4000"), std::string::npos)
+                << op->response().error;
             EXPECT_TRUE(op->response().body.empty());
         }
     }
@@ -245,8 +250,9 @@ TEST_F(WebClientTest, DownloadIntoAFile) {
 }
 
 TEST_F(WebClientTest, MultipartPost) {
-    auto op = web().postMultipart(server->url("/echo"),
-                                  {{"userId", "42", "", ""}, {"file", std::string("\x89PNG\r\n", 6), "me.png", "image/png"}});
+    auto op = web().postMultipart(
+        server->url("/echo"),
+        {{"userId", "42", "", ""}, {"file", std::string("\x89PNG\r\n", 6), "me.png", "image/png"}});
     runUntilDone(op);
     ASSERT_TRUE(op->response().ok()) << op->response().error;
     const std::string& body = op->response().body;
@@ -287,4 +293,31 @@ TEST_F(WebClientTest, CertificatesAndHostNamesAreVerified) {
     runUntilDone(wrongHost);
     EXPECT_FALSE(wrongHost->response().ok());
     EXPECT_FALSE(wrongHost->response().error.empty());
+}
+
+TEST(WebInterceptor, AnswersAtTheNextFrameWithoutTheNetwork) {
+    TestWorld world;
+    std::vector<std::string> asked;
+    world.engine().web().setInterceptor([&](const WebRequestInfo& info) -> std::optional<WebResponse> {
+        asked.push_back(info.method + " " + info.url);
+        if (info.url.find("/config") == std::string::npos) return std::nullopt;
+        WebResponse r;
+        r.status = 200;
+        r.body = R"({"host":"127.0.0.1"})";
+        return r;
+    });
+    std::string body;
+    auto op = world.engine().web().get("http://127.0.0.1:7456/config",
+                                       [&](const WebResponse& r) { body = r.body; });
+    EXPECT_FALSE(op->done());
+    world.frame();
+    EXPECT_TRUE(op->done());
+    EXPECT_EQ(body, R"({"host":"127.0.0.1"})");
+    const fs::path file = world.folders().temporaryCachePath() / "c.json";
+    auto dl = world.engine().web().download("http://127.0.0.1:7456/config", file);
+    world.frame();
+    ASSERT_TRUE(dl->response().ok());
+    EXPECT_EQ(readFile(file).value_or(""), R"({"host":"127.0.0.1"})");
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET http://127.0.0.1:7456/config",
+                                               "GET http://127.0.0.1:7456/config"}));
 }

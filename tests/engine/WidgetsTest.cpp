@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Counter : public Behaviour {
-public:
+  public:
     explicit Counter(std::vector<std::string>* t) : trace(t) {}
     std::vector<std::string>* trace;
     int updates = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class Popup : public Behaviour {
-public:
+  public:
     Label* title = nullptr;
     void close() { node()->destroy(); }
 };
@@ -46,7 +46,7 @@ Template<Popup> popupTemplate{[](Node* parent) {
 }};
 
 class Enter : public Component, public PointerEnterHandler {
-public:
+  public:
     int* count;
     explicit Enter(int* c) : count(c) {}
     void onPointerEnter(const PointerEvent&) override { ++*count; }
@@ -82,9 +82,7 @@ TEST(Behaviour, ComponentMadeDuringAFrameWaitsForTheNext) {
     TestWorld world;
     Node* n = world.root()->createChild("N");
     Counter* made = nullptr;
-    n->invoke("make", 0, [&] {
-        made = n->createChild("Late")->addComponent<Counter>(&trace);
-    });
+    n->invoke("make", 0, [&] { made = n->createChild("Late")->addComponent<Counter>(&trace); });
     world.frame();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->updates, 0);
@@ -123,7 +121,8 @@ TEST(Scene, DrawOrderSkipsHiddenSubtreesAndMultipliesGroupAlpha) {
         seen.emplace_back(item.node->name(), item.alpha);
         if (item.node == c) cWorld = item.world.translation();
     });
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, float>>{{"Root", 1}, {"A", 0.5f}, {"A1", 0.25f}, {"C", 1}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, float>>{
+                        {"Root", 1}, {"A", 0.5f}, {"A1", 0.25f}, {"C", 1}}));
     EXPECT_EQ(cWorld, Vec3(10, 20, 0));
 }
 
@@ -238,7 +237,9 @@ TEST(RecyclingList, KeepsOnlyVisibleRowsAndFillsThemByIndex) {
         row->addComponent<Label>();
         return row;
     };
-    list->fill = [](Node* row, int index) { row->getComponent<Label>()->setText("row " + std::to_string(index)); };
+    list->fill = [](Node* row, int index) {
+        row->getComponent<Label>()->setText("row " + std::to_string(index));
+    };
     list->setItemHeight(100);
     list->setItemCount(1000);
     EXPECT_EQ(made, 4);  // 3 rows in view, one more for the partial row
@@ -305,12 +306,19 @@ TEST(Camera, StreamsUpdateEachFrameWhilePlaying) {
     world.frames(2);
     EXPECT_EQ(stream->picture()->version(), v0 + 2);
     EXPECT_EQ(world.engine().cameras().open("None", 1280, 720, 30), nullptr);
+    stream.reset();
+    world.frame();  // the stream left the system's list when it was released
+
+    // The desktop system lists whatever /dev/video* holds (usually nothing here) and refuses names it lacks.
+    auto desktop = makeDesktopCameraSystem();
+    for (auto& d : desktop->devices()) EXPECT_FALSE(d.name.empty());
+    EXPECT_EQ(desktop->open("no such camera", 1280, 720, 30), nullptr);
 }
 
 TEST(Sprite, CatalogReadsPngSizeAndJpegHeaders) {
     // A PNG header of 3 x 2 pixels.
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0,    0,   0,   3,   0,    0,    0,    2};
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                     'I',  'H', 'D', 'R', 0,    0,    0,    3,    0, 0, 0, 2};
     auto s = Sprite::encoded("avatar", png);
     EXPECT_EQ(s->size(), Vec2(3, 2));
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20, 0x03};
@@ -328,4 +336,35 @@ TEST(FrameLoop, StepsAtMostSixtyFramesASecond) {
     EXPECT_GE(frames, 15);
     EXPECT_LE(frames, 32);
     EXPECT_NEAR(world.clock().realTime(), 0.5, 0.1);
+}
+
+TEST(ScrollView, RowsOutsideTheViewportCannotBeTouched) {
+    TestWorld world;
+    Node* n = world.root()->createChild("Scroll");
+    n->setSize({400, 200});
+    auto* sv = n->addComponent<ScrollView>();
+    sv->setContentSize({400, 1000});
+    int clicks = 0;
+    Node* row = sv->content()->createChild("FarRow");
+    row->setLocalPosition({0, 500 - 350, 0});  // 350 below the content's top: under the viewport
+    row->setSize({400, 100});
+    row->addComponent<Image>();
+    row->addComponent<Button>()->onClick = [&] { ++clicks; };
+    EXPECT_FALSE(world.click(row));
+    sv->setVerticalNormalizedPosition(1 - 250.f / 800.f);  // scroll by 250: the row comes into view
+    ASSERT_TRUE(world.click(row));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(TestWorld, ARestartedWorldKeepsPreferencesAndWorldsMayOverlap) {
+    auto first = std::make_unique<TestWorld>();
+    first->prefs().setInt("showCount", 5);
+    first->prefs().save();
+    TestWorld second({.preferences = first->prefs().values()});
+    EXPECT_EQ(Engine::current(), &second.engine());
+    first.reset();  // the older world goes first
+    EXPECT_EQ(Engine::current(), &second.engine());
+    EXPECT_EQ(second.prefs().getInt("showCount"), 5);
+    log().info("still captured");
+    EXPECT_TRUE(second.logContains("still captured"));
 }

@@ -451,3 +451,31 @@ TEST(DashboardReward, CollectBonusWaitsASecondThenForAUsableConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DashboardLanguage, LabelsFollowTheLanguageSwitch) {
+    LobbyWorld world;
+    world.signIn();
+    const LocalizationData hindi = LocalizationData::loadFile(std::string(CARDGAME_SOURCE_DIR) + "/assets/lang/Hindi.json");
+    ASSERT_FALSE(hindi.dashboard.BUDDIES.empty());
+    ASSERT_NE(hindi.dashboard.BUDDIES, "BUDDIES");
+    world.gs().gameLanguage = GameLanguage::Hindi;
+    world.gs().UpdateLanguage(GameLanguage::Hindi);
+    EXPECT_EQ(world.text("Dashboard/buddiesBtn/buddiesLbl"), hindi.dashboard.BUDDIES);
+    EXPECT_EQ(world.text("Dashboard/rateBtn/rateLbl"), hindi.dashboard.RATE);
+    EXPECT_EQ(world.text("Dashboard/freeChipsBtn/GETFREECHIPS"), hindi.store.GETFREECHIPS);
+    EXPECT_EQ(world.text("freeSpinText"), hindi.dashboard.FREESPIN);
+}
+
+TEST(DashboardTableEntry, LoadSuccessPlayHidesTheLoaderAndOpensTheTable) {
+    LobbyWorld world;
+    world.signIn();
+    PreLoader::Inst->EnablePreloader(10, "");
+    world.dashboard().LoadSuccessPlay();
+    EXPECT_FALSE(PreLoader::Inst->isShown());
+    EXPECT_FALSE(world.dashboard().isShown());
+    EXPECT_EQ(world.gs().currentState, UIState::Play);
+}
+
+}  // namespace

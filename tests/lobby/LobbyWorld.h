@@ -10,11 +10,12 @@
 
 class LobbyWorld : public ClientWorld {
 public:
-    explicit LobbyWorld(bool grantPermissions = true) {
-        if (grantPermissions) {
-            phone().granted.insert(DashboardUI::kMicrophone);
-            phone().granted.insert(DashboardUI::kCamera);
-        }
+    explicit LobbyWorld(bool grantPermissions = true) : ClientWorld(setup(grantPermissions)) {}
+
+    static Setup setup(bool grantPermissions) {
+        Setup s;
+        s.permissionsGranted = grantPermissions;
+        return s;
     }
 
     static Json loginData(const std::string& name = "asha", double chips = 2000, int remainTimer = 600) {

@@ -7,16 +7,29 @@ using namespace engine;
 
 TestWorld::TestWorld() : TestWorld(Options{}) {}
 
-TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1.0 / 60.0) {
-    previousLevel_ = log().level();
-    log().setLevel(LogLevel::Debug);
-    const LogLevel echo = o.echoLevel;
-    previousSink_ = log().setSink([this, echo](LogLevel level, std::string_view line) {
-        log_.push_back({level, std::string(line)});
-        if (level >= echo)
-            std::fprintf(stderr, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(), static_cast<int>(line.size()),
-                         line.data());
-    });
+namespace {
+// Worlds alive, oldest first; log lines go to the newest.
+std::vector<TestWorld*>& liveWorlds() {
+    static std::vector<TestWorld*> live;
+    return live;
+}
+Log::Sink gPreviousSink;
+LogLevel gPreviousLevel = LogLevel::Info;
+}  // namespace
+
+TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1.0 / 60.0), echo_(o.echoLevel) {
+    if (liveWorlds().empty()) {
+        gPreviousLevel = log().level();
+        log().setLevel(LogLevel::Debug);
+        gPreviousSink = log().setSink([](LogLevel level, std::string_view line) {
+            TestWorld* w = liveWorlds().empty() ? nullptr : liveWorlds().back();
+            if (w) w->log_.push_back({level, std::string(line)});
+            if (!w || level >= w->echo_)
+                std::fprintf(stderr, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(),
+                             static_cast<int>(line.size()), line.data());
+        });
+    }
+    liveWorlds().push_back(this);
     EngineServices s;
     folders_ = Folders::temporary("testworld");
     s.folders = Folders(folders_.persistentDataPath(), folders_.temporaryCachePath());
@@ -42,8 +55,11 @@ TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1
 TestWorld::~TestWorld() {
     engine_.reset();
     folders_.removeAll();
-    log().setSink(std::move(previousSink_));
-    log().setLevel(previousLevel_);
+    std::erase(liveWorlds(), this);
+    if (liveWorlds().empty()) {
+        log().setSink(std::move(gPreviousSink));
+        log().setLevel(gPreviousLevel);
+    }
 }
 
 void TestWorld::advance(double seconds) {
@@ -59,7 +75,9 @@ void TestWorld::advance(double seconds) {
     }
 }
 
-void TestWorld::frame() { engine_->step(frame_); }
+void TestWorld::frame() {
+    engine_->step(frame_);
+}
 
 void TestWorld::frames(int count) {
     for (int i = 0; i < count; ++i) frame();
@@ -99,7 +117,8 @@ Vec2 TestWorld::screenPointOf(const Node* node) const {
     if (!node) return ::testing::AssertionFailure() << "no such node";
     if (!node->activeInHierarchy()) return ::testing::AssertionFailure() << node->path() << " is not active";
     Node* hit = engine_->input().hitTest(screenPointOf(node));
-    if (!hit) return ::testing::AssertionFailure() << "nothing can be touched at the centre of " << node->path();
+    if (!hit)
+        return ::testing::AssertionFailure() << "nothing can be touched at the centre of " << node->path();
     if (hit != node && !node->isAncestorOf(hit))
         return ::testing::AssertionFailure() << node->path() << " is covered by " << hit->path();
     return ::testing::AssertionSuccess();

@@ -22,7 +22,7 @@
 #include "engine/Engine.h"
 
 class TestWorld {
-public:
+  public:
     struct Options {
         double frameSeconds = 1.0 / 60.0;
         engine::Vec2 designSize{1280, 720};
@@ -89,7 +89,7 @@ public:
     bool logContains(std::string_view fragment) const;
     void clearLog() { log_.clear(); }
 
-private:
+  private:
     ::testing::AssertionResult checkHit(engine::Node* node) const;
     double frame_;
     engine::MemoryPreferences* prefs_ = nullptr;
@@ -99,6 +99,5 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     engine::Folders folders_;
     std::vector<LogLine> log_;
-    engine::Log::Sink previousSink_;
-    engine::LogLevel previousLevel_;
+    engine::LogLevel echo_;
 };

@@ -16,7 +16,9 @@ engine::Color tintOf(const std::string& hex) {
     return {c.r, c.g, c.b, c.a};
 }
 
-bool alertShown() { return AlertUI::Inst && ui::shown(AlertUI::Inst->node()); }
+bool alertShown() {
+    return AlertUI::Inst && ui::shown(AlertUI::Inst->node());
+}
 
 int toastsSaying(TableWorld& world, const std::string& text) {
     int n = 0;
@@ -51,7 +53,8 @@ TEST(FollowSuit, MarksOnlyTheLedSuitWhenHeld) {
         SCOPED_TRACE(c.what);
         TableWorld world;
         dealTable(world, c.hand, {{"k-2", "c-5", "c-4"}, {"k-13", "f-3"}, {"f-4"}});
-        for (size_t i = 0; i < c.onTable.size(); ++i) serverThrow(world, static_cast<int>(i) + 1, c.onTable[i]);
+        for (size_t i = 0; i < c.onTable.size(); ++i)
+            serverThrow(world, static_cast<int>(i) + 1, c.onTable[i]);
         turnOf(world, c.turnSi);
         std::vector<std::string> want = c.playable;
         std::sort(want.begin(), want.end());
@@ -73,7 +76,7 @@ TEST(LeadingCard, HigherOfTheLedSuitOrASpadeTakesTheLead) {
         const char* card;
         const char* leader;
     };
-    const Step steps[] = {{1, "c-5", "c-5"},  {2, "c-9", "c-9"},  {3, "f-12", "c-9"},
+    const Step steps[] = {{1, "c-5", "c-5"}, {2, "c-9", "c-9"},  {3, "f-12", "c-9"},
                           {1, "k-2", "k-2"}, {2, "c-10", "k-2"}, {3, "k-3", "k-3"}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.card);
@@ -127,7 +130,7 @@ TEST(OtherSeatThrow, ACardTheSeatWasNotKnownToHoldStillLands) {
 }
 
 class Throwing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dealTable(world, {"l-3", "c-7", "f-9", "k-4", "k-12"}, {{"c-2", "c-3"}, {"f-2"}, {"f-3"}});
     }

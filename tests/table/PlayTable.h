@@ -26,7 +26,9 @@ inline void dealTable(TableWorld& world, const std::vector<std::string>& mine,
     world.advance(3);  // the deal, the flip and the layout
 }
 
-inline void turnOf(TableWorld& world, int si) { world.serverSends("UTS", Json{{"nt", si}, {"turnTime", 30}}); }
+inline void turnOf(TableWorld& world, int si) {
+    world.serverSends("UTS", Json{{"nt", si}, {"turnTime", 30}});
+}
 
 inline CardCell* handCard(TableWorld& world, const std::string& name) {
     for (CardCell* view : world.ui().UserCards)
@@ -44,7 +46,9 @@ inline void serverThrow(TableWorld& world, int si, const std::string& card) {
     world.serverSends("throwCard", Json{{"si", si}, {"card", card}});
 }
 
-inline bool inputOn() { return engine::Engine::current()->input().enabled(); }
+inline bool inputOn() {
+    return engine::Engine::current()->input().enabled();
+}
 
 inline bool near(engine::Vec3 a, engine::Vec3 b, float eps = 0.01f) {
     return std::abs(a.x - b.x) < eps && std::abs(a.y - b.y) < eps && std::abs(a.z - b.z) < eps;

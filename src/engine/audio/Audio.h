@@ -20,7 +20,7 @@ struct SoundClip {
 using VoiceId = std::uint64_t;
 
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     virtual VoiceId play(const SoundClip& clip, float volume, bool loop) = 0;
     virtual void stop(VoiceId voice) = 0;
@@ -31,7 +31,7 @@ public:
 // Remembers what was played; a voice plays for its clip's length (forever when unknown or
 // looping) on the clock it is given through advance().
 class RecordingAudio : public AudioOutput {
-public:
+  public:
     struct Play {
         SoundClip clip;
         float volume;
@@ -47,7 +47,7 @@ public:
     std::vector<Play> plays;
     std::vector<VoiceId> stops;
 
-private:
+  private:
     struct Voice {
         VoiceId id;
         double left;

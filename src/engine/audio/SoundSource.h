@@ -10,7 +10,7 @@
 namespace engine {
 
 class SoundSource : public Component {
-public:
+  public:
     const SoundClip& clip() const { return clip_; }
     void setClip(SoundClip c) { clip_ = std::move(c); }
     // Plays the clip from its start (stopping what this source was playing).
@@ -30,10 +30,10 @@ public:
     // Extra clips of the source's owner (a card's deal and throw sounds).
     std::vector<SoundClip> clips;
 
-protected:
+  protected:
     void onDestroy() override { stop(); }
 
-private:
+  private:
     AudioOutput* output() const;
     float effectiveVolume() const { return mute_ ? 0.f : volume_; }
     SoundClip clip_;

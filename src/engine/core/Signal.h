@@ -12,7 +12,7 @@ namespace engine {
 
 template <class... Args>
 class Signal {
-public:
+  public:
     using Id = std::uint64_t;
 
     Id connect(std::function<void(Args...)> fn) {
@@ -45,7 +45,7 @@ public:
         return n;
     }
 
-private:
+  private:
     struct Slot {
         Id id;
         std::function<void(Args...)> fn;

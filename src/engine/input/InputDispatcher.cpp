@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/scene/GroupOpacity.h"
+#include "engine/scene/RectMask.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextField.h"
 
@@ -59,6 +60,13 @@ void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, HitState& st) 
         interactable = interactable && g->interactable();
     }
     const Mat4 world = parentWorld * n->localMatrix();
+    if (auto* mask = n->getComponent<RectMask>(); mask && mask->enabled()) {
+        auto inv = world.inverse();
+        if (!inv) return;
+        const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
+        const Vec2 sz = n->size();
+        if (local.x < -sz.x / 2 || local.x > sz.x / 2 || local.y < -sz.y / 2 || local.y > sz.y / 2) return;
+    }
     if (isTarget(*n)) {
         if (auto inv = world.inverse()) {
             const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
@@ -99,7 +107,8 @@ void send(Node* target, F&& call) {
 
 Node* dragHandlerFor(Node* hit) {
     for (Node* n = hit; n; n = n->parent())
-        if (handles<BeginDragHandler>(*n) || handles<DragHandler>(*n) || handles<EndDragHandler>(*n)) return n;
+        if (handles<BeginDragHandler>(*n) || handles<DragHandler>(*n) || handles<EndDragHandler>(*n))
+            return n;
     return nullptr;
 }
 
@@ -117,16 +126,36 @@ Node* InputDispatcher::hitTest(Vec2 screen) const {
     return h.deliver ? h.node : nullptr;
 }
 
-void InputDispatcher::pointerDown(Vec2 p) { queue_.push_back({Kind::Down, p, {}, false}); }
-void InputDispatcher::pointerMove(Vec2 p) { queue_.push_back({Kind::Move, p, {}, false}); }
-void InputDispatcher::pointerUp(Vec2 p) { queue_.push_back({Kind::Up, p, {}, false}); }
-void InputDispatcher::backKey() { queue_.push_back({Kind::Back, {}, {}, false}); }
-void InputDispatcher::typeText(std::string t) { queue_.push_back({Kind::Text, {}, std::move(t), false}); }
-void InputDispatcher::backspace() { queue_.push_back({Kind::Backspace, {}, {}, false}); }
-void InputDispatcher::returnKey() { queue_.push_back({Kind::Return, {}, {}, false}); }
-void InputDispatcher::applicationFocus(bool f) { queue_.push_back({Kind::Focus, {}, {}, f}); }
-void InputDispatcher::applicationPause(bool p) { queue_.push_back({Kind::Pause, {}, {}, p}); }
-void InputDispatcher::applicationQuit() { queue_.push_back({Kind::Quit, {}, {}, false}); }
+void InputDispatcher::pointerDown(Vec2 p) {
+    queue_.push_back({Kind::Down, p, {}, false});
+}
+void InputDispatcher::pointerMove(Vec2 p) {
+    queue_.push_back({Kind::Move, p, {}, false});
+}
+void InputDispatcher::pointerUp(Vec2 p) {
+    queue_.push_back({Kind::Up, p, {}, false});
+}
+void InputDispatcher::backKey() {
+    queue_.push_back({Kind::Back, {}, {}, false});
+}
+void InputDispatcher::typeText(std::string t) {
+    queue_.push_back({Kind::Text, {}, std::move(t), false});
+}
+void InputDispatcher::backspace() {
+    queue_.push_back({Kind::Backspace, {}, {}, false});
+}
+void InputDispatcher::returnKey() {
+    queue_.push_back({Kind::Return, {}, {}, false});
+}
+void InputDispatcher::applicationFocus(bool f) {
+    queue_.push_back({Kind::Focus, {}, {}, f});
+}
+void InputDispatcher::applicationPause(bool p) {
+    queue_.push_back({Kind::Pause, {}, {}, p});
+}
+void InputDispatcher::applicationQuit() {
+    queue_.push_back({Kind::Quit, {}, {}, false});
+}
 
 void InputDispatcher::flush() {
     while (!queue_.empty()) {
@@ -147,7 +176,9 @@ void InputDispatcher::deliver(const Event& e) {
         case Kind::Up:
             if (enabled_) up(e.pos);
             break;
-        case Kind::Back: onBack(); break;
+        case Kind::Back:
+            onBack();
+            break;
         case Kind::Text:
             if (auto* f = focusedField(); f && enabled_) f->appendText(e.text);
             break;
@@ -157,9 +188,15 @@ void InputDispatcher::deliver(const Event& e) {
         case Kind::Return:
             if (auto* f = focusedField(); f && enabled_) f->endEdit();
             break;
-        case Kind::Focus: onFocus(e.flag); break;
-        case Kind::Pause: onPause(e.flag); break;
-        case Kind::Quit: onQuit(); break;
+        case Kind::Focus:
+            onFocus(e.flag);
+            break;
+        case Kind::Pause:
+            onPause(e.flag);
+            break;
+        case Kind::Quit:
+            onQuit();
+            break;
     }
 }
 
@@ -198,7 +235,8 @@ void InputDispatcher::down(Vec2 pos) {
     Hit h = hit(pos);
     Node* hitNode = h.deliver ? h.node : nullptr;
     pressHit_ = NodeRef(hitNode);
-    if (TextField* f = focusedField(); f && !(hitNode && (hitNode == f->node() || f->node()->isAncestorOf(hitNode))))
+    if (TextField* f = focusedField();
+        f && !(hitNode && (hitNode == f->node() || f->node()->isAncestorOf(hitNode))))
         setFocusedField(nullptr);
     PointerEvent pe = makeEvent(pos);
     enter(hitNode, pe);
@@ -256,7 +294,9 @@ void InputDispatcher::cancelPress() {
     pressHit_ = downTarget_ = clickTarget_ = dragTarget_ = NodeRef{};
 }
 
-TextField* InputDispatcher::focusedField() const { return focusedNode_.get() ? focused_ : nullptr; }
+TextField* InputDispatcher::focusedField() const {
+    return focusedNode_.get() ? focused_ : nullptr;
+}
 
 void InputDispatcher::setFocusedField(TextField* field) {
     TextField* old = focusedField();

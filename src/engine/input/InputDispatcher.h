@@ -35,8 +35,9 @@ struct View {
 };
 
 class InputDispatcher {
-public:
-    InputDispatcher(Scene& scene, const Clock& clock, View& view) : scene_(scene), clock_(clock), view_(view) {}
+  public:
+    InputDispatcher(Scene& scene, const Clock& clock, View& view)
+        : scene_(scene), clock_(clock), view_(view) {}
 
     // --- queued by the platform or a test ---
     void pointerDown(Vec2 screen);
@@ -76,7 +77,7 @@ public:
     Signal<bool> onPause;
     Signal<> onQuit;
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Focus, Pause, Quit };
     struct Event {
         Kind kind;
@@ -102,15 +103,15 @@ private:
     bool dragging_ = false;
     Vec2 pressPos_{}, lastPos_{};
     struct Hit {
-        Node* node = nullptr;   // front-most target under the pointer
-        bool deliver = false;   // false inside a non-interactable group: blocked, no events
+        Node* node = nullptr;  // front-most target under the pointer
+        bool deliver = false;  // false inside a non-interactable group: blocked, no events
     };
     Hit hit(Vec2 screen) const;
-    NodeRef pressHit_;      // the node hit by the press
-    NodeRef downTarget_;    // got onPointerDown; gets onPointerUp
-    NodeRef clickTarget_;   // a release over the same click handler is a click
-    NodeRef dragTarget_;    // the node with drag handlers
-    NodeRef entered_;       // the enter handler the pressed pointer is over
+    NodeRef pressHit_;     // the node hit by the press
+    NodeRef downTarget_;   // got onPointerDown; gets onPointerUp
+    NodeRef clickTarget_;  // a release over the same click handler is a click
+    NodeRef dragTarget_;   // the node with drag handlers
+    NodeRef entered_;      // the enter handler the pressed pointer is over
     NodeRef focusedNode_;
     TextField* focused_ = nullptr;
 };

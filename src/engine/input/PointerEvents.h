@@ -21,45 +21,45 @@ struct PointerEvent {
 };
 
 class PointerEnterHandler {
-public:
+  public:
     virtual ~PointerEnterHandler() = default;
     // A press began on the node, or a pressed pointer slid onto it.
     virtual void onPointerEnter(const PointerEvent& e) = 0;
 };
 class PointerExitHandler {
-public:
+  public:
     virtual ~PointerExitHandler() = default;
     virtual void onPointerExit(const PointerEvent& e) = 0;
 };
 class PointerDownHandler {
-public:
+  public:
     virtual ~PointerDownHandler() = default;
     virtual void onPointerDown(const PointerEvent& e) = 0;
 };
 class PointerUpHandler {
-public:
+  public:
     virtual ~PointerUpHandler() = default;
     // Sent to the node that received the press, wherever the release happens.
     virtual void onPointerUp(const PointerEvent& e) = 0;
 };
 class PointerClickHandler {
-public:
+  public:
     virtual ~PointerClickHandler() = default;
     // Press and release on the same node without a drag.
     virtual void onPointerClick(const PointerEvent& e) = 0;
 };
 class BeginDragHandler {
-public:
+  public:
     virtual ~BeginDragHandler() = default;
     virtual void onBeginDrag(const PointerEvent& e) = 0;
 };
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     virtual void onDrag(const PointerEvent& e) = 0;
 };
 class EndDragHandler {
-public:
+  public:
     virtual ~EndDragHandler() = default;
     virtual void onEndDrag(const PointerEvent& e) = 0;
 };
@@ -67,7 +67,7 @@ public:
 // Marks a component as a hit-test target: the node then catches pointers even without handlers
 // (a dimmed popup background blocks the screen below).
 class RaycastTarget {
-public:
+  public:
     virtual ~RaycastTarget() = default;
     virtual bool raycastTarget() const = 0;
 };

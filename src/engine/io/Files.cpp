@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
-Folders::Folders(fs::path persistent, fs::path cache) : persistent_(std::move(persistent)), cache_(std::move(cache)) {}
+Folders::Folders(fs::path persistent, fs::path cache)
+    : persistent_(std::move(persistent)), cache_(std::move(cache)) {}
 
 namespace {
 fs::path xdg(const char* var, const char* fallback) {

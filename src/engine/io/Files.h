@@ -12,7 +12,7 @@
 namespace engine {
 
 class Folders {
-public:
+  public:
     Folders() = default;
     Folders(std::filesystem::path persistent, std::filesystem::path cache);
     // $XDG_DATA_HOME/<app> (or ~/.local/share/<app>) and $XDG_CACHE_HOME/<app> (or ~/.cache/<app>).
@@ -28,7 +28,7 @@ public:
     // Deletes the folder made by temporary(); does nothing for other folders.
     void removeAll();
 
-private:
+  private:
     std::filesystem::path persistent_, cache_, temporaryRoot_;
 };
 

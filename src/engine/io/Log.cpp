@@ -14,10 +14,14 @@ std::mutex& logMutex() {
 
 std::string_view logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -40,8 +44,8 @@ void Log::write(LogLevel level, std::string_view line) {
         return;
     }
     std::lock_guard lock(logMutex());
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(logLevelName(level).size()), logLevelName(level).data(),
-                 static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(logLevelName(level).size()),
+                 logLevelName(level).data(), static_cast<int>(line.size()), line.data());
 }
 
 Log& log() {

@@ -11,7 +11,7 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warn, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     void setLevel(LogLevel min) { min_ = min; }
@@ -25,7 +25,7 @@ public:
     void warn(std::string_view line) { write(LogLevel::Warn, line); }
     void error(std::string_view line) { write(LogLevel::Error, line); }
 
-private:
+  private:
     LogLevel min_ = LogLevel::Info;
     Sink sink_;
 };

@@ -64,7 +64,9 @@ void Preferences::deleteAll() {
     clearAll_ = true;
 }
 
-void Preferences::changed(const std::string& key) { dirty_.insert(key); }
+void Preferences::changed(const std::string& key) {
+    dirty_.insert(key);
+}
 
 bool Preferences::save() {
     ++saves_;
@@ -113,11 +115,12 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
     p->file_ = file;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (p->load()) return p;
-    // Unreadable: put the file (and its journal) aside and start with defaults.
+    LoadResult result = p->load();
+    if (result == LoadResult::Ok) return p;
     p->db_.reset();
     p->values_.clear();
-    if (fs::exists(file, ec)) {
+    if (result == LoadResult::Broken && fs::exists(file, ec)) {
+        // Unreadable: put the file (and its journal) aside and start with defaults.
         fs::path aside = file;
         aside += ".broken-" + timeStamp();
         fs::rename(file, aside, ec);
@@ -133,8 +136,9 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
         p->setAside_ = aside;
         log().error("preferences file " + file.string() + " was unreadable; set aside as " + aside.string() +
                     ", starting with defaults");
+        result = p->load();
     }
-    if (!p->load()) {
+    if (result != LoadResult::Ok) {
         p->db_.reset();
         p->values_.clear();
         log().error("preferences: cannot open " + file.string() + "; keeping them in memory only");
@@ -142,51 +146,70 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
     return p;
 }
 
-bool SqlitePreferences::load() {
+SqlitePreferences::LoadResult SqlitePreferences::load() {
     db_ = std::make_unique<Db>();
+    // Corrupt and "not a database" mean a broken file; anything else (busy, no permission, no
+    // space, a folder in the way) leaves the file alone.
+    auto failure = [this] {
+        const int code = db_->handle ? (sqlite3_errcode(db_->handle) & 0xff) : SQLITE_CANTOPEN;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? LoadResult::Broken : LoadResult::Unavailable;
+    };
     if (sqlite3_open_v2(file_.c_str(), &db_->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
-        return false;
+        return failure();
     sqlite3_busy_timeout(db_->handle, 2000);
     sqlite3_stmt* st = nullptr;
-    bool ok = false;
-    if (sqlite3_prepare_v2(db_->handle, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        ok = text && std::string(text) == "ok";
+    if (sqlite3_prepare_v2(db_->handle, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return failure();
+    const int rc0 = sqlite3_step(st);
+    if (rc0 != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        return failure();
     }
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const bool ok = text && std::string(text) == "ok";
     sqlite3_finalize(st);
-    if (!ok) return false;
+    if (!ok) return LoadResult::Broken;
     if (!exec(db_->handle, "PRAGMA journal_mode=WAL") || !exec(db_->handle, "PRAGMA synchronous=FULL") ||
         !exec(db_->handle, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"))
-        return false;
-    if (sqlite3_prepare_v2(db_->handle, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
+        return failure();
+    if (sqlite3_prepare_v2(db_->handle, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+        return failure();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!k) continue;
+        std::string key(k);
         switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER: values_[key] = static_cast<long long>(sqlite3_column_int64(st, 1)); break;
-            case SQLITE_FLOAT: values_[key] = sqlite3_column_double(st, 1); break;
+            case SQLITE_INTEGER:
+                values_[key] = static_cast<long long>(sqlite3_column_int64(st, 1));
+                break;
+            case SQLITE_FLOAT:
+                values_[key] = sqlite3_column_double(st, 1);
+                break;
             case SQLITE_TEXT:
                 values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
                                            static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
                 break;
-            default: break;  // NULL or BLOB: not ours, skipped
+            default:
+                break;  // NULL or BLOB: not ours, skipped
         }
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE ? LoadResult::Ok : failure();
 }
 
 bool SqlitePreferences::commit(const std::map<std::string, std::optional<Value>>& changes, bool clearFirst) {
-    if (!db_ || !db_->handle) return false;
+    if (!db_ || !db_->handle) {
+        log().error("preferences: not saved, " + file_.string() + " could not be opened");
+        return false;
+    }
     sqlite3* db = db_->handle;
     if (!exec(db, "BEGIN IMMEDIATE")) return false;
     bool ok = !clearFirst || exec(db, "DELETE FROM prefs");
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)", -1, &put, nullptr) ==
-                   SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)", -1, &put,
+                                  nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &del, nullptr) == SQLITE_OK;
     for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
         const auto& [key, value] = *it;

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Preferences {
-public:
+  public:
     using Value = std::variant<long long, double, std::string>;
     virtual ~Preferences() = default;
 
@@ -34,13 +34,13 @@ public:
     int saveCount() const { return saves_; }
     const std::map<std::string, Value>& values() const { return values_; }
 
-protected:
+  protected:
     Preferences() = default;
     // Writes the changed keys (value or deletion) in one transaction.
     virtual bool commit(const std::map<std::string, std::optional<Value>>& changes, bool clearFirst) = 0;
     std::map<std::string, Value> values_;
 
-private:
+  private:
     void changed(const std::string& key);
     std::set<std::string> dirty_;
     bool clearAll_ = false;
@@ -49,31 +49,34 @@ private:
 
 // Kept only in memory: for tests.
 class MemoryPreferences : public Preferences {
-public:
+  public:
     MemoryPreferences() = default;
     // Starts with these values, as a store reopened after a restart would.
     explicit MemoryPreferences(std::map<std::string, Value> initial) { values_ = std::move(initial); }
 
-protected:
+  protected:
     bool commit(const std::map<std::string, std::optional<Value>>&, bool) override { return true; }
 };
 
 // Kept in an SQLite file (WAL journal, synchronous FULL). An unreadable file is renamed to
-// "<file>.broken-<time>" and the store starts empty, with a log line.
+// "<file>.broken-<time>" and the store starts empty, with a log line. A file that cannot be
+// opened for other reasons (no permission, a folder in the way) is left alone: the store then
+// lives in memory only and save() fails with a log line.
 class SqlitePreferences : public Preferences {
-public:
+  public:
     static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
     ~SqlitePreferences() override;
     const std::filesystem::path& file() const { return file_; }
     // Where a broken file was put aside at open, if it was.
     const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
-protected:
+  protected:
     bool commit(const std::map<std::string, std::optional<Value>>& changes, bool clearFirst) override;
 
-private:
+  private:
     SqlitePreferences() = default;
-    bool load();
+    enum class LoadResult { Ok, Broken, Unavailable };
+    LoadResult load();
     std::filesystem::path file_;
     std::optional<std::filesystem::path> setAside_;
     struct Db;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,23 @@ struct WebClient::Impl {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;
     std::uint64_t lastId = 0;
+    WebInterceptor interceptor;
+    struct Canned {
+        WebOp op;
+        WebCallback done;
+        WebResponse response;
+        fs::path file;
+    };
+    std::vector<Canned> canned;
+
+    // True when the interceptor answered; the answer waits for the next poll().
+    bool intercept(const WebRequestInfo& info, const WebOp& op, WebCallback& done) {
+        if (!interceptor) return false;
+        std::optional<WebResponse> r = interceptor(info);
+        if (!r) return false;
+        canned.push_back({op, std::move(done), std::move(*r), info.file});
+        return true;
+    }
 };
 
 WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), settings_(std::move(settings)) {
@@ -165,6 +183,7 @@ WebOp WebClient::get(const std::string& url, WebCallback done) {
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
+    if (impl_->intercept({"GET", url, {}, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
     makeEasy(*t, url, settings_);
     return startTransfer(impl_->multi, impl_->transfers, std::move(t));
@@ -174,6 +193,7 @@ WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallb
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
+    if (impl_->intercept({"GET", url, {}, {}, file}, t->op, done)) return t->op;
     t->done = std::move(done);
     t->finalPath = file;
     t->partPath = file;
@@ -197,6 +217,7 @@ WebOp WebClient::postMultipart(const std::string& url, std::vector<FormPart> par
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
+    if (impl_->intercept({"POST", url, parts, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
     CURL* e = makeEasy(*t, url, settings_);
     t->mime = curl_mime_init(e);
@@ -217,6 +238,7 @@ WebOp WebClient::post(const std::string& url, std::string body, std::string cont
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
+    if (impl_->intercept({"POST", url, {}, body, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
     CURL* e = makeEasy(*t, url, settings_);
     t->postBody = std::move(body);
@@ -227,8 +249,19 @@ WebOp WebClient::post(const std::string& url, std::string body, std::string cont
     return startTransfer(impl_->multi, impl_->transfers, std::move(t));
 }
 
+void WebClient::setInterceptor(WebInterceptor interceptor) {
+    impl_->interceptor = std::move(interceptor);
+}
+
 void WebClient::cancel(const WebOp& op) {
     if (!op) return;
+    for (auto it = impl_->canned.begin(); it != impl_->canned.end(); ++it)
+        if (it->op == op) {
+            WebAccess::response(*op).error = "cancelled";
+            WebAccess::finish(*op);
+            impl_->canned.erase(it);
+            return;
+        }
     for (auto it = impl_->transfers.begin(); it != impl_->transfers.end(); ++it) {
         if (it->second->op != op) continue;
         curl_multi_remove_handle(impl_->multi, it->first);
@@ -247,6 +280,21 @@ void WebClient::cancel(const WebOp& op) {
 }
 
 void WebClient::poll() {
+    if (!impl_->canned.empty()) {
+        auto ready = std::move(impl_->canned);
+        impl_->canned.clear();
+        for (auto& c : ready) {
+            WebResponse& r = WebAccess::response(*c.op);
+            r = std::move(c.response);
+            if (!c.file.empty()) {
+                r.file = c.file;
+                if (r.ok() && !writeFileAtomic(c.file, r.body)) r.error = "cannot write " + c.file.string();
+                r.body.clear();
+            }
+            WebAccess::finish(*c.op);
+            if (c.done) c.done(r);
+        }
+    }
     if (impl_->transfers.empty()) return;
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
@@ -280,7 +328,8 @@ void WebClient::poll() {
             t->file = nullptr;
             std::error_code ec;
             if (r.error.empty() && !closed) r.error = "cannot write " + t->partPath.string();
-            if (r.error.empty() && (status < 200 || status >= 300)) r.error = "HTTP status " + std::to_string(status);
+            if (r.error.empty() && (status < 200 || status >= 300))
+                r.error = "HTTP status " + std::to_string(status);
             if (r.error.empty()) {
                 fs::rename(t->partPath, t->finalPath, ec);
                 if (ec) r.error = "cannot write " + t->finalPath.string();
@@ -294,6 +343,7 @@ void WebClient::poll() {
 
 void WebClient::waitAll(double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    poll();
     while (!impl_->transfers.empty() && std::chrono::steady_clock::now() < end) {
         int fds = 0;
         curl_multi_poll(impl_->multi, nullptr, 0, 20, &fds);
@@ -301,6 +351,8 @@ void WebClient::waitAll(double seconds) {
     }
 }
 
-std::size_t WebClient::inFlight() const { return impl_->transfers.size(); }
+std::size_t WebClient::inFlight() const {
+    return impl_->transfers.size() + impl_->canned.size();
+}
 
 }  // namespace engine

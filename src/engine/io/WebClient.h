@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ struct WebSettings {
 };
 
 struct WebResponse {
-    long status = 0;    // HTTP status; 0 when no answer came
-    std::string error;  // empty on success; otherwise why it failed
-    std::string body;   // in-memory requests
+    long status = 0;             // HTTP status; 0 when no answer came
+    std::string error;           // empty on success; otherwise why it failed
+    std::string body;            // in-memory requests
     std::filesystem::path file;  // downloads: the file written
     std::vector<std::pair<std::string, std::string>> headers;
     // A transfer that completed with a 2xx status.
@@ -47,12 +48,12 @@ struct WebAccess;
 }
 
 class WebOperation {
-public:
+  public:
     bool done() const { return done_; }
     const WebResponse& response() const { return response_; }
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend struct detail::WebAccess;
     bool done_ = false;
     WebResponse response_;
@@ -61,8 +62,19 @@ private:
 using WebOp = std::shared_ptr<WebOperation>;
 using WebCallback = std::function<void(const WebResponse&)>;
 
+// What a request asked for, as an interceptor sees it.
+struct WebRequestInfo {
+    std::string method;  // "GET" or "POST"
+    std::string url;
+    std::vector<FormPart> parts;  // multipart posts
+    std::string body;             // plain posts
+    std::filesystem::path file;   // downloads
+};
+// Answers a request without the network (tests); nothing lets it go out for real.
+using WebInterceptor = std::function<std::optional<WebResponse>(const WebRequestInfo&)>;
+
 class WebClient {
-public:
+  public:
     explicit WebClient(WebSettings settings = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
@@ -78,6 +90,9 @@ public:
     WebOp post(const std::string& url, std::string body, std::string contentType, WebCallback done = {});
     // Drops a request; its callback never runs.
     void cancel(const WebOp& op);
+    // Answers matching requests at the next poll() instead of the network (a download writes the
+    // answer's body to its file when the answer is ok()).
+    void setInterceptor(WebInterceptor interceptor);
 
     // Frame step 2: moves transfers on and finishes those that are done. Never blocks.
     void poll();
@@ -85,7 +100,7 @@ public:
     void waitAll(double seconds);
     std::size_t inFlight() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     WebSettings settings_;

@@ -17,7 +17,7 @@ struct CameraDevice {
 };
 
 class CameraStream {
-public:
+  public:
     virtual ~CameraStream() = default;
     virtual void play() = 0;
     virtual void stop() = 0;
@@ -32,7 +32,7 @@ public:
 };
 
 class CameraSystem {
-public:
+  public:
     virtual ~CameraSystem() = default;
     // Frame step 5: every open stream takes in its new frame.
     void updateStreams() {
@@ -47,27 +47,28 @@ public:
     virtual std::unique_ptr<CameraStream> open(const std::string& deviceName, int width, int height,
                                                int fps) = 0;
 
-private:
+  private:
     std::vector<CameraStream*> streams_;
 };
 
 // A camera system of made-up cameras that show a moving test pattern; tests and machines
 // without cameras configure it (an empty list means "no camera").
 class SyntheticCameraSystem : public CameraSystem {
-public:
+  public:
     explicit SyntheticCameraSystem(std::vector<CameraDevice> devices = {}) : devices_(std::move(devices)) {}
     std::vector<CameraDevice> devices() override { return devices_; }
-    std::unique_ptr<CameraStream> open(const std::string& deviceName, int width, int height, int fps) override;
+    std::unique_ptr<CameraStream> open(const std::string& deviceName, int width, int height,
+                                       int fps) override;
     void setDevices(std::vector<CameraDevice> d) { devices_ = std::move(d); }
     // Names of the devices opened so far, in order.
     const std::vector<std::string>& opened() const { return opened_; }
 
-private:
+  private:
     std::vector<CameraDevice> devices_;
     std::vector<std::string> opened_;
 };
 
-// Video4Linux cameras (/dev/video*) on the desktop.
+// Video4Linux cameras (/dev/video*) on the desktop, captured in YUYV.
 std::unique_ptr<CameraSystem> makeDesktopCameraSystem();
 
 }  // namespace engine

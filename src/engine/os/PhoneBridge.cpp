@@ -29,22 +29,26 @@ void DesktopPhoneBridge::setClipboard(const std::string& text) {
         clip_ = text;
 }
 
-std::string DesktopPhoneBridge::clipboard() { return clipboardGetter ? clipboardGetter() : clip_; }
+std::string DesktopPhoneBridge::clipboard() {
+    return clipboardGetter ? clipboardGetter() : clip_;
+}
 
-void DesktopPhoneBridge::share(const std::string& subject, const std::string& text, const std::string& filePath) {
+void DesktopPhoneBridge::share(const std::string& subject, const std::string& text,
+                               const std::string& filePath) {
     log().info("share: subject \"" + subject + "\", text \"" + text + "\", file \"" + filePath + "\"");
 }
 
 void DesktopPhoneBridge::openUrl(const std::string& url) {
-    if (opener) {
-        opener(url);
-        return;
-    }
-    // Only web and mail addresses; no shell is involved, the address is one argument.
+    // Only web and mail addresses (a "file:" or "-option" could make xdg-open do other things).
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0 && url.rfind("mailto:", 0) != 0) {
         log().warn("openUrl: refused " + url);
         return;
     }
+    if (opener) {
+        opener(url);
+        return;
+    }
+    // No shell is involved: the address is one argument.
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
@@ -56,7 +60,9 @@ void DesktopPhoneBridge::openUrl(const std::string& url) {
     waitpid(pid, &status, 0);
 }
 
-void DesktopPhoneBridge::vibrate() { log().info("vibrate"); }
+void DesktopPhoneBridge::vibrate() {
+    log().info("vibrate");
+}
 
 std::string DesktopPhoneBridge::deviceId() {
     if (!deviceId_.empty()) return deviceId_;

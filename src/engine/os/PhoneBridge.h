@@ -12,7 +12,7 @@ namespace engine {
 enum class ToastDuration { Short = 0, Long = 1 };
 
 class PhoneBridge {
-public:
+  public:
     virtual ~PhoneBridge() = default;
     // durationCode: 0 short, 1 long (the phone's own codes).
     virtual void showToast(const std::string& text, int durationCode) = 0;
@@ -29,11 +29,12 @@ public:
     virtual std::string productName() = 0;
 };
 
-// The desktop: toasts, shares and vibrations go to the log; addresses open with xdg-open;
+// The desktop: toasts, shares and vibrations go to the log; web and mail addresses open with
+// xdg-open (others are refused);
 // permissions are granted; the clipboard uses the window's clipboard when a renderer installed
 // one, else a process-local one; the device id is made once and kept in the data folder.
 class DesktopPhoneBridge : public PhoneBridge {
-public:
+  public:
     DesktopPhoneBridge(std::string dataFolder, std::string productName, std::string version);
     void showToast(const std::string& text, int durationCode) override;
     void setClipboard(const std::string& text) override;
@@ -53,13 +54,13 @@ public:
     // Replaces running xdg-open (the default runs it without a shell).
     std::function<void(const std::string&)> opener;
 
-private:
+  private:
     std::string dataFolder_, product_, version_, deviceId_, clip_;
 };
 
 // Records every call; permissions are granted when requested unless told otherwise.
 class RecordingPhoneBridge : public PhoneBridge {
-public:
+  public:
     struct Toast {
         std::string text;
         int durationCode;
@@ -68,7 +69,9 @@ public:
         std::string subject, text, filePath;
     };
 
-    void showToast(const std::string& text, int durationCode) override { toasts.push_back({text, durationCode}); }
+    void showToast(const std::string& text, int durationCode) override {
+        toasts.push_back({text, durationCode});
+    }
     void setClipboard(const std::string& text) override { clipboardText = text; }
     std::string clipboard() override { return clipboardText; }
     void share(const std::string& subject, const std::string& text, const std::string& filePath) override {

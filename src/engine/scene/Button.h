@@ -9,8 +9,11 @@
 
 namespace engine {
 
-class Button : public Component, public PointerClickHandler, public PointerDownHandler, public PointerUpHandler {
-public:
+class Button : public Component,
+               public PointerClickHandler,
+               public PointerDownHandler,
+               public PointerUpHandler {
+  public:
     std::function<void()> onClick;
 
     bool interactable() const { return interactable_; }
@@ -25,7 +28,7 @@ public:
     void onPointerDown(const PointerEvent&) override { pressed_ = true; }
     void onPointerUp(const PointerEvent&) override { pressed_ = false; }
 
-private:
+  private:
     bool interactable_ = true;
     bool pressed_ = false;
 };

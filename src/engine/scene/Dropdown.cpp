@@ -41,7 +41,8 @@ void Dropdown::setValue(int index) {
 }
 
 void Dropdown::refreshCaption() {
-    if (caption_) caption_->setText(options_.empty() ? std::string{} : options_[static_cast<std::size_t>(value_)]);
+    if (caption_)
+        caption_->setText(options_.empty() ? std::string{} : options_[static_cast<std::size_t>(value_)]);
 }
 
 void Dropdown::show() {

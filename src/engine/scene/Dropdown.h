@@ -14,7 +14,7 @@ namespace engine {
 class Label;
 
 class Dropdown : public Component, public PointerClickHandler, public RaycastTarget {
-public:
+  public:
     std::function<void(int)> onValueChanged;
 
     void setOptions(std::vector<std::string> options);
@@ -34,10 +34,10 @@ public:
     void onPointerClick(const PointerEvent& e) override;
     bool raycastTarget() const override { return true; }
 
-protected:
+  protected:
     void awake() override;
 
-private:
+  private:
     void refreshCaption();
     std::vector<std::string> options_;
     int value_ = 0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class GroupOpacity : public Component {
-public:
+  public:
     float alpha() const { return alpha_; }
     void setAlpha(float a) { alpha_ = clamp01(a); }
     bool interactable() const { return interactable_; }
@@ -16,7 +16,7 @@ public:
     bool blocksRaycasts() const { return blocks_; }
     void setBlocksRaycasts(bool on) { blocks_ = on; }
 
-private:
+  private:
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocks_ = true;

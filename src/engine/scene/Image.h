@@ -11,7 +11,7 @@ namespace engine {
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component, public RaycastTarget {
-public:
+  public:
     explicit Image(SpriteRef sprite = nullptr) : sprite_(std::move(sprite)) {}
 
     const SpriteRef& sprite() const { return sprite_; }
@@ -29,7 +29,7 @@ public:
     // Makes the node's size the picture's size.
     void setNativeSize();
 
-private:
+  private:
     SpriteRef sprite_;
     Color tint_ = Color::white();
     FillMethod fillMethod_ = FillMethod::None;

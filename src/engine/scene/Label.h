@@ -19,7 +19,7 @@ struct TextSpan {
 };
 
 class Label : public Component, public RaycastTarget {
-public:
+  public:
     explicit Label(std::string text = {}) : text_(std::move(text)) {}
 
     const std::string& text() const { return text_; }
@@ -42,7 +42,7 @@ public:
     // The text without its markup.
     std::string plainText() const;
 
-private:
+  private:
     std::string text_;
     Color color_ = Color::white();
     float fontSize_ = 28;

@@ -17,7 +17,9 @@ void Component::setEnabled(bool on) {
     refreshEnabled();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && node_->activeInHierarchy();
+}
 
 void Component::refreshEnabled() {
     const bool want = awake_ && isActiveAndEnabled();
@@ -31,9 +33,15 @@ void Component::refreshEnabled() {
 
 // --- Behaviour ---
 
-RoutineId Behaviour::startRoutine(Routine routine) { return node()->startRoutine(std::move(routine)); }
-void Behaviour::stopRoutine(RoutineId id) { node()->stopRoutine(id); }
-void Behaviour::stopAllRoutines() { node()->stopAllRoutines(); }
+RoutineId Behaviour::startRoutine(Routine routine) {
+    return node()->startRoutine(std::move(routine));
+}
+void Behaviour::stopRoutine(RoutineId id) {
+    node()->stopRoutine(id);
+}
+void Behaviour::stopAllRoutines() {
+    node()->stopAllRoutines();
+}
 void Behaviour::invoke(std::string name, double delay, std::function<void()> fn, TimeKind kind) {
     node()->invoke(std::move(name), delay, std::move(fn), kind);
 }
@@ -41,9 +49,15 @@ void Behaviour::invokeRepeating(std::string name, double delay, double interval,
                                 TimeKind kind) {
     node()->invokeRepeating(std::move(name), delay, interval, std::move(fn), kind);
 }
-void Behaviour::cancelInvoke(std::string_view name) { node()->cancelInvoke(name); }
-void Behaviour::cancelInvoke() { node()->cancelInvoke(); }
-bool Behaviour::isInvoking(std::string_view name) const { return node()->isInvoking(name); }
+void Behaviour::cancelInvoke(std::string_view name) {
+    node()->cancelInvoke(name);
+}
+void Behaviour::cancelInvoke() {
+    node()->cancelInvoke();
+}
+bool Behaviour::isInvoking(std::string_view name) const {
+    return node()->isInvoking(name);
+}
 
 // --- Node ---
 
@@ -77,7 +91,9 @@ std::string Node::path() const {
     return out;
 }
 
-Node* Node::createChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
+Node* Node::createChild(std::string name) {
+    return addChild(std::make_unique<Node>(std::move(name)));
+}
 
 Node* Node::addChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
@@ -148,7 +164,9 @@ void Node::setSiblingIndex(std::size_t index) {
 void Node::setAsLastSibling() {
     if (parent_) setSiblingIndex(parent_->children_.size() - 1);
 }
-void Node::setAsFirstSibling() { setSiblingIndex(0); }
+void Node::setAsFirstSibling() {
+    setSiblingIndex(0);
+}
 
 Node* Node::findChild(std::string_view nameOrPath) const {
     const Node* cur = this;
@@ -215,11 +233,19 @@ void Node::refreshActiveInHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(now);
 }
 
-void Node::setLocalPosition(Vec3 p) { localPosition_ = p; }
-void Node::setLocalEulerAngles(Vec3 d) { localEuler_ = d; }
-void Node::setLocalScale(Vec3 s) { localScale_ = s; }
+void Node::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+}
+void Node::setLocalEulerAngles(Vec3 d) {
+    localEuler_ = d;
+}
+void Node::setLocalScale(Vec3 s) {
+    localScale_ = s;
+}
 
-Mat4 Node::localMatrix() const { return Mat4::trs(localPosition_, localEuler_, localScale_); }
+Mat4 Node::localMatrix() const {
+    return Mat4::trs(localPosition_, localEuler_, localScale_);
+}
 
 Mat4 Node::worldMatrix() const {
     Mat4 m = localMatrix();
@@ -227,7 +253,9 @@ Mat4 Node::worldMatrix() const {
     return m;
 }
 
-Vec3 Node::worldPosition() const { return worldMatrix().translation(); }
+Vec3 Node::worldPosition() const {
+    return worldMatrix().translation();
+}
 
 void Node::setWorldPosition(Vec3 p) {
     if (!parent_) {
@@ -333,7 +361,8 @@ void Node::invokeRepeating(std::string name, double delay, double interval, std:
         log().error("invokeRepeating " + name + " needs an interval above 0");
         return;
     }
-    if (Engine* e = engine()) e->scheduler().invoke(this, std::move(name), delay, interval, std::move(fn), kind);
+    if (Engine* e = engine())
+        e->scheduler().invoke(this, std::move(name), delay, interval, std::move(fn), kind);
 }
 
 void Node::cancelInvoke(std::string_view name) {

@@ -35,7 +35,7 @@ enum class KeepWorldPosition { No, Yes };
 
 // A part of a node with its own behaviour (label, image, button, a screen controller...).
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -46,7 +46,7 @@ public:
     // Enabled and its node active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-protected:
+  protected:
     Component() = default;
     // Called once, right after the component was added to its node.
     virtual void awake() {}
@@ -62,7 +62,7 @@ protected:
     // True for components with an update or start worth calling each frame.
     virtual bool wantsUpdate() const { return false; }
 
-private:
+  private:
     friend class Node;
     friend class Scene;
     Node* node_ = nullptr;
@@ -78,7 +78,7 @@ private:
 // Base of screen controllers and other game scripts: wants update() and start() each frame.
 // Forwards the node's routine and invoke helpers so controller code reads naturally.
 class Behaviour : public Component {
-public:
+  public:
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
@@ -89,12 +89,12 @@ public:
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;
 
-protected:
+  protected:
     bool wantsUpdate() const override { return true; }
 };
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     virtual ~Node();
     Node(const Node&) = delete;
@@ -222,7 +222,7 @@ public:
     // A token that expires when the node is deleted; see NodeRef.
     std::weak_ptr<void> lifeToken() const { return life_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Engine;
@@ -255,7 +255,7 @@ private:
 
 // A non-owning pointer that turns null once its node is deleted.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     NodeRef(Node* n) : node_(n), life_(n ? n->lifeToken() : std::weak_ptr<void>{}) {}
     Node* get() const { return life_.expired() ? nullptr : node_; }
@@ -267,7 +267,7 @@ public:
         return n && !n->isDestroyed();
     }
 
-private:
+  private:
     Node* node_ = nullptr;
     std::weak_ptr<void> life_;
 };

@@ -10,8 +10,8 @@ void ParticleEmitter::emit(int count) {
         ++emitted_;
         if (static_cast<int>(particles_.size()) >= maxParticles) continue;
         float a = angle(rng_), v = speed * spread(rng_);
-        particles_.push_back(
-            {Vec3{}, Vec3{std::cos(a) * v, std::sin(a) * v, 0}, 0, lifetime * life(rng_), particleSize, startColor});
+        particles_.push_back({Vec3{}, Vec3{std::cos(a) * v, std::sin(a) * v, 0}, 0, lifetime * life(rng_),
+                              particleSize, startColor});
     }
 }
 

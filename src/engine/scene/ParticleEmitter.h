@@ -23,7 +23,7 @@ struct Particle {
 };
 
 class ParticleEmitter : public Component {
-public:
+  public:
     void emit(int count);
     void play() { playing_ = true; }
     void stop() { playing_ = false; }
@@ -41,11 +41,11 @@ public:
     Color startColor = Color::white();
     SpriteRef sprite;
 
-protected:
+  protected:
     void update(double dt) override;
     bool wantsUpdate() const override { return true; }
 
-private:
+  private:
     std::vector<Particle> particles_;
     std::mt19937 rng_{12345};
     bool playing_ = false;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene::Scene(Engine* engine) : engine_(engine), root_(std::make_unique<Node>("Root")) { root_->sceneRoot_ = this; }
+Scene::Scene(Engine* engine) : engine_(engine), root_(std::make_unique<Node>("Root")) {
+    root_->sceneRoot_ = this;
+}
 
 Scene::~Scene() {
     pending_.clear();

@@ -21,7 +21,7 @@ struct DrawItem {
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(Engine* engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -43,7 +43,7 @@ public:
     // Counts nodes below the root (the root excluded).
     std::size_t nodeCount() const;
 
-private:
+  private:
     Engine* engine_;
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> pending_;

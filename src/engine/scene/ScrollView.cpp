@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/scene/RectMask.h"
 
 namespace engine {
 
 void ScrollView::awake() {
+    if (!node()->getComponent<RectMask>()) node()->addComponent<RectMask>();
     content_ = node()->findChild("Content");
     if (!content_) content_ = node()->createChild("Content");
     placeContent();
@@ -18,7 +20,9 @@ void ScrollView::setContentSize(Vec2 s) {
     placeContent();
 }
 
-Vec2 ScrollView::contentSize() const { return content_->size(); }
+Vec2 ScrollView::contentSize() const {
+    return content_->size();
+}
 
 void ScrollView::setNormalizedPosition(Vec2 p) {
     Vec2 c{clamp01(p.x), clamp01(p.y)};
@@ -58,9 +62,13 @@ void ScrollView::onDrag(const PointerEvent& e) {
     setNormalizedPosition(p);
 }
 
-const View& ScrollView::world() const { return node()->scene()->engine()->view(); }
+const View& ScrollView::world() const {
+    return node()->scene()->engine()->view();
+}
 
-void ScrollView::onEndDrag(const PointerEvent&) { dragging_ = false; }
+void ScrollView::onEndDrag(const PointerEvent&) {
+    dragging_ = false;
+}
 
 // --- RecyclingList ---
 
@@ -82,7 +90,9 @@ void RecyclingList::setItemCount(int n) {
     layout(true);
 }
 
-void RecyclingList::refresh() { layout(true); }
+void RecyclingList::refresh() {
+    layout(true);
+}
 
 Node* RecyclingList::itemFor(int index) const {
     for (std::size_t i = 0; i < items_.size(); ++i)

@@ -1,7 +1,8 @@
 #pragma once
 // A scrolled area: the node's rectangle is the viewport, the child "Content" holds what scrolls.
 // normalizedPosition: x 0 = left edge, 1 = right edge; y 1 = top, 0 = bottom (as scrollbars).
-// Dragging inside scrolls. A RecyclingList on the same node keeps only the visible rows alive.
+// Dragging inside scrolls; a RectMask clips the content to the viewport. A RecyclingList on the
+// same node keeps only the visible rows alive.
 
 #include <functional>
 
@@ -10,9 +11,12 @@
 
 namespace engine {
 
-class ScrollView : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler,
+class ScrollView : public Component,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler,
                    public RaycastTarget {
-public:
+  public:
     std::function<void(Vec2)> onValueChanged;
 
     Node* content() const { return content_; }
@@ -36,10 +40,10 @@ public:
     void onEndDrag(const PointerEvent& e) override;
     bool raycastTarget() const override { return true; }
 
-protected:
+  protected:
     void awake() override;
 
-private:
+  private:
     friend class RecyclingList;
     void placeContent();
     const struct View& world() const;
@@ -53,7 +57,7 @@ private:
 // A vertical list of itemCount rows of equal height over a ScrollView; rows are made with
 // makeItem as they come into view and reused, fill(row, index) puts the data in.
 class RecyclingList : public Component {
-public:
+  public:
     std::function<Node*(Node* parent)> makeItem;
     std::function<void(Node* item, int index)> fill;
 
@@ -69,13 +73,13 @@ public:
     std::size_t liveItems() const { return items_.size(); }
     void scrollTo(int index);
 
-protected:
+  protected:
     void awake() override;
     void start() override { layout(true); }
     void update(double) override { layout(false); }
     bool wantsUpdate() const override { return true; }
 
-private:
+  private:
     void layout(bool force);
     ScrollView* view_ = nullptr;
     std::vector<Node*> items_;

@@ -40,11 +40,19 @@ void Slider::setWholeNumbers(bool on) {
     set(value_, true);
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+    set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
-float Slider::normalizedValue() const { return max_ == min_ ? 0.f : (value_ - min_) / (max_ - min_); }
-void Slider::setNormalizedValue(float t) { setValue(min_ + clamp01(t) * (max_ - min_)); }
+float Slider::normalizedValue() const {
+    return max_ == min_ ? 0.f : (value_ - min_) / (max_ - min_);
+}
+void Slider::setNormalizedValue(float t) {
+    setValue(min_ + clamp01(t) * (max_ - min_));
+}
 
 void Slider::setFromWorld(Vec2 world) {
     auto local = node()->worldToLocal({world.x, world.y, 0});

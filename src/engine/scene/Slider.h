@@ -10,7 +10,7 @@
 namespace engine {
 
 class Slider : public Component, public PointerDownHandler, public DragHandler, public RaycastTarget {
-public:
+  public:
     std::function<void(float)> onValueChanged;
 
     float minValue() const { return min_; }
@@ -32,7 +32,7 @@ public:
     void onDrag(const PointerEvent& e) override;
     bool raycastTarget() const override { return true; }
 
-private:
+  private:
     float constrain(float v) const;
     void set(float v, bool notify);
     void setFromWorld(Vec2 world);

@@ -23,7 +23,8 @@ std::shared_ptr<Sprite> Sprite::encoded(std::string name, std::vector<std::uint8
     return s;
 }
 
-std::shared_ptr<Sprite> Sprite::pixels(std::string name, int width, int height, std::vector<std::uint8_t> rgba) {
+std::shared_ptr<Sprite> Sprite::pixels(std::string name, int width, int height,
+                                       std::vector<std::uint8_t> rgba) {
     auto s = std::make_shared<Sprite>();
     s->name_ = std::move(name);
     s->source_ = Source::Pixels;

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Sprite {
-public:
+  public:
     enum class Source { Asset, Encoded, Pixels };
 
     static std::shared_ptr<Sprite> asset(std::string name, Vec2 size);
@@ -30,7 +30,7 @@ public:
     std::uint64_t version() const { return version_; }
     void setPixels(int width, int height, std::vector<std::uint8_t> rgba);
 
-private:
+  private:
     std::string name_;
     Vec2 size_;
     Source source_ = Source::Asset;
@@ -44,7 +44,7 @@ std::optional<Vec2> pictureSize(const std::vector<std::uint8_t>& bytes);
 
 // Named pictures of the assets folder, made once and shared.
 class SpriteCatalog {
-public:
+  public:
     explicit SpriteCatalog(std::string assetDir) : assetDir_(std::move(assetDir)) {}
     // The picture assets/<name>.png; a missing file gives a picture of size 0 (and a log line once).
     SpriteRef get(const std::string& name);
@@ -53,7 +53,7 @@ public:
     bool has(const std::string& name) const { return sprites_.count(name) != 0; }
     const std::string& assetDir() const { return assetDir_; }
 
-private:
+  private:
     std::string assetDir_;
     std::unordered_map<std::string, SpriteRef> sprites_;
 };

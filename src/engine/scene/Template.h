@@ -18,14 +18,14 @@ namespace engine {
 
 template <class T = Node>
 class Template {
-public:
+  public:
     using Builder = std::function<T*(Node* parent)>;
     Template() = default;
     Template(Builder b) : build_(std::move(b)) {}
     explicit operator bool() const { return static_cast<bool>(build_); }
     T* instantiate(Node* parent) const { return build_ ? build_(parent) : nullptr; }
 
-private:
+  private:
     Builder build_;
 };
 

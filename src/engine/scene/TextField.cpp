@@ -74,7 +74,9 @@ void TextField::endEdit() {
     if (onEndEdit) onEndEdit(text_);
 }
 
-void TextField::appendText(const std::string& utf8) { setText(text_ + utf8); }
+void TextField::appendText(const std::string& utf8) {
+    setText(text_ + utf8);
+}
 
 void TextField::backspace() {
     if (text_.empty()) return;
@@ -83,9 +85,13 @@ void TextField::backspace() {
     setText(text_.substr(0, i));
 }
 
-void TextField::onPointerClick(const PointerEvent&) { focus(); }
+void TextField::onPointerClick(const PointerEvent&) {
+    focus();
+}
 
-void TextField::onDisable() { endEdit(); }
+void TextField::onDisable() {
+    endEdit();
+}
 
 void TextField::onDestroy() {
     focused_ = false;

@@ -14,7 +14,7 @@ namespace engine {
 class Label;
 
 class TextField : public Component, public PointerClickHandler, public RaycastTarget {
-public:
+  public:
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;
 
@@ -41,12 +41,12 @@ public:
     void onPointerClick(const PointerEvent& e) override;
     bool raycastTarget() const override { return true; }
 
-protected:
+  protected:
     void awake() override;
     void onDestroy() override;
     void onDisable() override;
 
-private:
+  private:
     void refreshLabel();
     std::string text_, hint_;
     int limit_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ParticleEmitter.h"
+#include "engine/scene/RectMask.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Slider.h"
 #include "engine/scene/Sprite.h"

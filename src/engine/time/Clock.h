@@ -7,7 +7,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     // Seconds since start, never scaled, never paused.
     double realTime() const { return real_; }
     // Seconds of game time since start.
@@ -32,7 +32,7 @@ public:
         ++frame_;
     }
 
-private:
+  private:
     double real_ = 0;
     double game_ = 0;
     double scale_ = 1;

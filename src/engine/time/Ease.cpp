@@ -46,48 +46,79 @@ float ease(Ease c, float t) {
     auto bounce = [](float x) { return 1 - outBounce(1 - x); };
     auto out = [t](auto in) { return 1 - in(1 - t); };
     switch (c) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return pw(2)(t);
-        case Ease::OutQuad: return out(pw(2));
-        case Ease::InOutQuad: return inOut(pw(2), t);
-        case Ease::InCubic: return pw(3)(t);
-        case Ease::OutCubic: return out(pw(3));
-        case Ease::InOutCubic: return inOut(pw(3), t);
-        case Ease::InQuart: return pw(4)(t);
-        case Ease::OutQuart: return out(pw(4));
-        case Ease::InOutQuart: return inOut(pw(4), t);
-        case Ease::InQuint: return pw(5)(t);
-        case Ease::OutQuint: return out(pw(5));
-        case Ease::InOutQuint: return inOut(pw(5), t);
-        case Ease::InSine: return sine(t);
-        case Ease::OutSine: return out(sine);
-        case Ease::InOutSine: return inOut(sine, t);
-        case Ease::InExpo: return expo(t);
-        case Ease::OutExpo: return out(expo);
-        case Ease::InOutExpo: return inOut(expo, t);
-        case Ease::InCirc: return circ(t);
-        case Ease::OutCirc: return out(circ);
-        case Ease::InOutCirc: return inOut(circ, t);
-        case Ease::InBack: return back(t);
-        case Ease::OutBack: return out(back);
-        case Ease::InOutBack: return inOut(back, t);
-        case Ease::InElastic: return elastic(t);
-        case Ease::OutElastic: return out(elastic);
-        case Ease::InOutElastic: return inOut(elastic, t);
-        case Ease::InBounce: return bounce(t);
-        case Ease::OutBounce: return outBounce(t);
-        case Ease::InOutBounce: return inOut(bounce, t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return pw(2)(t);
+        case Ease::OutQuad:
+            return out(pw(2));
+        case Ease::InOutQuad:
+            return inOut(pw(2), t);
+        case Ease::InCubic:
+            return pw(3)(t);
+        case Ease::OutCubic:
+            return out(pw(3));
+        case Ease::InOutCubic:
+            return inOut(pw(3), t);
+        case Ease::InQuart:
+            return pw(4)(t);
+        case Ease::OutQuart:
+            return out(pw(4));
+        case Ease::InOutQuart:
+            return inOut(pw(4), t);
+        case Ease::InQuint:
+            return pw(5)(t);
+        case Ease::OutQuint:
+            return out(pw(5));
+        case Ease::InOutQuint:
+            return inOut(pw(5), t);
+        case Ease::InSine:
+            return sine(t);
+        case Ease::OutSine:
+            return out(sine);
+        case Ease::InOutSine:
+            return inOut(sine, t);
+        case Ease::InExpo:
+            return expo(t);
+        case Ease::OutExpo:
+            return out(expo);
+        case Ease::InOutExpo:
+            return inOut(expo, t);
+        case Ease::InCirc:
+            return circ(t);
+        case Ease::OutCirc:
+            return out(circ);
+        case Ease::InOutCirc:
+            return inOut(circ, t);
+        case Ease::InBack:
+            return back(t);
+        case Ease::OutBack:
+            return out(back);
+        case Ease::InOutBack:
+            return inOut(back, t);
+        case Ease::InElastic:
+            return elastic(t);
+        case Ease::OutElastic:
+            return out(elastic);
+        case Ease::InOutElastic:
+            return inOut(elastic, t);
+        case Ease::InBounce:
+            return bounce(t);
+        case Ease::OutBounce:
+            return outBounce(t);
+        case Ease::InOutBounce:
+            return inOut(bounce, t);
     }
     return t;
 }
 
 std::string_view easeName(Ease c) {
     static constexpr std::string_view names[] = {
-        "Linear",    "InQuad",     "OutQuad",      "InOutQuad",  "InCubic",   "OutCubic",     "InOutCubic",
-        "InQuart",   "OutQuart",   "InOutQuart",   "InQuint",    "OutQuint",  "InOutQuint",   "InSine",
-        "OutSine",   "InOutSine",  "InExpo",       "OutExpo",    "InOutExpo", "InCirc",       "OutCirc",
-        "InOutCirc", "InBack",     "OutBack",      "InOutBack",  "InElastic", "OutElastic",   "InOutElastic",
-        "InBounce",  "OutBounce",  "InOutBounce"};
+        "Linear",    "InQuad",    "OutQuad",    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",
+        "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",  "InOutQuint", "InSine",
+        "OutSine",   "InOutSine", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+        "InOutCirc", "InBack",    "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+        "InBounce",  "OutBounce", "InOutBounce"};
     return names[static_cast<int>(c)];
 }
 

@@ -31,21 +31,23 @@ enum class WaitKind { None, NextFrame, RealTime, GameTime, Until };
 // What a suspended routine waits for.
 struct Wait {
     WaitKind kind = WaitKind::None;
-    double seconds = 0;     // for RealTime and GameTime: the duration asked for
-    double due = -1;        // filled in by the scheduler: the clock time to resume at
+    double seconds = 0;       // for RealTime and GameTime: the duration asked for
+    double due = -1;          // filled in by the scheduler: the clock time to resume at
     std::uint64_t frame = 0;  // filled in by the scheduler for NextFrame
     std::function<bool()> until;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Wait wait;
         std::coroutine_handle<promise_type> child;   // a nested routine being awaited
         std::coroutine_handle<promise_type> parent;  // the routine awaiting this one
         bool armed = false;                          // wait.due/frame filled in by the scheduler
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -91,7 +93,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -111,11 +113,17 @@ struct WaitAwaiter {
 };
 
 // Seconds of real time: not scaled, not paused.
-inline WaitAwaiter waitRealtime(double seconds) { return {Wait{WaitKind::RealTime, seconds, -1, 0, {}}}; }
+inline WaitAwaiter waitRealtime(double seconds) {
+    return {Wait{WaitKind::RealTime, seconds, -1, 0, {}}};
+}
 // Seconds of game time: scaled by the time scale, so it stands still at time scale 0.
-inline WaitAwaiter waitGame(double seconds) { return {Wait{WaitKind::GameTime, seconds, -1, 0, {}}}; }
+inline WaitAwaiter waitGame(double seconds) {
+    return {Wait{WaitKind::GameTime, seconds, -1, 0, {}}};
+}
 // Resumes on the next frame.
-inline WaitAwaiter nextFrame() { return {Wait{WaitKind::NextFrame, 0, -1, 0, {}}}; }
+inline WaitAwaiter nextFrame() {
+    return {Wait{WaitKind::NextFrame, 0, -1, 0, {}}};
+}
 // Checked once per frame (from the next frame on); resumes on the first frame it holds.
 inline WaitAwaiter waitUntil(std::function<bool()> pred) {
     return {Wait{WaitKind::Until, 0, -1, 0, std::move(pred)}};

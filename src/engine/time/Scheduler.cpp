@@ -62,21 +62,33 @@ Scheduler::~Scheduler() {
 void Scheduler::arm(Routine::promise_type& p) {
     p.armed = true;
     switch (p.wait.kind) {
-        case WaitKind::RealTime: p.wait.due = clock_.realTime() + p.wait.seconds; break;
-        case WaitKind::GameTime: p.wait.due = clock_.gameTime() + p.wait.seconds; break;
+        case WaitKind::RealTime:
+            p.wait.due = clock_.realTime() + p.wait.seconds;
+            break;
+        case WaitKind::GameTime:
+            p.wait.due = clock_.gameTime() + p.wait.seconds;
+            break;
         case WaitKind::NextFrame:
-        case WaitKind::Until: p.wait.frame = clock_.frameCount(); break;
-        case WaitKind::None: break;
+        case WaitKind::Until:
+            p.wait.frame = clock_.frameCount();
+            break;
+        case WaitKind::None:
+            break;
     }
 }
 
 bool Scheduler::ready(Routine::promise_type& p) const {
     switch (p.wait.kind) {
-        case WaitKind::None: return true;
-        case WaitKind::NextFrame: return clock_.frameCount() > p.wait.frame;
-        case WaitKind::RealTime: return clock_.realTime() + kTimeEpsilon >= p.wait.due;
-        case WaitKind::GameTime: return clock_.gameTime() + kTimeEpsilon >= p.wait.due;
-        case WaitKind::Until: return clock_.frameCount() > p.wait.frame && (!p.wait.until || p.wait.until());
+        case WaitKind::None:
+            return true;
+        case WaitKind::NextFrame:
+            return clock_.frameCount() > p.wait.frame;
+        case WaitKind::RealTime:
+            return clock_.realTime() + kTimeEpsilon >= p.wait.due;
+        case WaitKind::GameTime:
+            return clock_.gameTime() + kTimeEpsilon >= p.wait.due;
+        case WaitKind::Until:
+            return clock_.frameCount() > p.wait.frame && (!p.wait.until || p.wait.until());
     }
     return true;
 }
@@ -103,12 +115,12 @@ RoutineId Scheduler::start(Node* owner, Routine routine) {
     // The first run happens now, up to the first wait.
     const bool finished = resume(ref);
     --depth_;
+    const RoutineId id = ref.id;  // compact() may delete the entry
     if (finished) {
         ref.dead = true;
         if (depth_ == 0) compact();
-        return ref.id;
     }
-    return ref.id;
+    return id;
 }
 
 void Scheduler::stop(RoutineId id) {

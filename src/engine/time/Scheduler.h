@@ -17,7 +17,7 @@ class Node;
 enum class TimeKind;
 
 class Scheduler {
-public:
+  public:
     explicit Scheduler(const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -41,7 +41,7 @@ public:
     // Frame step 3: resumes routines whose wait is over, then fires due invokes.
     void step();
 
-private:
+  private:
     struct RoutineEntry;
     struct InvokeEntry;
     void arm(Routine::promise_type& p);

@@ -56,7 +56,8 @@ Tween& TweenManager::color(Node* node, Color to, double seconds) {
     t.toC = to;
     return t;
 }
-Tween& TweenManager::value(Node* owner, float from, float to, double seconds, std::function<void(float)> step) {
+Tween& TweenManager::value(Node* owner, float from, float to, double seconds,
+                           std::function<void(float)> step) {
     Tween& t = make(Tween::Kind::Value, owner, seconds);
     t.fromF = from;
     t.toF = to;
@@ -69,10 +70,18 @@ void TweenManager::begin(Tween& t) {
     t.begun_ = true;
     if (!n) return;
     switch (t.kind_) {
-        case Tween::Kind::MoveLocal: t.fromV = n->localPosition(); break;
-        case Tween::Kind::MoveWorld: t.fromV = n->worldPosition(); break;
-        case Tween::Kind::RotateLocal: t.fromV = n->localEulerAngles(); break;
-        case Tween::Kind::Scale: t.fromV = n->localScale(); break;
+        case Tween::Kind::MoveLocal:
+            t.fromV = n->localPosition();
+            break;
+        case Tween::Kind::MoveWorld:
+            t.fromV = n->worldPosition();
+            break;
+        case Tween::Kind::RotateLocal:
+            t.fromV = n->localEulerAngles();
+            break;
+        case Tween::Kind::Scale:
+            t.fromV = n->localScale();
+            break;
         case Tween::Kind::Alpha:
             if (auto* g = n->getComponent<GroupOpacity>())
                 t.fromF = g->alpha();
@@ -90,7 +99,8 @@ void TweenManager::begin(Tween& t) {
             else if (auto* l = n->getComponent<Label>())
                 t.fromC = l->color();
             break;
-        case Tween::Kind::Value: break;
+        case Tween::Kind::Value:
+            break;
     }
 }
 
@@ -102,10 +112,18 @@ void TweenManager::apply(Tween& t, float e) {
     Node* n = t.target_.get();
     if (!n) return;
     switch (t.kind_) {
-        case Tween::Kind::MoveLocal: n->setLocalPosition(lerp(t.fromV, t.toV, e)); break;
-        case Tween::Kind::MoveWorld: n->setWorldPosition(lerp(t.fromV, t.toV, e)); break;
-        case Tween::Kind::RotateLocal: n->setLocalEulerAngles(lerp(t.fromV, t.toV, e)); break;
-        case Tween::Kind::Scale: n->setLocalScale(lerp(t.fromV, t.toV, e)); break;
+        case Tween::Kind::MoveLocal:
+            n->setLocalPosition(lerp(t.fromV, t.toV, e));
+            break;
+        case Tween::Kind::MoveWorld:
+            n->setWorldPosition(lerp(t.fromV, t.toV, e));
+            break;
+        case Tween::Kind::RotateLocal:
+            n->setLocalEulerAngles(lerp(t.fromV, t.toV, e));
+            break;
+        case Tween::Kind::Scale:
+            n->setLocalScale(lerp(t.fromV, t.toV, e));
+            break;
         case Tween::Kind::Alpha: {
             float a = lerp(t.fromF, t.toF, e);
             if (auto* g = n->getComponent<GroupOpacity>())
@@ -127,7 +145,8 @@ void TweenManager::apply(Tween& t, float e) {
                 l->setColor(c);
             break;
         }
-        case Tween::Kind::Value: break;
+        case Tween::Kind::Value:
+            break;
     }
 }
 
@@ -193,7 +212,11 @@ std::size_t TweenManager::count() const {
     return n;
 }
 
-TweenManager& tweens() { return Engine::current()->tweens(); }
-int killTweens(const Node* node) { return Engine::current()->tweens().kill(node); }
+TweenManager& tweens() {
+    return Engine::current()->tweens();
+}
+int killTweens(const Node* node) {
+    return Engine::current()->tweens().kill(node);
+}
 
 }  // namespace engine

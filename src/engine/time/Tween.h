@@ -24,7 +24,7 @@ namespace engine {
 using TweenId = std::uint64_t;
 
 class Tween {
-public:
+  public:
     Tween& setEase(Ease e) {
         ease_ = e;
         return *this;
@@ -53,7 +53,7 @@ public:
     double delay() const { return delay_; }
     Ease easing() const { return ease_; }
 
-private:
+  private:
     friend class TweenManager;
     enum class Kind { MoveLocal, MoveWorld, RotateLocal, Scale, Alpha, Fill, Color, Value };
     Kind kind_ = Kind::Value;
@@ -76,7 +76,7 @@ private:
 };
 
 class TweenManager {
-public:
+  public:
     explicit TweenManager(const Clock& clock) : clock_(clock) {}
 
     Tween& moveLocal(Node* node, Vec3 to, double seconds);
@@ -103,7 +103,7 @@ public:
     // Frame step 4.
     void step();
 
-private:
+  private:
     Tween& make(Tween::Kind kind, Node* node, double seconds);
     void apply(Tween& t, float eased);
     void begin(Tween& t);
