@@ -5,6 +5,7 @@
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
@@ -71,6 +72,7 @@ void Client::build(ClientOptions options) {
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
+    DashboardUI::Create(screens_);
     PlayUI::create(screens_, &engine_->input());
 }
 
