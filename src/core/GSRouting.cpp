@@ -32,10 +32,8 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
     }
     const Json& envelope = obj["data"];
     const std::string name = checkSTRINGParseAndGetValue(envelope, "en", "");
-    const bool error =
-        !envelope.contains("status") || checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
-    const std::string message =
-        envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
+    const bool error = !envelope.contains("status") || checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
+    const std::string message = envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
 
     if (!isRejoin || name == "RJT") {
         isRejoin = false;
@@ -88,8 +86,7 @@ GS::HandlerId GS::registerHandler(const std::string& eventName, EventHandler han
 }
 
 void GS::unregisterHandler(HandlerId id) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                   [id](const Registration& r) { return r.id == id; }),
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [id](const Registration& r) { return r.id == id; }),
                     handlers_.end());
 }
 
