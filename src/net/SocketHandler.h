@@ -18,7 +18,12 @@
 
 namespace engine {
 class Engine;
+struct WebResponse;
+}  // namespace engine
+namespace net {
+class PlainHttpGet;
 }
+class GS;
 
 class SocketHandler {
 public:
@@ -75,6 +80,9 @@ public:
 private:
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
+    void deliver(GS& gs, const Json& object);
+    bool applyConfigAnswer(const engine::WebResponse& response);
+    bool applyFallbackAnswer(net::PlainHttpGet& request, const std::string& kind, int attempt);
     engine::Routine initLater();
     void run(engine::Routine routine);
 
