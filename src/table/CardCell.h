@@ -54,6 +54,7 @@ public:
 
 protected:
     void awake() override;
+    void onDestroy() override;
 
 private:
     CARD emptyCard_;

@@ -118,8 +118,10 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Button* chat = addButton(buttons, "chatBtn", kArtButtonRound, {590, -200, 0}, {64, 64}, "C");
     engine::Button* score = addButton(buttons, "scoreBtn", kArtButtonRound, {510, 318, 0}, {64, 64}, "#");
     engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-480, 318, 0}, {130, 52}, "INVITE");
-    engine::Button* privateBtn = addButton(buttons, "privateBtn", kArtButtonWide, {-330, 318, 0}, {150, 60});
-    engine::Label* code = addLabel(privateBtn->node(), "privateTableTxt", {}, 18, {150, 60});
+    // The code label is the private-table button itself, so hiding the code hides the button.
+    engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-330, 318, 0}, {150, 60});
+    engine::Label* code = privateBtn->node()->addComponent<engine::Label>();
+    code->setFontSize(18);
     code->node()->setActive(false);
 
     PlayUI* ui = root->addComponent<PlayUI>();
@@ -157,7 +159,6 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     invite->onClick = [ui] { ui->OnUIClick("invite"); };
     privateBtn->onClick = [ui] { ui->OnUIClick("private"); };
     ui->inviteBtnObj->setActive(false);
-    privateBtn->node()->setActive(true);
 
     ui->registerEvents();
     ui->OnGameLocalization(static_cast<int>(GS::Inst->gameLanguage));

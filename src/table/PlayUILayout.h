@@ -12,9 +12,9 @@ struct LandingSpot {
 };
 
 inline constexpr std::array<engine::Vec3, 4> k4SeatPlaceholders{{
-    {-470, -262, 0}, {-548, 42, 0}, {0, 262, 0}, {548, 42, 0}}};
+    {-470, -236, 0}, {-548, 42, 0}, {0, 262, 0}, {548, 42, 0}}};
 inline constexpr std::array<engine::Vec3, 5> k5SeatPlaceholders{{
-    {-470, -262, 0}, {-548, 22, 0}, {-250, 262, 0}, {250, 262, 0}, {548, 22, 0}}};
+    {-470, -236, 0}, {-548, 22, 0}, {-250, 262, 0}, {250, 262, 0}, {548, 22, 0}}};
 
 inline constexpr std::array<LandingSpot, 4> k4LandingSpots{{
     {{0, -78, 0}, 0}, {{-118, 0, 0}, 280}, {{0, 78, 0}, 185}, {{118, 0, 0}, 80}}};

@@ -52,7 +52,9 @@ void PlayUI::StartRoundTIMER(int seconds) {
     waitingLbl->node()->parent()->setActive(true);
     if (_roundTimerRoutine) stopRoutine(_roundTimerRoutine);
     setBackClickable(true);
-    _roundTimerRoutine = startRoutine(roundTimer(seconds));
+    const engine::RoutineId id = startRoutine(roundTimer(seconds));
+    // A countdown with nothing to count ends at once and leaves nothing to stop.
+    _roundTimerRoutine = engine::Engine::current()->scheduler().isRunning(id) ? id : 0;
 }
 
 engine::Routine PlayUI::roundTimer(int seconds) {

@@ -57,8 +57,8 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
         video->setActive(false);
 
-        addLabel(root, "playerNameTxt", {0, -88, 0}, 22);
-        addLabel(root, "playerChipTxt", {0, -114, 0}, 20);
+        addLabel(root, "playerNameTxt", {0, -82, 0}, 22);
+        addLabel(root, "playerChipTxt", {0, -104, 0}, 20);
 
         engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});
         addLabel(countPanel, "playerCardCountTxt", {}, 22, {44, 34})->setText("0");

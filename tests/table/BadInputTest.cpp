@@ -1,6 +1,9 @@
-// Recorded table events replayed with mutated payloads: none may crash the client, and the event
-// after each one must still be handled.
+// Recorded table events replayed with mutated payloads: none may crash the client, each bad one is
+// used as far as it goes or dropped, and the table keeps handling the events after it.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
 
 #include "PayloadMutations.h"
 #include "TableWorld.h"
@@ -8,37 +11,48 @@
 
 namespace {
 
-struct Recorded {
-    std::string name;
-    Json payload;
+struct Recording {
+    std::string playerId;
+    std::vector<Json> events;  // envelopes: "en", "status", "data"
 };
 
-std::vector<Recorded> recordedGame() {
-    TableWorld helper;
-    auto seats = helper.seats(4);
-    auto hands = TableWorld::hands(4);
-    for (int si = 0; si < 4; ++si) seats[static_cast<size_t>(si)].cards = hands[static_cast<size_t>(si)];
-    return {
-        {"GT", TableWorld::table(4, seats,
-                                 Json{{"tst", "RoundStarted"}, {"tos", 1}, {"userTurnTimer", 12.5}, {"cd", 2}, {"pv", 400},
-                                      {"ath", {"U", "l-3", "U", "k-9"}}, {"Timer", 0}, {"video", ""}, {"ap", 0}})},
-        {"GT", TableWorld::table(5, helper.seats(5, 2),
-                                 Json{{"tst", "RoundTimerStarted"}, {"Timer", 4}, {"privateTableCode", "Z1"}, {"_ip", 1}})},
-        {"JT", TableWorld::seatEntry(helper.seats(4)[3])},
-        {"RTS", Json{{"rts", 5}, {"qid", "q1"}, {"playVideo", ""}}},
-        {"CBV", Json{{"qid", "q1"}, {"cd", 1}, {"bv", 100}, {"s", {0, 1, 2, 3}}}},
-        {"SDC", TableWorld::deal(hands)},
-        {"UTS", Json{{"nt", 0}, {"turnTime", 30}}},
-        {"leaveTable", Json{{"uid", "p2"}, {"chips", 10}, {"si", 2}, {"isComputer", 1}}},
-        {"leaveTable", Json{{"uid", "me"}, {"chips", 10}, {"si", 0}, {"isComputer", 0}}},
-    };
+// An opening recorded from the local server (tests/table/recorded/record.js).
+Recording load(const std::string& file) {
+    std::ifstream in(std::string(CARDGAME_SOURCE_DIR) + "/tests/table/recorded/" + file);
+    Json doc = Json::parse(in);
+    return {doc["playerId"].get<std::string>(), doc["events"].get<std::vector<Json>>()};
 }
 
-// After any event, the table must still take a whole table and a deal.
-void expectStillWorks(TableWorld& world) {
-    auto hands = TableWorld::hands(4);
-    world.serverSends("GT", TableWorld::table(4, world.seats(4)));
-    world.serverSends("SDC", TableWorld::deal(hands));
+void replay(TableWorld& world, const std::vector<Json>& events) {
+    for (const Json& e : events) {
+        world.serverSends(e["en"].get<std::string>(), e["data"]);
+        world.advance(0.05);
+    }
+}
+
+// What must hold after any replay, however bad the input was.
+void expectSane(TableWorld& world) {
+    PlayUI& ui = world.ui();
+    const int maxSeat = world.gs()._tableInfo.maxSeat;
+    std::set<int> seen;
+    for (SPlayer* seat : ui.playersData) {
+        ASSERT_GE(seat->_player.si, 0);
+        ASSERT_LT(seat->_player.si, maxSeat);
+        ASSERT_TRUE(seen.insert(seat->_player.si).second) << "two seat views for seat " << seat->_player.si;
+        ASSERT_GE(seat->posSeatIndex, 0);
+        ASSERT_LT(seat->posSeatIndex, 5);
+    }
+    ASSERT_LE(ui.UserCards.size(), 13u);
+    for (CardCell* view : ui.UserCards) ASSERT_FALSE(view->_card->card_name.empty());
+    ASSERT_TRUE(std::isfinite(ui._tableAmount));
+}
+
+// After any event, the table still takes a whole table, a deal and a turn.
+void expectStillWorks(TableWorld& world, const std::string& me) {
+    auto seats = world.seats(4);
+    seats[0].id = me;
+    world.serverSends("GT", TableWorld::table(4, seats));
+    world.serverSends("SDC", TableWorld::deal(TableWorld::hands(4)));
     world.serverSends("UTS", Json{{"nt", 1}, {"turnTime", 30}});
     world.advance(2.0);
     ASSERT_EQ(world.ui().playersData.size(), 4u);
@@ -47,29 +61,86 @@ void expectStillWorks(TableWorld& world) {
     ASSERT_TRUE(world.seat(1)->turnIndicator->node()->activeSelf());
 }
 
+TEST(BadInput, RecordedOpeningsReplayAsThePlayerSawThem) {
+    for (const char* file : {"opening4.json", "opening5.json"}) {
+        SCOPED_TRACE(file);
+        Recording rec = load(file);
+        TableWorld world(rec.playerId);
+        replay(world, rec.events);
+        const Json& last = rec.events.back();
+        ASSERT_EQ(last["en"], "UTS");
+        const int turnSeat = last["data"]["nt"].get<int>();
+        const Json& gt = rec.events.front()["data"];
+        EXPECT_EQ(world.ui().playersData.size(), gt["ms"].get<size_t>());
+        EXPECT_TRUE(world.seat(turnSeat)->isTurn);
+        world.advance(2.0);
+        size_t mine = 0;
+        for (const Json& e : rec.events) {
+            if (e["en"] != "SDC") continue;
+            for (const Json& hand : e["data"]["s"])
+                if (hand["si"] == world.gs()._myDetail.si) mine = hand["cards"].size();
+        }
+        EXPECT_GE(mine, 10u);
+        EXPECT_EQ(world.ui().UserCards.size(), mine);
+        for (CardCell* view : world.ui().UserCards) EXPECT_TRUE(view->isFaceUp);
+        expectSane(world);
+    }
+}
+
 TEST(BadInput, MutatedRecordedEventsNeverBreakTheTable) {
     size_t replayed = 0;
-    for (const Recorded& event : recordedGame()) {
-        std::vector<mutations::Mutation> variants = mutations::of(event.payload);
-        // One world per batch keeps the run short; every variant starts from a seated table.
-        TableWorld world;
-        for (const mutations::Mutation& m : variants) {
-            SCOPED_TRACE(event.name + " " + m.description);
-            world.serverSends("GT", TableWorld::table(4, world.seats(4)));
-            world.serverSends("SDC", TableWorld::deal(TableWorld::hands(4)));
-            world.serverSends(event.name, m.payload);
-            world.advance(0.5);
-            // Whatever the variant did, the seats that exist are sane.
-            for (SPlayer* seat : world.ui().playersData) {
-                ASSERT_GE(seat->posSeatIndex, 0);
-                ASSERT_LT(seat->posSeatIndex, 5);
-                ASSERT_LE(world.ui().UserCards.size(), 13u);
+    for (const char* file : {"opening4.json", "opening5.json"}) {
+        Recording rec = load(file);
+        for (size_t i = 0; i < rec.events.size(); ++i) {
+            const std::string name = rec.events[i]["en"].get<std::string>();
+            if (name == "UC" || (name == "JT" && i > 1)) continue;  // one join is enough
+            for (const mutations::Mutation& m : mutations::of(rec.events[i]["data"])) {
+                SCOPED_TRACE(std::string(file) + " " + name + " " + m.description);
+                TableWorld world(rec.playerId);
+                std::vector<Json> events = rec.events;
+                events[i]["data"] = m.payload;
+                replay(world, events);
+                expectSane(world);
+                expectStillWorks(world, rec.playerId);
+                ++replayed;
+                if (::testing::Test::HasFatalFailure()) return;
             }
-            ++replayed;
         }
-        SCOPED_TRACE(event.name + " then a normal game");
-        expectStillWorks(world);
     }
+    RecordProperty("replayed", static_cast<int>(replayed));
+    EXPECT_GT(replayed, 200u);
+}
+
+TEST(BadInput, MutatedTableStatesAndLeavesNeverBreakTheTable) {
+    TableWorld helper;
+    auto seats = helper.seats(4);
+    auto hands = TableWorld::hands(4);
+    for (int si = 0; si < 4; ++si) seats[static_cast<size_t>(si)].cards = hands[static_cast<size_t>(si)];
+    const std::pair<std::string, Json> events[] = {
+        {"GT", TableWorld::table(4, seats,
+                                 Json{{"tst", "RoundStarted"}, {"tos", 1}, {"userTurnTimer", 12.5}, {"cd", 2}, {"pv", 400},
+                                      {"ath", {"U", "l-3", "U", "k-9"}}, {"video", ""}})},
+        {"GT", TableWorld::table(5, helper.seats(5, 2), Json{{"tst", "RoundTimerStarted"}, {"Timer", 4}})},
+        {"GT", TableWorld::table(4, seats, Json{{"tst", "winnerDeclare"}, {"ap", 4}})},
+        {"leaveTable", Json{{"uid", "p2"}, {"chips", 10}, {"si", 2}, {"isComputer", 1}}},
+        {"leaveTable", Json{{"uid", TableWorld::kMe}, {"chips", 10}, {"si", 0}, {"isComputer", 0}}},
+    };
+    size_t replayed = 0;
+    TableWorld world;
+    for (const auto& [name, payload] : events) {
+        for (const mutations::Mutation& m : mutations::of(payload)) {
+            SCOPED_TRACE(name + " " + m.description);
+            world.serverSends("GT", TableWorld::table(4, world.seats(4)));
+            world.serverSends(name, m.payload);
+            world.advance(0.5);
+            expectSane(world);
+            ++replayed;
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        SCOPED_TRACE(name + " then a normal game");
+        expectStillWorks(world, TableWorld::kMe);
+    }
+    RecordProperty("replayed", static_cast<int>(replayed));
     EXPECT_GT(replayed, 300u);
 }
 
