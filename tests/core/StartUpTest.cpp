@@ -134,7 +134,7 @@ TEST(ScreenSwitch, EachScreenOpensForItsNameOnly) {
     world.gs().OnOpenUI.connect([&](const std::string& s) { heard.push_back(s); });
     GS::OpenScreenUI("Dashboard");
     EXPECT_EQ(world.find("LoginUI")->localScale().x, 0);
-    EXPECT_EQ(world.gs().currentState, UIState::Login);  // the dashboard sets its own state
+    EXPECT_EQ(world.gs().currentState, UIState::Dashboard);  // the dashboard sets its own state
     GS::OpenScreenUI("Nowhere");
     EXPECT_EQ(world.find("LoginUI")->localScale().x, 0);
     GS::OpenScreenUI("LoginUI");

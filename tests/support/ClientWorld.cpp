@@ -48,6 +48,10 @@ BuildSettings ClientWorld::testBuild() {
 
 void ClientWorld::build(Setup setup) {
     networkReported_ = setup.networkReported;
+    if (setup.permissionsGranted) {
+        phone().granted.insert("android.permission.RECORD_AUDIO");
+        phone().granted.insert("android.permission.CAMERA");
+    }
     reachable_ = setup.reachable;
     ClientOptions options;
     options.build = setup.build;

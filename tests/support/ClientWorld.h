@@ -33,6 +33,9 @@ class ClientWorld : public TestWorld {
         // The phone reports a network; the reachability probe succeeds.
         bool networkReported = true;
         bool reachable = true;
+        // The phone has granted the microphone and the camera; otherwise the dashboard and the
+        // table open the permission alert over themselves.
+        bool permissionsGranted = true;
         // Settings of the build (addresses, switches, cipher strings); encrypt overrides isEncrypt.
         BuildSettings build = testBuild();
     };
