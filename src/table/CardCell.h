@@ -54,7 +54,6 @@ public:
 
 protected:
     void awake() override;
-    void onDestroy() override;
 
 private:
     CARD emptyCard_;
