@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Template.h"
 #include "net/Config.h"
 #include "net/Json.h"
 #include "profile/LocalizationData.h"
@@ -27,6 +28,7 @@ class Engine;
 class Node;
 class SoundSource;
 }  // namespace engine
+class WinUI;
 
 enum class UIState {
     None = 0,
@@ -136,6 +138,12 @@ class GS {
     std::vector<CardPicture> OriginalCard;
     CardDeck deck;
     CardColor card_colors;
+    // Card play: the tap broadcast every card view of the hand listens to, the single taps on
+    // playable cards since start, and the result screen's template (src/table/).
+    engine::Signal<std::string> OnCardTap;
+    void CardTap(const std::string& name) { OnCardTap(name); }
+    int32_t _Count = 0;
+    engine::Template<WinUI> winPrefeb;
     bool isPrivate = false;
     bool isSound = true;
     bool isVibrate = true;
@@ -254,6 +262,8 @@ class GS {
     // One reachability request; the callback says whether it finished without an error. The
     // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
     std::function<void(std::function<void(bool)> done)> reachabilityRequest;
+    // Every error envelope, after its alert, for any screen that waits on an answer.
+    engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;
