@@ -57,6 +57,7 @@ std::vector<ServerEvent> gameEvents(const std::vector<std::string>& lines) {
         if (words.size() < 4 || words[1] != "table") continue;
         if (std::find(kinds.begin(), kinds.end(), words[3]) == kinds.end()) continue;
         out.push_back({words[3], std::vector<std::string>(words.begin() + 4, words.end())});
+        if (words[3] == "userWinner") break;  // the next game is not this test's
     }
     return out;
 }
@@ -178,7 +179,13 @@ TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
     const int mySi = gs._myDetail.si;
 
     // Replay the server's lines into its state and hold the client's snapshots against it.
-    std::vector<ServerEvent> truth = gameEvents(server->lines());
+    // The server prints each line before it sends the event; its reader thread may lag behind.
+    std::vector<ServerEvent> truth;
+    for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+        truth = gameEvents(server->lines());
+        if (!truth.empty() && truth.back().event == "userWinner") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(truth.size(), seen.size());
     std::map<int, int> counts;
     std::vector<std::string> table;
