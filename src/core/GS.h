@@ -257,13 +257,13 @@ class GS {
     std::function<void(bool visible)> showReporter;             // the on-screen log viewer
     // After the alert of an error envelope, with the event's name (a refused sign-in, ...).
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
-    // Every error envelope, after its alert, for any screen that waits on an answer.
-    engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
     // PreLoader: the text while the configuration is retried.
     std::function<void(const std::string& text)> showLoadingText;
     // One reachability request; the callback says whether it finished without an error. The
     // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
     std::function<void(std::function<void(bool)> done)> reachabilityRequest;
+    // Every error envelope, after its alert, for any screen that waits on an answer.
+    engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;

@@ -283,7 +283,8 @@ TEST(LoginAnswer, TableIdStartsARejoinAndStillOpensTheDashboard) {
         world.serverSends("GAME_LOGIN", data);
         EXPECT_TRUE(world.requestsNamed("RJT").empty());
         EXPECT_FALSE(world.gs().isRejoin);
-        EXPECT_TRUE(world.gs().isFromSplash);
+        // The dashboard clears it when it opens.
+        EXPECT_FALSE(world.gs().isFromSplash);
         EXPECT_EQ(rec.screens, (std::vector<std::string>{"Dashboard"}));
     }
     ClientWorld world;

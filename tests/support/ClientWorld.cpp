@@ -48,6 +48,10 @@ BuildSettings ClientWorld::testBuild() {
 
 void ClientWorld::build(Setup setup) {
     networkReported_ = setup.networkReported;
+    if (setup.permissionsGranted) {
+        phone().granted.insert("android.permission.RECORD_AUDIO");
+        phone().granted.insert("android.permission.CAMERA");
+    }
     reachable_ = setup.reachable;
     ClientOptions options;
     options.build = setup.build;
@@ -56,7 +60,10 @@ void ClientWorld::build(Setup setup) {
     socket_ = socket.get();
     options.socket = std::move(socket);
     options.hooks.networkReported = [this] { return networkReported_; };
-    options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) { done(reachable_); };
+    options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) {
+        ++reachabilityRequests_;
+        done(reachable_);
+    };
     client_ = std::make_unique<Client>(engine(), std::move(options));
     frame();
     if (setup.startUp) {
@@ -70,7 +77,9 @@ void ClientWorld::build(Setup setup) {
     }
 }
 
-void ClientWorld::configure(const Json& config) { link().DataSplit(config); }
+void ClientWorld::configure(const Json& config) {
+    link().DataSplit(config);
+}
 
 void ClientWorld::accept() {
     socket_->serverAccepts();

@@ -33,6 +33,9 @@ class ClientWorld : public TestWorld {
         // The phone reports a network; the reachability probe succeeds.
         bool networkReported = true;
         bool reachable = true;
+        // The phone has granted the microphone and the camera; otherwise the dashboard and the
+        // table open the permission alert over themselves.
+        bool permissionsGranted = true;
         // Settings of the build (addresses, switches, cipher strings); encrypt overrides isEncrypt.
         BuildSettings build = testBuild();
     };
@@ -59,8 +62,9 @@ class ClientWorld : public TestWorld {
 
     // --- the phone's network ---
     void setNetworkReported(bool on) { networkReported_ = on; }
-    // What the reachability probe's next requests answer.
+    // What the reachability probe's next requests answer, and how many it has made.
     void setReachable(bool on) { reachable_ = on; }
+    int reachabilityRequests() const { return reachabilityRequests_; }
 
     // --- server events ---
     // The envelope {"en", "status", "data", ...extra} as the server sends it inside "res",
@@ -91,4 +95,5 @@ class ClientWorld : public TestWorld {
     std::unique_ptr<Client> client_;
     bool networkReported_ = true;
     bool reachable_ = true;
+    int reachabilityRequests_ = 0;
 };

@@ -1,0 +1,433 @@
+#include "lobby/DashboardUI.h"
+
+#include "core/AlertUI.h"
+#include "core/PreLoader.h"
+#include "core/UiBuild.h"
+#include "lobby/CollectTimer.h"
+#include "lobby/LobbyRequests.h"
+#include "lobby/PrivateUI.h"
+#include "lobby/RulesScript.h"
+#include "net/SocketHandler.h"
+#include "table/PlayUI.h"
+#include "table/SPlayer.h"
+
+DashboardUI* DashboardUI::Inst = nullptr;
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Calls an entry point, or leaves a log line naming it while nobody filled it in.
+template <class Fn, class... Args>
+void callEntry(const char* name, const Fn& fn, Args&&... args) {
+    if (fn) {
+        fn(std::forward<Args>(args)...);
+    } else {
+        engine::log().info(std::string("[Dashboard] ") + name + ": no screen yet");
+    }
+}
+
+const Json& dataOf(const Json& envelope) {
+    static const Json kEmpty = Json::object();
+    auto it = envelope.find("data");
+    return it == envelope.end() ? kEmpty : *it;
+}
+
+}  // namespace
+
+DashboardUI* DashboardUI::Create(engine::Node* parent) {
+    engine::Node* root = ui::node(parent, "Dashboard", {0, 0, 0}, ui::kCanvasSize);
+    ui::show(root, false);
+
+    // The controller first, so the buttons' handlers can reach it.
+    auto* d = root->addComponent<DashboardUI>();
+    auto click = [d](const char* code) { return [d, code] { d->OnDashboardBtnClick(code); }; };
+
+    d->BG = ui::image(root, "BG", "ui/dashboardBG", {0, 0, 0}, ui::kCanvasSize, engine::Color{0.11f, 0.30f, 0.18f, 1});
+    d->BG->setRaycastTarget(false);
+    d->rawimage = ui::image(root, "rawimage", "", {0, 0, 0}, ui::kCanvasSize);
+    d->rawimage->setRaycastTarget(false);
+    d->rawimage->node()->setLocalScale({1, -1, 1});  // the camera picture arrives upside down
+    d->rawimage->node()->setActive(false);
+    d->ParticlesObj = ui::node(root, "ParticlesObj", {0, -360, 0}, {1280, 10});
+    auto* dust = d->ParticlesObj->addComponent<engine::ParticleEmitter>();
+    dust->speed = 80;
+    dust->gravity = 30;
+    dust->lifetime = 6;
+    dust->ratePerSecond = 8;
+    dust->play();
+    d->ParticlesObj->setActive(false);
+
+    // Player panel, top left.
+    engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
+    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
+                        ->node()
+                        ->addComponent<PictureStandIn>();
+    d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
+    d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
+    d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
+    d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
+    d->levelProgress = ui::image(root, "levelProgress", "ui/levelBar", {-390, 248, 0}, {240, 14});
+    d->levelProgress->setFillMethod(engine::FillMethod::Horizontal);
+    d->levelProgress->setFillAmount(0);
+    d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
+
+    // Top right: store, rules, settings.
+    d->storeBtn = ui::button(root, "storeBtn", "getChips", {330, 310, 0}, {200, 70}, click("store"));
+    d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
+    ui::button(root, "helpBtn", "", {480, 310, 0}, {70, 70}, click("help"));
+    ui::button(root, "settingBtn", "", {580, 310, 0}, {70, 70}, click("setting"));
+
+    // The two ways to a table.
+    ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
+    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(1); });
+
+    // Timed bonus, bottom left: the countdown, or the ready label.
+    engine::Button* bonus = ui::button(root, "bonusBtn", "", {-520, -250, 0}, {200, 110}, click("bonus"));
+    d->bonusText = ui::label(bonus->node(), "bonusText", "", {0, 0, 0}, {200, 110}, 24);
+    d->freeSpinText = ui::label(bonus->node(), "freeSpinText", "", {0, 0, 0}, {200, 110}, 28);
+    d->freeSpinText->node()->setActive(false);
+
+    // Bottom row.
+    engine::Button* buddies = ui::button(root, "buddiesBtn", "buddiesLbl", {-250, -300, 0}, {150, 70}, click("buddies"));
+    d->buddiesLbl = buddies->node()->findChild("buddiesLbl")->getComponent<engine::Label>();
+    engine::Button* board =
+        ui::button(root, "leaderboardBtn", "leaderBoardLbl", {-90, -300, 0}, {150, 70}, click("leaderboard"));
+    d->leaderBoardLbl = board->node()->findChild("leaderBoardLbl")->getComponent<engine::Label>();
+    engine::Button* share = ui::button(root, "shareBtn", "shareLbl", {70, -300, 0}, {150, 70}, click("share"));
+    d->shareLbl = share->node()->findChild("shareLbl")->getComponent<engine::Label>();
+    engine::Button* rate = ui::button(root, "rateBtn", "rateLbl", {230, -300, 0}, {150, 70}, click("rate"));
+    d->rateLbl = rate->node()->findChild("rateLbl")->getComponent<engine::Label>();
+    d->freeChipsBtn = ui::button(root, "freeChipsBtn", "GETFREECHIPS", {450, -300, 0}, {220, 70}, click("freechips"));
+    d->GETFREECHIPS = d->freeChipsBtn->node()->findChild("GETFREECHIPS")->getComponent<engine::Label>();
+
+    // Winner notification cards are made under the parent and slide to the reference.
+    d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});
+    d->notificationRef = ui::node(root, "notificationRef", {0, 250, 0}, {600, 90});
+
+    // Start: the store shown, free chips hidden, the labels from the catalogue.
+    d->storeBtn->node()->setActive(true);
+    d->freeChipsBtn->node()->setActive(false);
+    d->OnGameLocalization(GS::Inst ? GS::Inst->gameLanguage : GameLanguage::English);
+    return d;
+}
+
+void DashboardUI::awake() {
+    Inst = this;
+    notificationList.clear();
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    screenSub_ = gs->OnOpenUI.connect([this](const std::string& screen) { OpenDashboardUI(screen); });
+    languageSub_ = gs->OnUpdateLangauge.connect([this](GameLanguage language) { OnGameLocalization(language); });
+    focusSub_ = engine::input().onFocus.connect([this](bool focus) { OnApplicationFocus(focus); });
+    gs->hooks.DashboardDataUI = [this] { DashboardDataUI(); };
+    gs->hooks.StartCollectChipTimer = [this](int seconds) { StartCollectChipTimer(seconds); };
+    gs->hooks.RequestPermission = [this] { RequestPermission(); };
+    registerEvents();
+}
+
+void DashboardUI::onDestroy() {
+    stopCamera();
+    if (GS* gs = GS::Inst) {
+        gs->OnOpenUI.disconnect(screenSub_);
+        gs->OnUpdateLangauge.disconnect(languageSub_);
+        for (GS::HandlerId id : handlerIds_) gs->unregisterHandler(id);
+        gs->hooks.DashboardDataUI = nullptr;
+        gs->hooks.StartCollectChipTimer = nullptr;
+        gs->hooks.RequestPermission = nullptr;
+    }
+    if (engine::Engine::current()) engine::input().onFocus.disconnect(focusSub_);
+    if (Inst == this) Inst = nullptr;
+}
+
+void DashboardUI::registerEvents() {
+    GS* gs = GS::Inst;
+    auto on = [this, gs](const std::string& name, std::function<void(const Json& envelope)> fn) {
+        handlerIds_.push_back(gs->registerHandler(name, std::move(fn)));
+    };
+    on("CollectTimerBonus", [this](const Json& envelope) {
+        const Json& data = dataOf(envelope);
+        if (!data.is_object() || !data.contains("bonus")) return;
+        GS::Inst->isTimerBonus = true;
+        callEntry("OpenTimerBonus", entries.OpenTimerBonus, node(), data);
+        StartCollectChipTimer(GS::Inst->_config ? GS::Inst->_config->TimerBonusTime : 0);
+    });
+    on("collectBonus", [this](const Json& envelope) {
+        if (chipsBlast) chipsBlast->emit(100);
+        callEntry("CollectBonusToast", entries.CollectBonusToast, dataOf(envelope));
+    });
+    on("levelBonus", [this](const Json& envelope) {
+        const Json& data = dataOf(envelope);
+        LevelBonus& level = GS::Inst->levelBonus;
+        level.level = GS::checkINTParseAndGetValue(data, "level", 0);
+        level.xp = GS::checkINTParseAndGetValue(data, "xp", 0);
+        UpdateLevelProgress();
+        if (data.is_object() && data.contains("chips")) {
+            level.chips = GS::checkDOUBLEParseAndGetValue(data, "chips", 0);
+            callEntry("OpenLevelUp", entries.OpenLevelUp, node());
+        }
+    });
+    on("shopList", [this](const Json& envelope) {
+        const Json& data = dataOf(envelope);
+        openShop(data.is_object() && data.contains("shopDetails") ? data["shopDetails"] : Json());
+    });
+    on("userProfile", [this](const Json& envelope) {
+        if (GS::Inst->currentState == UIState::Dashboard) OpenProfile(dataOf(envelope));
+    });
+    on("buddyList", [this](const Json& envelope) {
+        const Json& data = dataOf(envelope);
+        if (entries.RefillBuddiesUI && entries.RefillBuddiesUI(data)) return;
+        OpenBuddiesUI(data);
+    });
+    for (const char* name : {"leaderBoard", "leaderBoardWinRatio"}) {
+        on(name, [this, name](const Json& envelope) { openLeaderboard(name, dataOf(envelope)); });
+    }
+    on("winnerNotification", [this](const Json& envelope) { ShowNotification(dataOf(envelope)); });
+    on("winnerNotificationList", [this](const Json& envelope) { ShowNotificationArray(dataOf(envelope)); });
+    on("tableList", [](const Json& envelope) {
+        if (auto stakes = readTableList(dataOf(envelope))) {
+            GS::Inst->tableList = std::move(*stakes);
+        } else {
+            engine::log().warn("[Dashboard] tableList dropped: an element is not a whole number");
+        }
+    });
+}
+
+bool DashboardUI::isShown() const { return ui::shown(node()); }
+
+void DashboardUI::OpenDashboardUI(const std::string& screen) {
+    GS* gs = GS::Inst;
+    if (screen != "Dashboard") {
+        if (ParticlesObj) ParticlesObj->setActive(false);
+        stopCamera();
+        if (rawimage) rawimage->node()->setActive(false);
+        ui::show(node(), false);
+        return;
+    }
+    CheckPermission();
+    // A rejoin started by the login answer keeps its indicator until the "RJT" answer.
+    if (PreLoader::Inst && !gs->isRejoin) PreLoader::Inst->DisablePreloader();
+    ui::show(node(), true);
+    gs->currentState = UIState::Dashboard;
+    DashboardDataUI();
+    ImageUpdate();
+    gs->isFromSplash = false;
+    FIRED();
+    gs->SocketHandler_OnSocketEmit("levelBonus", Json::object());
+    ShowWebCame();
+}
+
+void DashboardUI::DashboardDataUI() {
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    _userName->setText(GS::FirstLetterToUpper(gs->_myDetail.username));
+    _userChip->setText(GS::FormatNumber(gs->_myDetail.chips));
+    UpdateLevelProgress();
+    if (PlayUI* table = PlayUI::Inst) {
+        for (SPlayer* seat : table->playersData) {
+            if (seat && seat->isLocalUser()) {
+                seat->_player.chips = gs->_myDetail.chips;
+                seat->ShowPlayerChip();
+            }
+        }
+    }
+    if (entries.RefreshProfileChips) entries.RefreshProfileChips();
+}
+
+void DashboardUI::ImageUpdate() {
+    profilePic->LoadIMG(GS::Inst->_myDetail.profilePicUrl, false);
+}
+
+void DashboardUI::UpdateLevelProgress() {
+    const LevelBonus& level = GS::Inst->levelBonus;
+    levelProgress->setFillAmount(static_cast<float>(level.xp) / 100.0f);
+    levelText->setText(std::to_string(level.level));
+}
+
+void DashboardUI::StartCollectChipTimer(int64_t seconds) {
+    dailyBonusTime = seconds;
+    CollectTimeSpan = seconds;
+    CollectTimer = formatCollectTimer(CollectTimeSpan);
+    // A restart replaces the running schedule, so the display never moves faster than the clock.
+    cancelInvoke("UpdateCollectTimer");
+    invokeRepeating("UpdateCollectTimer", 1, 1, [this] { UpdateCollectTimer(); });
+}
+
+void DashboardUI::UpdateCollectTimer() {
+    if (CollectTimeSpan > 0) {
+        --dailyBonusTime;
+        --CollectTimeSpan;
+        CollectTimer = formatCollectTimer(CollectTimeSpan);
+        bonusText->setText(GS::Inst->_localData.dashboard.READYIN + " \n " + CollectTimer);
+        bonusText->node()->setActive(true);
+        freeSpinText->node()->setActive(false);
+    } else {
+        dailyBonusTime = 0;
+        cancelInvoke("UpdateCollectTimer");
+        bonusText->node()->setActive(false);
+        freeSpinText->node()->setActive(true);
+    }
+}
+
+void DashboardUI::showLoader() {
+    if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
+}
+
+void DashboardUI::OnDashboardBtnClick(const std::string& code) {
+    GS* gs = GS::Inst;
+    gs->PlaySFX(0);
+    if (code == "help") {
+        RulesScript::Create(node());
+    } else if (code == "profile") {
+        showLoader();
+        gs->SocketHandler_OnSocketEmit("userProfile", userProfilePayload(gs->_myDetail._id));
+    } else if (code == "setting") {
+        callEntry("OpenSettings", entries.OpenSettings, false);
+    } else if (code == "leaderboard") {
+        showLoader();
+        gs->SocketHandler_OnSocketEmit("leaderBoard", Json::object());
+    } else if (code == "bonus") {
+        if (!freeSpinText->node()->activeSelf()) return;
+        showLoader();
+        gs->SocketHandler_OnSocketEmit("CollectTimerBonus", Json::object());
+    } else if (code == "share") {
+        engine::PhoneBridge& phone = engine::phone();
+        const ShareContent share =
+            dashboardShareContent(phone.productName(), phone.appVersion(), gs->_shareTxt, gs->androidAppLink);
+        phone.share(share.subject, share.text, gs->GameIconPath);
+    } else if (code == "rate") {
+        engine::phone().openUrl(gs->getShareRateUrl());
+    } else if (code == "freechips") {
+        if (AlertUI::Inst) AlertUI::Inst->InitVideoAlert();
+    } else if (code == "store") {
+        callEntry("OpenChipStore", entries.OpenChipStore, node());
+    } else if (code == "buddies") {
+        showLoader();
+        gs->SocketHandler_OnSocketEmit("buddyList", Json::object());
+    }
+}
+
+void DashboardUI::OnPlaymodeClick(int mode) {
+    GS::Inst->PlaySFX(0);
+    GS::Inst->isPrivate = mode == 1;
+    PrivateUI::Create(node());
+}
+
+void DashboardUI::LoadSuccessPlay() {
+    if (PreLoader::Inst) PreLoader::Inst->DisablePreloader();
+    GS::OpenScreenUI("PlayUI");
+}
+
+void DashboardUI::OpenProfile(const Json& data) { callEntry("OpenProfile", entries.OpenProfile, node(), data); }
+
+void DashboardUI::openLeaderboard(const std::string& type, const Json& data) {
+    callEntry("openLeaderboard", entries.openLeaderboard, node(), type, data);
+}
+
+void DashboardUI::openShop(const Json& data) { callEntry("openShop", entries.openShop, node(), data); }
+
+void DashboardUI::OpenBuddiesUI(const Json& data) { callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data); }
+
+void DashboardUI::ShowNotification(const Json& data) {
+    callEntry("ShowNotification", entries.ShowNotification, data);
+}
+
+void DashboardUI::ShowNotificationArray(const Json& data) {
+    callEntry("ShowNotificationArray", entries.ShowNotificationArray, data);
+}
+
+void DashboardUI::FIRED() { callEntry("FIRED", entries.FIRED); }
+
+void DashboardUI::ReFired() { callEntry("ReFired", entries.ReFired); }
+
+void DashboardUI::UpdateUserChips(int64_t bonus) { startRoutine(collectBonusWhenConnected(bonus)); }
+
+engine::Routine DashboardUI::collectBonusWhenConnected(int64_t bonus) {
+    co_await engine::waitRealtime(1.0);
+    for (;;) {
+        GS* gs = GS::Inst;
+        const bool connected = SocketHandler::Inst && SocketHandler::Inst->isSocketConnected();
+        if (gs && connected && !gs->onceTry && !gs->isReloginCalled) {
+            gs->SocketHandler_OnSocketEmit("collectBonus", collectBonusPayload(bonus));
+            co_return;
+        }
+        co_await engine::waitRealtime(0.1);
+    }
+}
+
+void DashboardUI::CheckPermission() {
+    engine::PhoneBridge& phone = engine::phone();
+    for (const std::string& permission : permissionList) {
+        if (!phone.hasPermission(permission)) {
+            if (AlertUI::Inst) AlertUI::Inst->InitPermissionAlert();
+            return;
+        }
+    }
+}
+
+void DashboardUI::RequestPermission() {
+    engine::PhoneBridge& phone = engine::phone();
+    isRequestPermission = false;
+    for (const std::string& permission : permissionList) {
+        if (phone.hasPermission(permission)) continue;
+        engine::log().info(">>>>> permission >>> " + permission);
+        isRequestPermission = true;
+        phone.requestPermission(permission);
+    }
+    if (phone.hasPermission(kCamera)) {
+        // NOTE: only while the dashboard is current; the table screen asks too, and a camera
+        // started behind the table would run unseen until the dashboard hides it again.
+        invoke("ShowWebCame", 2, [this] {
+            if (isShown()) ShowWebCame();
+        });
+    }
+}
+
+void DashboardUI::OnApplicationFocus(bool focus) {
+    engine::log().info(std::string(" >>> OnApplicationFocus >>>  ") + (focus ? "True" : "False"));
+    if (focus && isRequestPermission) RequestPermission();
+}
+
+void DashboardUI::ShowWebCame() {
+    if (webcamTexture) {
+        webcamTexture->play();
+        return;
+    }
+    engine::CameraSystem& cameras = engine::Engine::current()->cameras();
+    const std::vector<engine::CameraDevice> devices = cameras.devices();
+    for (const auto& device : devices) engine::log().info("Webcam available: " + device.name);
+    if (!devices.empty()) {
+        const engine::CameraDevice& chosen = devices.size() == 1 ? devices[0] : devices[1];
+        webcamTexture = cameras.open(chosen.name, 1280, 720, 30);
+    }
+    if (!webcamTexture) {
+        ParticlesObj->setActive(true);
+        return;
+    }
+    rawimage->setSprite(webcamTexture->picture());
+    webcamTexture->play();
+    rawimage->node()->setActive(true);
+}
+
+void DashboardUI::stopCamera() {
+    if (!webcamTexture) return;
+    webcamTexture->stop();
+    webcamTexture.reset();
+}
+
+void DashboardUI::update(double) {
+    if (webcamTexture && webcamTexture->isPlaying()) webcamTexture->update();
+}
+
+void DashboardUI::OnGameLocalization(GameLanguage) {
+    if (!GS::Inst) return;
+    const LocalizationData& texts = GS::Inst->_localData;
+    getChips->setText(texts.dashboard.GETCHIPS);
+    buddiesLbl->setText(texts.dashboard.BUDDIES);
+    shareLbl->setText(texts.dashboard.SHARE);
+    leaderBoardLbl->setText(texts.dashboard.LEADERBOARD);
+    freeSpinText->setText(texts.dashboard.FREESPIN);
+    rateLbl->setText(texts.dashboard.RATE);
+    GETFREECHIPS->setText(texts.store.GETFREECHIPS);
+}

@@ -1,0 +1,53 @@
+#include "lobby/WelcomePopup.h"
+
+#include "core/GS.h"
+#include "core/UiBuild.h"
+#include "lobby/DashboardUI.h"
+
+WelcomePopup* WelcomePopup::Inst = nullptr;
+
+WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
+    engine::Node* root = ui::node(parent, "WelcomePopup", {0, 0, 0}, ui::kCanvasSize);
+    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f})->node();
+    auto* w = root->addComponent<WelcomePopup>();
+    w->_blurBG = blur->addComponent<engine::GroupOpacity>();
+    w->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
+    w->bottomRef = ui::node(root, "bottomRef", {0, -800, 0}, {10, 10});
+    w->popUp = ui::image(root, "popUp", "ui/popupPanel", w->bottomRef->localPosition(), {700, 420})->node();
+    w->title = ui::label(w->popUp, "title", "", {0, 140, 0}, {640, 60}, 40);
+    w->msg = ui::label(w->popUp, "msg", "", {0, 10, 0}, {620, 180}, 28);
+    ui::button(w->popUp, "closeBtn", "", {0, -150, 0}, {220, 70}, [w] { w->OnUIBtnClick("close"); });
+
+    GS* gs = GS::Inst;
+    w->title->setText(gs->_localData.welCome.Welcome + " " + gs->_myDetail.username);
+    w->msg->setText(gs->_localData.welCome.msg);
+    w->open();
+    return w;
+}
+
+void WelcomePopup::awake() { Inst = this; }
+
+void WelcomePopup::onDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+void WelcomePopup::open() {
+    _blurBG->setAlpha(0);
+    engine::tweens().alpha(_blurBG->node(), 1, 0.6);
+    engine::tweens().moveLocal(popUp, topRef->localPosition(), 0.6).setEase(engine::Ease::OutBack);
+}
+
+void WelcomePopup::OnUIBtnClick(const std::string& code) {
+    GS::Inst->PlaySFX(0);
+    if (code == "close") close();
+}
+
+void WelcomePopup::close() {
+    GS::Inst->PlaySFX(0);
+    engine::tweens().alpha(_blurBG->node(), 0, 0.5);
+    engine::tweens().moveLocal(popUp, bottomRef->localPosition(), 0.5).setEase(engine::Ease::InBack);
+    invoke("CloseWelcome", 0.5, [this] {
+        if (DashboardUI::Inst) DashboardUI::Inst->DashboardDataUI();
+        node()->destroy();
+    });
+}

@@ -1,0 +1,209 @@
+// The lobby against the local server: a guest signs in, chooses a stake and four seats and is
+// seated with robots; one client creates a private table and another joins it by its code.
+//
+// Decision: the clients' Inst statics are process-wide, so the table's creator runs in a second
+// process (this program again, running only the helper test below) and reports through a pipe.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "core/GS.h"
+#include "engine/scene/Widgets.h"
+#include "lobby/DashboardUI.h"
+#include "lobby/PrivateUI.h"
+#include "lobby_E2E.h"
+#include "table/PlayUI.h"
+#include "table/SPlayer.h"
+
+namespace {
+
+// Short timers; the start countdown is long so the seating can be looked at before a game runs.
+const std::map<std::string, std::string> kTimers{{"ROBOT_WAIT", "0.5"}, {"ROUND_TIMER", "60"}, {"TURN_TIME", "5"}};
+
+bool signInAsGuest(E2EClient& c) {
+    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
+    // The connection indicator may still cover the login screen for a frame or two.
+    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
+    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
+}
+
+// The client's last log lines, for failure messages.
+std::string clientLog(E2EClient& c) {
+    std::string out;
+    const auto& lines = c.world().logLines();
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) out += lines[i].text + "\n";
+    return out;
+}
+
+bool clickWhenReachable(E2EClient& c, const std::string& path) {
+    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+}
+
+PrivateUI* chooser(E2EClient& c) {
+    engine::Node* n = c.world().find("Dashboard/PrivateUI");
+    return n ? n->getComponent<PrivateUI>() : nullptr;
+}
+
+bool seatedWith(size_t seats) {
+    return PlayUI::Inst && PlayUI::Inst->isShown() && PlayUI::Inst->playersData.size() == seats;
+}
+
+// One line from the fd within the time limit, pumping the client meanwhile.
+std::string readLine(int fd, E2EClient* c, double seconds) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, c ? 0 : 50) > 0) {
+            char ch;
+            if (read(fd, &ch, 1) != 1) return line;
+            if (ch == '\n') return line;
+            line += ch;
+            continue;
+        }
+        if (c) c->pump(0.02);
+    }
+    return line;
+}
+
+void writeLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    ssize_t ignored = write(fd, text.data(), text.size());
+    (void)ignored;
+}
+
+TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
+    if (auto missing = LobbyDevServer::missingPrerequisite(); !missing.empty()) GTEST_SKIP() << missing;
+    LobbyDevServer server(kTimers);
+    ASSERT_TRUE(server.started()) << server.log();
+    E2EClient c(server.port(), "e2e-guest-public");
+    ASSERT_TRUE(signInAsGuest(c)) << server.log() << clientLog(c);
+    GS& gs = c.gs();
+    EXPECT_TRUE(DashboardUI::Inst->isShown());
+    EXPECT_EQ(DashboardUI::Inst->_userChip->text(), "10K");
+    // The server's stake ladder replaced the built-in one.
+    EXPECT_EQ(gs._BetValues, (std::vector<int32_t>{100, 250, 500, 1000, 2500, 5000}));
+
+    ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PlayNowBtn"));
+    PrivateUI* ui = chooser(c);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->betSlider->maxValue(), 5);
+    ASSERT_TRUE(c.world().drag(ui->betSlider->node(), {-600, 0}));
+    ui->betSlider->setValue(2);
+    EXPECT_EQ(ui->betValueTxt->text(), "500");
+    ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
+
+    ASSERT_TRUE(c.pumpUntil([] { return seatedWith(4); }, 20)) << server.log();
+    EXPECT_EQ(gs.currentState, UIState::Play);
+    EXPECT_FALSE(DashboardUI::Inst->isShown());
+    EXPECT_FALSE(gs.isPrivate);
+    EXPECT_EQ(gs._tableInfo.boot_amount, 500);
+    EXPECT_EQ(gs._tableInfo.maxSeat, 4);
+    int robots = 0;
+    bool localAtBottom = false;
+    for (SPlayer* seat : PlayUI::Inst->playersData) {
+        robots += seat->_player.isRobo ? 1 : 0;
+        if (seat->isLocalUser()) localAtBottom = seat->posSeatIndex == 0;
+    }
+    EXPECT_EQ(robots, 3);
+    EXPECT_TRUE(localAtBottom);
+    EXPECT_TRUE(server.logContains("public stake 500 seats 4")) << server.log();
+}
+
+TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode) {
+    if (auto missing = LobbyDevServer::missingPrerequisite(); !missing.empty()) GTEST_SKIP() << missing;
+    LobbyDevServer server(kTimers);
+    ASSERT_TRUE(server.started()) << server.log();
+
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    fcntl(up[0], F_SETFD, FD_CLOEXEC);
+    fcntl(down[1], F_SETFD, FD_CLOEXEC);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=LobbyE2EHelper.DISABLED_CreatesAPrivateTable";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
+    setenv("LOBBY_E2E_PORT", std::to_string(server.port()).c_str(), 1);
+    setenv("LOBBY_E2E_OUT", std::to_string(up[1]).c_str(), 1);
+    setenv("LOBBY_E2E_IN", std::to_string(down[0]).c_str(), 1);
+    // The child of a threaded process may only exec.
+    const pid_t creator = fork();
+    if (creator == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    unsetenv("LOBBY_E2E_PORT");
+    close(up[1]);
+    close(down[0]);
+    ASSERT_GT(creator, 0);
+
+    const std::string codeLine = readLine(up[0], nullptr, 60);
+    ASSERT_EQ(codeLine.rfind("CODE ", 0), 0u) << "creator said: " << codeLine << "\n" << server.log();
+    const std::string code = codeLine.substr(5);
+    EXPECT_EQ(code.size(), 6u);
+
+    {
+        E2EClient c(server.port(), "e2e-guest-joiner");
+        ASSERT_TRUE(signInAsGuest(c)) << server.log();
+        ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateTableBtn"));
+        ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateMain/joinBtn"));
+        ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/joinObj/joinCodeField"));
+        c.world().typeText(code);
+        c.pump(0.05);
+        ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/joinObj/joinTableBtn"));
+
+        ASSERT_TRUE(c.pumpUntil([] { return seatedWith(2); }, 20)) << server.log();
+        EXPECT_TRUE(c.gs().isPrivate);
+        EXPECT_EQ(PlayUI::Inst->privateTableCode, code);
+        EXPECT_EQ(PlayUI::Inst->privateTableTxt->text(), "CODE \n" + code);
+        int humans = 0;
+        for (SPlayer* seat : PlayUI::Inst->playersData) humans += seat->_player.isRobo ? 0 : 1;
+        EXPECT_EQ(humans, 2);
+
+        // The creator saw the joiner sit down at the same table.
+        EXPECT_EQ(readLine(up[0], &c, 20), "JOINED");
+        writeLine(down[1], "done");
+    }
+    int status = -1;
+    for (int i = 0; i < 500 && waitpid(creator, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(creator, &status, WNOHANG) == 0) {
+        kill(creator, SIGKILL);
+        waitpid(creator, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "creator status " << status;
+    close(up[0]);
+    close(down[1]);
+}
+
+// Runs only as the creator process of the test above.
+TEST(LobbyE2EHelper, DISABLED_CreatesAPrivateTable) {
+    const char* port = std::getenv("LOBBY_E2E_PORT");
+    if (!port) GTEST_SKIP() << "runs only as the creator of the private-table test";
+    const int out = std::atoi(std::getenv("LOBBY_E2E_OUT"));
+    const int in = std::atoi(std::getenv("LOBBY_E2E_IN"));
+    E2EClient c(std::atoi(port), "e2e-guest-creator");
+    if (!signInAsGuest(c)) {
+        writeLine(out, "FAILED sign-in");
+        FAIL();
+    }
+    ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateTableBtn"));
+    ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateMain/createBtn"));
+    ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
+    if (!c.pumpUntil([] { return seatedWith(1) && !PlayUI::Inst->privateTableCode.empty(); }, 20)) {
+        writeLine(out, "FAILED no table");
+        FAIL();
+    }
+    EXPECT_TRUE(c.gs().isPrivate);
+    writeLine(out, "CODE " + PlayUI::Inst->privateTableCode);
+    ASSERT_TRUE(c.pumpUntil([] { return seatedWith(2); }, 40));
+    writeLine(out, "JOINED");
+    EXPECT_EQ(readLine(in, &c, 40), "done");
+}
+
+}  // namespace
