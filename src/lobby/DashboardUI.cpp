@@ -106,6 +106,9 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});
     d->notificationRef = ui::node(root, "notificationRef", {0, 250, 0}, {600, 90});
 
+    d->helpPrefeb = engine::Template<RulesScript>([](engine::Node* parent) { return RulesScript::Create(parent); });
+    d->privatePrefeb = engine::Template<PrivateUI>([](engine::Node* parent) { return PrivateUI::Create(parent); });
+
     // Start: the store shown, free chips hidden, the labels from the catalogue.
     d->storeBtn->node()->setActive(true);
     d->freeChipsBtn->node()->setActive(false);
@@ -278,7 +281,7 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
     GS* gs = GS::Inst;
     gs->PlaySFX(0);
     if (code == "help") {
-        RulesScript::Create(node());
+        helpPrefeb.instantiate(node());
     } else if (code == "profile") {
         showLoader();
         gs->SocketHandler_OnSocketEmit("userProfile", userProfilePayload(gs->_myDetail._id));
@@ -311,7 +314,7 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
 void DashboardUI::OnPlaymodeClick(int mode) {
     GS::Inst->PlaySFX(0);
     GS::Inst->isPrivate = mode == 1;
-    PrivateUI::Create(node());
+    privatePrefeb.instantiate(node());
 }
 
 void DashboardUI::LoadSuccessPlay() {

@@ -21,6 +21,9 @@
 #include "net/Json.h"
 #include "table/PictureStandIn.h"
 
+class PrivateUI;
+class RulesScript;
+
 // Entry points into screens that other work builds; each names the operation it stands for.
 struct DashboardEntries {
     std::function<void(engine::Node* parent, const Json& data)> OpenProfile;
@@ -61,6 +64,8 @@ public:
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
     PictureStandIn* profilePic = nullptr;
+    engine::Template<RulesScript> helpPrefeb;
+    engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;
     engine::Node* notificationRef = nullptr;
     engine::Node* ParticlesObj = nullptr;

@@ -11,12 +11,14 @@ namespace {
 struct Chooser {
     LobbyWorld world;
     PrivateUI* ui = nullptr;
+    std::vector<std::string> analytics;
 
     Chooser(int mode, std::vector<int32_t> ladder = {100, 500, 1000, 5000}, double chips = 2000, double boot = 0) {
         world.signIn(LobbyWorld::loginData("asha", chips));
         world.gs()._BetValues = std::move(ladder);
         world.gs()._tableInfo.boot_amount = boot;
         world.clearRequests();
+        world.gs().hooks.analytics = [this](const std::string& name, const Json&) { analytics.push_back(name); };
         EXPECT_TRUE(world.click(mode == 1 ? "Dashboard/PrivateTableBtn" : "Dashboard/PlayNowBtn"));
         ui = world.find("Dashboard/PrivateUI")->getComponent<PrivateUI>();
         world.advance(0.3);
@@ -83,6 +85,7 @@ TEST(TableChooser, PublicModeOpensOnTheChooserAndAsksForATable) {
     EXPECT_EQ(sent[0]["data"].dump(), R"({"bv":1000,"ms":4,"_ip":1,"gameType":"normal"})");
     EXPECT_TRUE(chooser.world.requestsNamed("createPrivateTable").empty());
     EXPECT_TRUE(PreLoader::Inst->isShown());
+    EXPECT_EQ(chooser.analytics, std::vector<std::string>{"CreatePrivateTable"});
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
 }
@@ -145,6 +148,7 @@ TEST(TableChooser, PrivateModeJoinsByTheCodeAsTyped) {
     chooser.world.frame();
     ASSERT_TRUE(chooser.click("joinObj/joinTableBtn"));
     EXPECT_EQ(chooser.world.lastPayload("joinPrivateTable"), (Json{{"code", "123456"}}));
+    EXPECT_EQ(chooser.analytics, std::vector<std::string>{"JoinPrivateTable"});
     EXPECT_TRUE(PreLoader::Inst->isShown());
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
