@@ -76,8 +76,10 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     // Top right: store, rules, settings.
     d->storeBtn = ui::button(root, "storeBtn", "getChips", {330, 310, 0}, {200, 70}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    ui::button(root, "helpBtn", "", {480, 310, 0}, {70, 70}, click("help"));
-    ui::button(root, "settingBtn", "", {580, 310, 0}, {70, 70}, click("setting"));
+    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {480, 310, 0}, {70, 70}, click("help"));
+    help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
+    engine::Button* setting = ui::button(root, "settingBtn", "settingLbl", {590, 310, 0}, {110, 70}, click("setting"));
+    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
 
     // The two ways to a table.
     ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
@@ -90,17 +92,18 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->freeSpinText->node()->setActive(false);
 
     // Bottom row.
-    engine::Button* buddies = ui::button(root, "buddiesBtn", "buddiesLbl", {-250, -300, 0}, {150, 70}, click("buddies"));
-    d->buddiesLbl = buddies->node()->findChild("buddiesLbl")->getComponent<engine::Label>();
-    engine::Button* board =
-        ui::button(root, "leaderboardBtn", "leaderBoardLbl", {-90, -300, 0}, {150, 70}, click("leaderboard"));
-    d->leaderBoardLbl = board->node()->findChild("leaderBoardLbl")->getComponent<engine::Label>();
-    engine::Button* share = ui::button(root, "shareBtn", "shareLbl", {70, -300, 0}, {150, 70}, click("share"));
-    d->shareLbl = share->node()->findChild("shareLbl")->getComponent<engine::Label>();
-    engine::Button* rate = ui::button(root, "rateBtn", "rateLbl", {230, -300, 0}, {150, 70}, click("rate"));
-    d->rateLbl = rate->node()->findChild("rateLbl")->getComponent<engine::Label>();
-    d->freeChipsBtn = ui::button(root, "freeChipsBtn", "GETFREECHIPS", {450, -300, 0}, {220, 70}, click("freechips"));
-    d->GETFREECHIPS = d->freeChipsBtn->node()->findChild("GETFREECHIPS")->getComponent<engine::Label>();
+    auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code) {
+        engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 70}, click(code));
+        auto* label = b->node()->findChild(caption)->getComponent<engine::Label>();
+        label->setFontSize(24);
+        return label;
+    };
+    d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies");
+    d->leaderBoardLbl = rowButton("leaderboardBtn", "leaderBoardLbl", -100, 180, "leaderboard");
+    d->shareLbl = rowButton("shareBtn", "shareLbl", 90, 180, "share");
+    d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate");
+    d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips");
+    d->freeChipsBtn = d->GETFREECHIPS->node()->parent()->getComponent<engine::Button>();
 
     // Winner notification cards are made under the parent and slide to the reference.
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});
@@ -433,4 +436,10 @@ void DashboardUI::OnGameLocalization(GameLanguage) {
     freeSpinText->setText(texts.dashboard.FREESPIN);
     rateLbl->setText(texts.dashboard.RATE);
     GETFREECHIPS->setText(texts.store.GETFREECHIPS);
+    // Captions the catalogue has no entries of their own for.
+    node()->findChild("settingBtn/settingLbl")->getComponent<engine::Label>()->setText(texts.settings.SETTINGS);
+    node()->findChild("PlayNowBtn/PlayNowLbl")->getComponent<engine::Label>()->setText(texts.privateTable.SELECTTABLE);
+    node()->findChild("PrivateTableBtn/PrivateTableLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.privateTable.CreateTable + "\n" + texts.privateTable.JoinTable);
 }
