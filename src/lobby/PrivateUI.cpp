@@ -5,6 +5,7 @@
 #include "core/GS.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "lobby/LobbyRequests.h"
 #include "lobby/StakeLadder.h"
 
@@ -23,8 +24,8 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     p->_BG = root->addComponent<engine::GroupOpacity>();
     // The dimmed backdrop also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
-    ui::image(root, "Panel", "ui/popupPanel", {0, 0, 0}, {820, 520});
+    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    lobby::panel(root, "Panel", {0, 0, 0}, {820, 520});
 
     p->privateTitle = ui::image(root, "privateTitle", "ui/privateTitle", {0, 220, 0}, {420, 70})->node();
     p->SelectTitle = ui::node(root, "SelectTitle", {0, 220, 0}, {420, 70});
@@ -41,10 +42,14 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     // The stake and seat chooser.
     p->privateObj = ui::node(root, "privateObj", {0, -20, 0}, {760, 380});
     p->Buyinamount = ui::label(p->privateObj, "Buyinamount", "", {0, 140, 0}, {500, 40}, 30);
-    engine::Node* slider = ui::image(p->privateObj, "betSlider", "ui/sliderTrack", {0, 70, 0}, {560, 40})->node();
+    engine::Node* slider = ui::image(p->privateObj, "betSlider", "", {0, 70, 0}, {560, 16},
+                                     engine::Color{0.45f, 0.48f, 0.55f, 1})
+                               ->node();
     p->betSlider = slider->addComponent<engine::Slider>();
     p->betSlider->setWholeNumbers(true);
     p->betSlider->onValueChanged = [p](float value) { p->OnSliderValueChange(value); };
+    engine::Image* handle = ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, engine::Color{1, 0.8f, 0.2f, 1});
+    handle->setRaycastTarget(false);
     p->betValueTxt = ui::label(p->privateObj, "betValueTxt", "", {0, 15, 0}, {300, 50}, 36);
     p->_4PLAYER = caption(ui::button(p->privateObj, "4PlayerBtn", "_4PLAYER", {-150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(4); }),
@@ -52,7 +57,7 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->_5PLAYER = caption(ui::button(p->privateObj, "5PlayerBtn", "_5PLAYER", {150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(5); }),
                           "_5PLAYER");
-    ui::button(p->privateObj, "privateCloseBtn", "", {360, 230, 0}, {70, 70}, click("privateclose"));
+    lobby::captioned(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {70, 70}, click("privateclose")), "X");
 
     // The code entry.
     p->joinObj = ui::node(root, "joinObj", {0, -20, 0}, {760, 380});
@@ -153,5 +158,9 @@ void PrivateUI::OnPlayOptionsClick(int seats) {
 
 void PrivateUI::OnSliderValueChange(float value) {
     betIndex = std::max(0, static_cast<int>(value));
+    if (engine::Node* handle = betSlider->node()->findChild("Handle")) {
+        const float width = betSlider->node()->size().x;
+        handle->setLocalPosition({-width / 2 + width * betSlider->normalizedValue(), 0, 0});
+    }
     betValueTxt->setText(GS::FormatNumber(stakeAt(GS::Inst->_BetValues, betIndex)));
 }

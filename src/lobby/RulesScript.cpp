@@ -2,6 +2,7 @@
 
 #include "core/GS.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "profile/RulesText.h"
 
 RulesScript* RulesScript::Inst = nullptr;
@@ -28,7 +29,7 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
     engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.75f})->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
-    r->_rect = ui::image(root, "_rect", "ui/popupPanel", {0, 0, 0}, {1000, 620})->node();
+    r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();
 
     const RulesText rules = RulesText::load(static_cast<int>(GS::Inst->gameLanguage));
     const int pageCount = rules.pages.empty() ? RulesText::kPageCount : static_cast<int>(rules.pages.size());
@@ -54,12 +55,12 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
 
     const float dotsLeft = -20.0f * static_cast<float>(pageCount - 1);
     for (int i = 0; i < pageCount; ++i) {
-        r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "ui/dot",
+        r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "",
                                       {dotsLeft + 40.0f * static_cast<float>(i), -230, 0}, {22, 22}));
     }
-    ui::button(r->_rect, "backBtn", "", {-420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("back"); });
-    ui::button(r->_rect, "nextBtn", "", {420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("next"); });
-    ui::button(r->_rect, "closeBtn", "", {460, 270, 0}, {70, 70}, [r] { r->OnHelpBtnClick("close"); });
+    lobby::captioned(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("back"); }), "<");
+    lobby::captioned(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("next"); }), ">");
+    lobby::captioned(ui::button(r->_rect, "closeBtn", "Caption", {460, 270, 0}, {70, 70}, [r] { r->OnHelpBtnClick("close"); }), "X");
 
     r->open();
     return r;

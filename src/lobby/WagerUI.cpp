@@ -3,6 +3,7 @@
 #include "core/GS.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "lobby/LobbyRequests.h"
 
 WagerUI* WagerUI::Inst = nullptr;
@@ -38,12 +39,12 @@ void WagerCell::onWagerClick() {
 
 WagerUI* WagerUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WagerUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f})->node();
+    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
     auto* w = root->addComponent<WagerUI>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
-    w->helpOBJ = ui::image(root, "helpOBJ", "ui/popupPanel", {0, 0, 0}, {560, 600})->node();
+    w->helpOBJ = lobby::panel(root, "helpOBJ", {0, 0, 0}, {560, 600})->node();
     w->helpOBJ->setLocalScale({0.5f, 0.5f, 1});
-    ui::button(w->helpOBJ, "closeBtn", "", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); });
+    lobby::captioned(ui::button(w->helpOBJ, "closeBtn", "Caption", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); }), "X");
     engine::Node* view = ui::node(w->helpOBJ, "scroller", {0, -20, 0}, {480, 500});
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     w->scroller = view->addComponent<engine::ScrollView>();
