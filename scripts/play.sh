@@ -49,7 +49,8 @@ run_headless() {
     echo "play: the headless client is not built yet (cardgame-headless); nothing to run without a display" >&2
     return 1
   fi
-  "$headless" "${flags[@]}"
+  # Nobody can click without a window: the headless client plays through the screens by itself.
+  "$headless" --bot "${flags[@]}"
 }
 
 if [ "$have_display" = 1 ]; then

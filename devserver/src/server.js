@@ -29,7 +29,13 @@ class GameServer {
     registerSocial(this);
 
     this.httpServer = http.createServer(makeRequestListener(this));
-    this.io = new SocketServer(this.httpServer, { serveClient: false, cors: { origin: false } });
+    // Engine.IO heartbeat: socket.io's own defaults unless the settings shorten them (e2e tests).
+    this.io = new SocketServer(this.httpServer, {
+      serveClient: false,
+      cors: { origin: false },
+      pingInterval: Math.round((this.settings.pingIntervalSeconds ?? 25) * 1000),
+      pingTimeout: Math.round((this.settings.pingTimeoutSeconds ?? 20) * 1000),
+    });
     this.io.on('connection', (socket) => this.connected(socket));
   }
 

@@ -22,6 +22,8 @@ const kEnvNumbers = {
   ROBOT_WAIT: 'robotWaitSeconds',
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
+  PING_INTERVAL: 'pingIntervalSeconds',
+  PING_TIMEOUT: 'pingTimeoutSeconds',
 };
 const kEnvStrings = {
   HOST: 'host',

@@ -1,5 +1,6 @@
 #include "app/SceneShots.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,10 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
+#include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
+#include "table/CardCell.h"
 
 namespace {
 
@@ -27,12 +30,17 @@ struct Recording {
     Json refused;
 };
 
-Recording loadRecording(const fs::path& file) {
+// newPlayer: the login answer's "new" flag, which opens the welcome popup over the lobby.
+Recording loadRecording(const fs::path& file, bool newPlayer = false) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read " + file.string());
     Json doc = Json::parse(in);
     Recording r;
-    for (auto& e : doc.at("events")) r.events.push_back(e);
+    for (auto& e : doc.at("events")) {
+        r.events.push_back(e);
+        if (e.value("en", "") == "GAME_LOGIN" && r.events.back()["data"].is_object())
+            r.events.back()["data"]["new"] = newPlayer;
+    }
     if (doc.contains("refused")) r.refused = doc["refused"];
     return r;
 }
@@ -51,10 +59,14 @@ class SceneRun {
         std::map<std::string, engine::Preferences::Value> prefs{{"gameLanguage", languageIndex(req.lang)}};
         if (signedIn) prefs["session"] = 1LL;  // a guest signed in before: the login replays at start
         o.services.preferences = std::make_unique<engine::MemoryPreferences>(std::move(prefs));
-        o.services.phone = std::make_unique<engine::RecordingPhoneBridge>();
+        auto phone = std::make_unique<engine::RecordingPhoneBridge>();
+        // A phone that granted the microphone and camera before: no permission alert over the lobby.
+        phone->granted = {DashboardUI::kMicrophone, DashboardUI::kCamera};
+        o.services.phone = std::move(phone);
         o.build = BuildSettings::load(BuildSettings::defaultPath());
         o.build.isDirect = true;  // no configuration request
         o.build.isEncrypt = false;
+        o.build.isDebugLog = false;
         auto socket = std::make_unique<net::FakeSocket>();
         socket_ = socket.get();
         socket_->setAutoAccept(serverUp);
@@ -94,17 +106,20 @@ class SceneRun {
         engine::Vec3 w = n->worldPosition();
         engine::Vec2 p = e.view().worldToScreen({w.x, w.y});
         engine::Node* hit = e.input().hitTest(p);
-        if (!hit || !(hit == n || n->isAncestorOf(hit))) return false;
+        if (!hit || !(hit == n || n->isAncestorOf(hit))) {
+            e.log().info("scene: " + name + " is covered by " + (hit ? hit->path() : std::string("nothing")));
+            return false;
+        }
         e.input().pointerDown(p);
         e.input().pointerUp(p);
         advance(kFrame);
         return true;
     }
     // Pushes the events from `next` on up to and including the n-th one named `name`.
-    void pushThrough(const Recording& r, const std::string& name, int n = 1) {
+    void pushThrough(const Recording& r, const std::string& name, int n = 1, double gap = 0.1) {
         while (next_ < r.events.size()) {
             const Json& e = r.events[next_++];
-            push(e);
+            push(e, gap);
             if (e.value("en", "") == name && --n == 0) return;
         }
     }
@@ -127,14 +142,34 @@ std::string needState(UIState s, const char* what) {
 }
 
 std::string tableScene(SceneRun& run, const fs::path& events, const char* file, const std::string& last,
-                       int n, double settle) {
-    Recording r = loadRecording(events / file);
+                       int n, double settle, bool newPlayer = false) {
+    Recording r = loadRecording(events / file, newPlayer);
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(1.0);
     run.pushThrough(r, last, n);
     run.advance(settle);
     return needState(UIState::Play, "table");
+}
+
+// The recorded login answer, then time for the dashboard to open.
+void signIn(SceneRun& run, const fs::path& events, bool newPlayer = false) {
+    Recording r = loadRecording(events / "game4.json", newPlayer);
+    run.advance(1.0);
+    run.pushThrough(r, "GAME_LOGIN");
+    run.advance(2.0);
+}
+
+// "" when a node of that name is on screen (active, not scaled to zero up the tree).
+std::string shownNode(const std::string& name) {
+    engine::Engine* e = engine::Engine::current();
+    engine::Node* n = e ? e->root()->findDescendant(name) : nullptr;
+    if (!n) return name + " is not part of this build";
+    for (const engine::Node* p = n; p; p = p->parent()) {
+        engine::Vec3 s = p->localScale();
+        if (!p->activeSelf() || s.x == 0 || s.y == 0) return name + " did not open";
+    }
+    return "";
 }
 
 struct SceneDef {
@@ -190,11 +225,51 @@ const std::map<std::string, SceneDef>& scenes() {
         {"dashboard",
          {true, true,
           [](SceneRun& run, const fs::path& events) {
-              Recording r = loadRecording(events / "game4.json");
-              run.advance(1.0);
-              run.pushThrough(r, "GAME_LOGIN");
-              run.advance(2.0);
+              signIn(run, events);
               return needState(UIState::Dashboard, "dashboard");
+          }}},
+        {"welcome",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              // A new player's first table greets him.
+              std::string missing = tableScene(run, events, "game4.json", "RTS", 1, 1.5, true);
+              return missing.empty() ? shownNode("WelcomePopup") : missing;
+          }}},
+        {"chooser",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("PlayNowBtn")) return std::string("no play button on the dashboard");
+              run.advance(0.8);
+              return shownNode("privateObj");  // stake and table size of a public table
+          }}},
+        {"private",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("PrivateTableBtn"))
+                  return std::string("no private table button on the dashboard");
+              run.advance(0.8);
+              return shownNode("privateMain");
+          }}},
+        {"join",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("PrivateTableBtn"))
+                  return std::string("no private table button on the dashboard");
+              run.advance(0.8);
+              if (!run.click("joinBtn")) return std::string("no join button on the private table screen");
+              run.advance(0.8);
+              return shownNode("joinObj");
+          }}},
+        {"rules",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("helpBtn")) return std::string("no help button on the dashboard");
+              run.advance(0.8);
+              return shownNode("RulesScript");
           }}},
         {"table4",
          {true, true,
@@ -275,4 +350,54 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
         shot.error = e.what();
     }
     return shot;
+}
+
+std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,
+                                             const std::string& eventsDir) {
+    fs::path events = eventsDir.empty() ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
+                                        : fs::path(eventsDir);
+    std::vector<DealFrameSample> samples;
+    for (int i = 0; i < runs; ++i) {
+        SceneShotRequest req{"deal", "en", width, height, {}, eventsDir};
+        SceneRun run(req, true, true);
+        Recording r = loadRecording(events / "game5.json");
+        run.advance(1.0);
+        run.pushThrough(r, "GAME_LOGIN");
+        run.advance(1.0);
+        run.pushThrough(r, "UC");
+        run.advance(0.5);
+        engine::Engine& eng = run.client().engine();
+        engine::OffscreenTarget target(width, height, text);
+        engine::SceneRenderer renderer(eng.sprites().assetDir());
+        renderer.draw(eng.scene(), eng.view(), target.canvas());  // pictures and text are made once
+        run.pushThrough(r, "SDC", 1, 0);                          // the deal starts on the next frame
+        std::map<const engine::Node*, engine::Vec3> last;
+        bool turnSent = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            run.advance(kFrame);
+            if (!turnSent && frame == 3) {  // the first turn follows the deal at once: its ring runs
+                run.pushThrough(r, "UTS", 1, 0);
+                turnSent = true;
+            }
+            int moving = 0;
+            std::map<const engine::Node*, engine::Vec3> now;
+            for (CardCell* c : eng.root()->getComponentsInChildren<CardCell>()) {
+                engine::Vec3 p = c->node()->worldPosition();
+                auto it = last.find(c->node());
+                if (it != last.end() && (p - it->second).length() > 0.5f) ++moving;
+                now[c->node()] = p;
+            }
+            last = std::move(now);
+            auto start = std::chrono::steady_clock::now();
+            renderer.draw(eng.scene(), eng.view(), target.canvas());
+            target.flush();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (frame > 0) {
+                if (moving == 0 && frame > 10) break;
+                samples.push_back({ms, moving});
+            }
+        }
+    }
+    return samples;
 }

@@ -30,3 +30,12 @@ const std::vector<std::string>& sceneNames();
 
 // Builds and draws the scene. Unavailable: the screens it needs are not part of this build.
 SceneShot shootScene(const SceneShotRequest& request, engine::TextRenderer& text);
+
+// The benchmark of a table frame during the deal: 5 seats, the first turn's ring running, the
+// cards flying from the deck. One sample per frame from the deal's start until no card moves.
+struct DealFrameSample {
+    double drawMilliseconds;  // drawing and finishing the frame on the software renderer
+    int cardsInFlight;        // card views that moved since the previous frame
+};
+std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,
+                                             const std::string& eventsDir = {});

@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Template.h"
 #include "net/Config.h"
 #include "net/Json.h"
 #include "profile/LocalizationData.h"
@@ -27,6 +28,7 @@ class Engine;
 class Node;
 class SoundSource;
 }  // namespace engine
+class WinUI;
 
 enum class UIState {
     None = 0,
@@ -136,6 +138,12 @@ class GS {
     std::vector<CardPicture> OriginalCard;
     CardDeck deck;
     CardColor card_colors;
+    // Card play: the tap broadcast every card view of the hand listens to, the single taps on
+    // playable cards since start, and the result screen's template (src/table/).
+    engine::Signal<std::string> OnCardTap;
+    void CardTap(const std::string& name) { OnCardTap(name); }
+    int32_t _Count = 0;
+    engine::Template<WinUI> winPrefeb;
     bool isPrivate = false;
     bool isSound = true;
     bool isVibrate = true;
@@ -194,9 +202,13 @@ class GS {
     // --- card operations (src/table/GSCards.cpp) ---
     void ShuffleCardAssign();
     CARD* getCardFromDeck(const std::string& cardName) const { return deck.getCardFromDeck(cardName); }
-    std::optional<CardList> GetSortedJsonArr(const Json& cardsArr) const { return deck.GetSortedJsonArr(cardsArr); }
+    std::optional<CardList> GetSortedJsonArr(const Json& cardsArr) const {
+        return deck.GetSortedJsonArr(cardsArr);
+    }
     static CardList& SortCardList(CardList& list) { return ::SortCardList(list); }
-    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) { return ::SortCardCellList(list); }
+    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
+        return ::SortCardCellList(list);
+    }
     static TableColor HexToColor(const std::string& hex) { return ::HexToColor(hex); }
 
     // Calls a screen hook; an empty one leaves a log line naming it and does nothing else.
@@ -247,6 +259,11 @@ class GS {
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
     // PreLoader: the text while the configuration is retried.
     std::function<void(const std::string& text)> showLoadingText;
+    // One reachability request; the callback says whether it finished without an error. The
+    // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
+    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
+    // Every error envelope, after its alert, for any screen that waits on an answer.
+    engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
 
     // Server events reach the router through this list (it is its only subscriber).
     std::vector<std::function<void(const Json&)>> OnSocketResponse;
@@ -286,12 +303,6 @@ class GS {
     engine::Engine* engine_ = nullptr;
     engine::Node* node_ = nullptr;  // holds the sounds and the probe routine
 
-  public:
-    // One reachability request; the callback says whether it finished without an error. The
-    // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
-    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
-
-  private:
     struct Registration {
         HandlerId id;
         std::string eventName;

@@ -46,6 +46,7 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
             net::log("[SocketIO] server error (no alert wired): " + message);
         }
         if (onErrorEnvelope) onErrorEnvelope(name, message);
+        ErrorEnvelopeArrived(name, message);
         return;
     }
     if (name == "RJT") return;

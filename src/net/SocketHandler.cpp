@@ -61,29 +61,37 @@ engine::Routine SocketHandler::startRoutine() {
     if (isDirect) {
         DirectConect();
     } else {
-        co_await ChooseServer();
+        engine::Routine choose = ChooseServer();
+        co_await choose;
     }
 }
 
 engine::Routine SocketHandler::ChooseServer() {
     const std::string address = _versionUrls[serverIndex()];
     engine::WebOp op = engine_->web().get(address);
-    // NOTE: GCC 12 destroys a capturing lambda made inside a co_await expression twice; name it.
-    auto finished = engine::waitUntil([op] { return op->done(); });
-    co_await finished;
-    const engine::WebResponse& response = op->response();
+    // NOTE: the awaiter is built outside the co_await: GCC 12 destroys a temporary closure
+    // with non-trivial captures twice when it sits in the co_await expression.
+    auto answered = engine::waitUntil([op] { return op->done(); });
+    co_await answered;
+    if (applyConfigAnswer(op->response())) co_return;
+    engine::Routine fallback = AdvanceWWWRequest(address, "choose");
+    co_await fallback;
+}
+
+// NOTE: the routines keep their locals few and trivial; the work with strings is done here.
+bool SocketHandler::applyConfigAnswer(const engine::WebResponse& response) {
     std::string error = response.error;
     if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
     if (error.empty()) {
-        std::string why;
-        if (auto config = net::parseJson(response.body, &why); config && config->is_object()) {
+        auto config = net::parseJson(response.body);
+        if (config && config->is_object()) {
             DataSplit(*config);
-            co_return;
+            return true;
         }
         error = "the configuration is not a JSON object";
     }
     net::log("### ChooseServer ### Err : " + error);
-    co_await AdvanceWWWRequest(address, "choose");
+    return false;
 }
 
 engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::string kind) {
@@ -94,20 +102,24 @@ engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::strin
         auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
         auto answered = engine::waitUntil([request] { return request->poll().has_value(); });
         co_await answered;
-        net::PlainHttpGet::Result result = *request->poll();
-        if (!result.body.empty()) {
-            if (kind != "choose") co_return;
-            std::string why;
-            auto config = net::parseJson(result.body, &why);
-            if (config && config->is_object()) {
-                DataSplit(*config);
-                co_return;
-            }
-            result.error = "the configuration is not a JSON object";
-        }
-        net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
-                 (result.error.empty() ? std::string("empty answer") : result.error));
+        if (applyFallbackAnswer(*request, kind, attempt)) co_return;
     }
+}
+
+bool SocketHandler::applyFallbackAnswer(net::PlainHttpGet& request, const std::string& kind, int attempt) {
+    net::PlainHttpGet::Result result = *request.poll();
+    if (!result.body.empty()) {
+        if (kind != "choose") return true;
+        auto config = net::parseJson(result.body);
+        if (config && config->is_object()) {
+            DataSplit(*config);
+            return true;
+        }
+        result.error = "the configuration is not a JSON object";
+    }
+    net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
+             (result.error.empty() ? std::string("empty answer") : result.error));
+    return false;
 }
 
 void SocketHandler::DataSplit(const Json& config) {

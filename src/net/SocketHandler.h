@@ -18,6 +18,10 @@
 
 namespace engine {
 class Engine;
+struct WebResponse;
+}  // namespace engine
+namespace net {
+class PlainHttpGet;
 }
 
 class SocketHandler {
@@ -75,6 +79,8 @@ public:
 private:
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
+    bool applyConfigAnswer(const engine::WebResponse& response);
+    bool applyFallbackAnswer(net::PlainHttpGet& request, const std::string& kind, int attempt);
     engine::Routine initLater();
     void run(engine::Routine routine);
 

@@ -8,6 +8,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "engine/input/PointerEvents.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "table/CARD.h"
@@ -18,7 +20,12 @@ class Image;
 class SoundSource;
 }  // namespace engine
 
-class CardCell : public engine::Behaviour {
+class CardCell : public engine::Behaviour,
+                 public engine::PointerEnterHandler,
+                 public engine::PointerClickHandler,
+                 public engine::BeginDragHandler,
+                 public engine::DragHandler,
+                 public engine::EndDragHandler {
 public:
     static CardCell* Inst;  // the most recently created card view
 
@@ -52,9 +59,29 @@ public:
     void OppCardDistribute(engine::Vec3 target, double delay);
     void FinishAnim();
 
+    // --- touch handling and throwing (CardCellTouch.cpp) ---
+    void onPointerEnter(const engine::PointerEvent& e) override;
+    void onPointerClick(const engine::PointerEvent& e) override;
+    void onBeginDrag(const engine::PointerEvent&) override {}
+    void onDrag(const engine::PointerEvent&) override {}
+    void onEndDrag(const engine::PointerEvent& e) override;
+    // Every view hears every tap: the tapped card toggles, any other raised card goes down.
+    void OncardTap(const std::string& name);
+    void CardUp();
+    void CardDown();
+    void updateCardPosition(float y);
+    void onCompleteCardAnim();
+    void ThrowCard();
+
 protected:
     void awake() override;
+    void onDestroy() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
+    // A click or a swipe may throw: the view takes touches, the card is playable, it is our turn.
+    bool mayThrow() const;
     CARD emptyCard_;
+    engine::Signal<std::string>::Id tapSlot_ = 0;
 };

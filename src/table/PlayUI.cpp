@@ -161,6 +161,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     ui->inviteBtnObj->setActive(false);
 
     ui->registerEvents();
+    ui->setUpCardPlay();
     ui->OnGameLocalization(static_cast<int>(GS::Inst->gameLanguage));
     return ui;
 }

@@ -21,6 +21,7 @@
 #include "net/Json.h"
 #include "table/CardList.h"
 #include "table/TableHook.h"
+#include "table/TableRandom.h"
 
 namespace engine {
 class Button;
@@ -52,6 +53,9 @@ struct PlayUIHooks {
     TableHook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
     TableHook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
     TableHook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
+    TableHook<void(int kind)> playVoiceSFX{"PlayUI.PlayVoiceSFX"};
+    TableHook<void()> playTableVideo{"PlayUI.PlayVideo"};
+    TableHook<void()> showInterstitial{"AdsManager.ShowInterstitial"};
 };
 
 class PlayUI : public engine::Behaviour {
@@ -167,6 +171,25 @@ public:
     void SetHighCardShadow();
     void UpdateUserCards();
 
+    // --- card play (PlayUIPlay.cpp), pickups and won hands (PlayUIHands.cpp), result (WinUI.cpp) ---
+    engine::Template<> goldenBlastShower;
+    TableRandom random;
+    // Registers "throwCard", "setCards", "handWon" and "userWinner"; called once by create().
+    void setUpCardPlay();
+    void UserPickThrowCard(const std::string& name);
+    void OnThrowCard(const Json& data);
+    void UserThrowCard(SPlayer* seat, const std::string& name);
+    void OppPlayerThrowCard(SPlayer* seat, const std::string& name);
+    // A recorded voice clip: 0 a win, 1 a pickup, 2 the highest card thrown.
+    void PlayVoiceSFX(int kind) { hooks.playVoiceSFX(kind); }
+    // A play was sent and its "throwCard" has not come back: the screen takes no touches.
+    bool throwPending() const { return throwPending_; }
+    engine::Routine PlayerSetCards(Json data);
+    engine::Routine PlayerHandWon(Json data);
+    void WinnerDeclare(const Json& data);
+    void GenerateBlastShower();
+    void ClearBlastShower();
+
 protected:
     void awake() override;
     void onDestroy() override;
@@ -177,4 +200,5 @@ private:
     std::vector<int> handlerIds_;
     int openUiSlot_ = -1;
     int languageSlot_ = -1;
+    bool throwPending_ = false;
 };

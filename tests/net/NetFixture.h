@@ -25,19 +25,23 @@ protected:
         return s;
     }
 
-    void build(bool encrypt) {
+    // `init`: connect at once, as after the configuration; otherwise the test drives start-up.
+    void build(bool encrypt, bool init = true, BuildSettings settings = testSettings(false)) {
         handler.reset();
         gs = std::make_unique<GS>();
-        auto settings = testSettings(encrypt);
+        settings.isEncrypt = encrypt;
         gs->EncKeyString = settings.EncKeyString;
         gs->EncIvString = settings.EncIvString;
         gs->deviceId = [] { return std::string("device-1"); };
         gs->hideLoadingIndicator = [this] { ++loaderHides; };
         gs->showServerAlert = [this](const std::string& m) { alerts.push_back(m); };
         gs->loginUser = [this] { ++loginCalls; };
+        gs->isReachable = true;
+        gs->networkReported = [this] { return phoneHasNetwork; };
         auto socket = std::make_unique<net::FakeSocket>();
         fake = socket.get();
         handler = std::make_unique<SocketHandler>(&world.engine(), std::move(socket), settings);
+        if (!init) return;
         fake->setAutoAccept(true);
         handler->Init();
         world.frame();
@@ -64,6 +68,7 @@ protected:
     std::unique_ptr<GS> gs;
     std::unique_ptr<SocketHandler> handler;
     net::FakeSocket* fake = nullptr;
+    bool phoneHasNetwork = true;
     int loaderHides = 0;
     int loginCalls = 0;
     std::vector<std::string> alerts;

@@ -32,12 +32,28 @@ function decrypt(b64) {
   return Buffer.concat([d.update(Buffer.from(b64, "base64")), d.final()]).toString("utf8");
 }
 
+// Plain HTTP answers besides socket.io: the configuration object and the reachability probe.
+// Each path answers from a queue of {status, body}; the last entry repeats.
+const answers = { "/config": [{ status: 404, body: "" }], "/ping": [{ status: 200, body: "ok" }] };
+function onRequest(req, res) {
+  const path = req.url.split("?")[0];
+  report({ ev: "http", path });
+  const queue = answers[path];
+  if (!queue) {
+    res.writeHead(404).end();
+    return;
+  }
+  const a = queue.length > 1 ? queue.shift() : queue[0];
+  if (a.hang) return; // never answers
+  res.writeHead(a.status, { "Content-Type": "application/json" }).end(a.body);
+}
+
 let httpServer;
 if (opts.tls) {
   const [cert, key] = opts.tls.split(",");
-  httpServer = https.createServer({ cert: fs.readFileSync(cert), key: fs.readFileSync(key) });
+  httpServer = https.createServer({ cert: fs.readFileSync(cert), key: fs.readFileSync(key) }, onRequest);
 } else {
-  httpServer = http.createServer();
+  httpServer = http.createServer(onRequest);
 }
 const io = new Server(httpServer, {
   pingInterval: Number(opts.pingInterval),
@@ -100,6 +116,10 @@ readline.createInterface({ input: process.stdin }).on("line", (line) => {
       break;
     case "encrypt":
       report({ ev: "encrypted", text: encrypt(cmd.text) });
+      break;
+    case "answers": // {"cmd":"answers","path":"/config","list":[{"status":500,"body":""},...]}
+      answers[cmd.path] = cmd.list;
+      report({ ev: "answersSet", path: cmd.path });
       break;
     case "count":
       report({ ev: "count", count: io.engine.clientsCount });

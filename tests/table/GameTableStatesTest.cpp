@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<SeatSpec> dealtSeats(TableWorld& world, int count) {
+std::vector<SeatSetup> dealtSeats(TableWorld& world, int count) {
     auto seats = world.seats(count);
     auto hands = TableWorld::hands(count);
     for (int si = 0; si < count; ++si) seats[static_cast<size_t>(si)].cards = hands[static_cast<size_t>(si)];

@@ -70,7 +70,7 @@ TEST(TableEntry, GtOpensTheTableAndReadsTheRecord) {
 
 TEST(TableEntry, GtWithoutTheLocalPlayerKeepsOwnSeatZero) {
     TableWorld world;
-    std::vector<SeatSpec> others = world.seats(4, 9);  // nobody is "me"
+    std::vector<SeatSetup> others = world.seats(4, 9);  // nobody is "me"
     world.serverSends("GT", TableWorld::table(4, others));
     EXPECT_EQ(world.gs()._myDetail.si, 0);
     for (int si = 0; si < 4; ++si) EXPECT_EQ(world.seat(si)->posSeatIndex, si);
@@ -101,7 +101,7 @@ TEST(TableEntry, JoinForATakenSeatIsIgnoredAndActiveComesFromS) {
     world.serverSends("GT", TableWorld::table(4, {seats[0], seats[1]}));
     EXPECT_TRUE(world.seat(0)->isActive);
     EXPECT_FALSE(world.seat(1)->isActive);
-    SeatSpec other = seats[2];
+    SeatSetup other = seats[2];
     other.si = 1;
     other.name = "Intruder";
     world.serverSends("JT", TableWorld::seatEntry(other));
@@ -125,7 +125,7 @@ TEST(TableEntry, RobotTakeoverKeepsTheSeat) {
     EXPECT_EQ(seat->profilePic->reference(), "computer");
     EXPECT_FALSE(seat->videoSurface->activeSelf());
     // A later join for that seat index is ignored.
-    SeatSpec newcomer = world.seats(4)[2];
+    SeatSetup newcomer = world.seats(4)[2];
     newcomer.name = "Newcomer";
     world.serverSends("JT", TableWorld::seatEntry(newcomer));
     EXPECT_EQ(world.seat(2)->_player.username, "Computer");

@@ -11,27 +11,27 @@ TableWorld::TableWorld(Setup setup, const std::string& playerId) : ClientWorld(s
     serverSends("GAME_LOGIN", Json{{"_id", playerId}, {"userName", "Me"}, {"chips", 5000}}, Json{{"token", "tok"}});
 }
 
-std::vector<SeatSpec> TableWorld::seats(int count, int mine) const {
-    std::vector<SeatSpec> out;
+std::vector<SeatSetup> TableWorld::seats(int count, int mine) const {
+    std::vector<SeatSetup> out;
     for (int si = 0; si < count; ++si) {
-        SeatSpec spec;
-        spec.si = si;
+        SeatSetup setup;
+        setup.si = si;
         std::string number = std::to_string(si);
-        spec.id = si == mine ? std::string(kMe) : std::string("p").append(number);
-        spec.name = si == mine ? std::string("Me") : std::string("Player").append(number);
-        out.push_back(spec);
+        setup.id = si == mine ? std::string(kMe) : std::string("p").append(number);
+        setup.name = si == mine ? std::string("Me") : std::string("Player").append(number);
+        out.push_back(setup);
     }
     return out;
 }
 
-Json TableWorld::seatEntry(const SeatSpec& seat) {
+Json TableWorld::seatEntry(const SeatSetup& seat) {
     Json cards = Json::array();
     for (const auto& c : seat.cards) cards.push_back(c);
     return Json{{"_id", seat.id}, {"si", seat.si},         {"name", seat.name}, {"pp", "3"},
                 {"chips", seat.chips}, {"isRobot", seat.robot}, {"s", seat.s},       {"cards", cards}};
 }
 
-Json TableWorld::table(int maxSeat, const std::vector<SeatSpec>& seats, const Json& extra) {
+Json TableWorld::table(int maxSeat, const std::vector<SeatSetup>& seats, const Json& extra) {
     Json pi = Json::array();
     for (const auto& s : seats) pi.push_back(seatEntry(s));
     Json data{{"_id", "table-1"}, {"tblBootedAmount", 100}, {"minPoint", -100}, {"maxPoint", 100},

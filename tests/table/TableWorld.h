@@ -13,7 +13,7 @@
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 
-struct SeatSpec {
+struct SeatSetup {
     int si = 0;
     std::string id;
     std::string name;
@@ -35,10 +35,10 @@ public:
     PlayUI& ui() { return *PlayUI::Inst; }
 
     // Seats 0..count-1; seat `mine` is the local player's, the others "p<si>".
-    std::vector<SeatSpec> seats(int count, int mine = 0) const;
-    static Json seatEntry(const SeatSpec& seat);
+    std::vector<SeatSetup> seats(int count, int mine = 0) const;
+    static Json seatEntry(const SeatSetup& seat);
     // A "GT" payload for a table of `maxSeat` seats.
-    static Json table(int maxSeat, const std::vector<SeatSpec>& seats, const Json& extra = Json::object());
+    static Json table(int maxSeat, const std::vector<SeatSetup>& seats, const Json& extra = Json::object());
     // Thirteen cards for each of `count` seats, dealt from a sorted deck in turn.
     static std::vector<std::vector<std::string>> hands(int count, int perSeat = 13);
     // An "SDC" payload dealing `hands` to seats 0..n-1.

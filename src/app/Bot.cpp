@@ -1,0 +1,257 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Client.h"
+#include "core/AlertUI.h"
+#include "core/GS.h"
+#include "core/LoginUI.h"
+#include "core/PreLoader.h"
+#include "core/UiBuild.h"
+#include "engine/Engine.h"
+#include "engine/scene/Widgets.h"
+#include "lobby/DashboardUI.h"
+#include "lobby/PrivateUI.h"
+#include "lobby/StakeLadder.h"
+#include "table/CardCell.h"
+#include "table/PlayUI.h"
+
+namespace {
+
+constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
+constexpr int kMaxRefusals = 20;
+constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
+
+bool visible(const engine::Node* n) {
+    for (const engine::Node* p = n; p; p = p->parent()) {
+        if (!p->activeInHierarchy()) return false;
+        const engine::Vec3 s = p->localScale();
+        if (s.x == 0 || s.y == 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Bot::Bot(Client& client, BotOptions options)
+    : client_(client), options_(std::move(options)), random_(options_.seed) {
+    updateSub_ = client_.engine().onUpdate.connect([this](double) { onFrame(); });
+    GS& gs = client_.gs();
+    subscriber_ = gs.OnSocketResponse.size();
+    gs.OnSocketResponse.push_back([this](const Json& obj) { onEvent(obj); });
+}
+
+Bot::~Bot() {
+    client_.engine().onUpdate.disconnect(updateSub_);
+    GS& gs = client_.gs();
+    if (subscriber_ < gs.OnSocketResponse.size()) gs.OnSocketResponse[subscriber_] = nullptr;
+}
+
+void Bot::fail(const std::string& why) {
+    if (outcome_ != Outcome::Playing) return;
+    outcome_ = Outcome::Failed;
+    failure_ = why;
+}
+
+void Bot::onEvent(const Json& obj) {
+    if (!obj.is_object() || !obj.contains("data") || !obj["data"].is_object()) return;
+    const Json& envelope = obj["data"];
+    const std::string en = GS::checkSTRINGParseAndGetValue(envelope, "en", "");
+    const std::string status = GS::checkSTRINGParseAndGetValue(envelope, "status", "");
+    if (status == "error" || !envelope.contains("status")) {
+        if (++refusals_ > kMaxRefusals) fail("the server refused " + std::to_string(refusals_) + " requests");
+        return;
+    }
+    if (en == "GT") {
+        seated_ = true;
+        everSeated_ = true;
+    } else if (en == "userWinner" && seated_) {
+        ++games_;
+    } else if (en == "leaveTable" || en == "leaveRoom") {
+        const Json empty = Json::object();
+        const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
+        if (en == "leaveRoom" || GS::checkSTRINGParseAndGetValue(d, "uid", "") == client_.gs()._myDetail._id) {
+            seated_ = false;
+            if (leaving_ && games_ >= options_.games) outcome_ = Outcome::Done;
+        }
+    }
+}
+
+void Bot::onFrame() {
+    if (outcome_ != Outcome::Playing) return;
+    const double now = client_.engine().clock().realTime();
+    if (secondTapAt_ >= 0 && now >= secondTapAt_) {
+        secondTapAt_ = -1;
+        tapAt(secondTap_);
+        return;
+    }
+    if (secondTapAt_ >= 0 || now < nextTouch_) return;
+    if (act()) nextTouch_ = now + options_.touchGap;
+}
+
+bool Bot::act() {
+    if (actAlert()) return true;
+    switch (client_.gs().currentState) {
+        case UIState::Login: return actLogin();
+        case UIState::Dashboard: return actDashboard();
+        case UIState::Play: return actTable();
+        default: return false;
+    }
+}
+
+bool Bot::actAlert() {
+    AlertUI* a = AlertUI::Inst;
+    if (!a || !ui::shown(a->node())) return false;
+    // An answered alert fades out; touching it again would restart the fade.
+    const double now = client_.engine().clock().realTime();
+    if (now < alertAnsweredAt_ + kAlertFade) return true;
+    alertAnsweredAt_ = now;
+    if (a->bgAlert && a->bgAlert->activeInHierarchy()) return tap(find(a->bgAlert, "OKBtn"), "OKBtn");
+    if (a->exitAlert && a->exitAlert->activeInHierarchy()) {
+        // Only the table exit we asked for is confirmed; a quit question is answered no.
+        const bool ours = leaving_ && a->exitKind() == AlertUI::ExitKind::LeaveTable;
+        return tap(find(a->exitAlert, ours ? "YESBtn" : "NOBtn"), ours ? "YESBtn" : "NOBtn");
+    }
+    if (a->videoAlert && a->videoAlert->activeInHierarchy()) return tap(find(a->videoAlert, "CancelBtn"), "CancelBtn");
+    // Permissions asked for are granted, as a player who wants the table's voice would.
+    if (a->permissionAlert && a->permissionAlert->activeInHierarchy())
+        return tap(find(a->permissionAlert, "continueBtn"), "continueBtn");
+    return false;
+}
+
+bool Bot::actLogin() {
+    if (PreLoader::Inst && PreLoader::Inst->isShown()) return false;
+    LoginUI* login = LoginUI::Inst;
+    return login && tap(find(login->node(), "GuestBtn"), "GuestBtn");
+}
+
+bool Bot::actDashboard() {
+    DashboardUI* dash = DashboardUI::Inst;
+    if (!dash) return false;
+    if (everSeated_ && !seated_ && games_ >= options_.games) {
+        outcome_ = Outcome::Done;
+        return false;
+    }
+    if (PreLoader::Inst && PreLoader::Inst->isShown()) return false;
+    if (engine::Node* chooser = find(dash->node(), "PrivateUI")) return actChooser(chooser);
+    // The welcome popup, the bonus wheel and the like close through their own buttons.
+    for (const char* close : {"closeBtn", "CloseBtn", "OKBtn", "collectBtn"}) {
+        engine::Node* n = find(dash->node(), close);
+        if (n && n->parent() != dash->node() && tap(n, close)) return true;
+    }
+    const char* mode = options_.privateTable.empty() ? "PlayNowBtn" : "PrivateTableBtn";
+    return tap(find(dash->node(), mode), mode);
+}
+
+bool Bot::actChooser(engine::Node* chooser) {
+    auto shown = [&](const char* name) {
+        engine::Node* n = find(chooser, name);
+        return n && visible(n) ? n : nullptr;
+    };
+    if (engine::Node* main = shown("privateMain")) {
+        const bool create = options_.privateTable == "create";
+        return tap(find(main, create ? "createBtn" : "joinBtn"), create ? "createBtn" : "joinBtn");
+    }
+    if (engine::Node* join = shown("joinObj")) {
+        engine::Node* fieldNode = find(join, "joinCodeField");
+        auto* field = fieldNode ? fieldNode->getComponent<engine::TextField>() : nullptr;
+        if (!field) return false;
+        if (field->text() != options_.privateTable) {
+            if (!field->focused()) return tap(fieldNode, "joinCodeField");
+            // Typed on the keyboard: whatever the field holds is erased first.
+            engine::InputDispatcher& in = client_.engine().input();
+            for (size_t i = 0; i < field->text().size(); ++i) in.backspace();
+            in.typeText(options_.privateTable);
+            return true;
+        }
+        return tap(find(join, "joinTableBtn"), "joinTableBtn");
+    }
+    engine::Node* seatsPanel = shown("privateObj");
+    if (!seatsPanel) return false;
+    engine::Node* sliderNode = find(seatsPanel, "betSlider");
+    auto* slider = sliderNode ? sliderNode->getComponent<engine::Slider>() : nullptr;
+    if (!slider) return false;
+    const auto& ladder = client_.gs()._BetValues;
+    int want = 0;
+    if (options_.stake > 0) {
+        auto it = std::find(ladder.begin(), ladder.end(), options_.stake);
+        if (it == ladder.end()) {
+            fail("stake " + std::to_string(options_.stake) + " is not on the table chooser's ladder");
+            return false;
+        }
+        want = static_cast<int>(it - ladder.begin());
+        if (want > static_cast<int>(slider->maxValue())) {
+            fail("the chooser does not offer stake " + std::to_string(options_.stake) + " for " +
+                 std::to_string(static_cast<long long>(client_.gs()._myDetail.chips)) + " chips");
+            return false;
+        }
+    }
+    if (static_cast<int>(std::lround(slider->value())) != want) {
+        // Press the track where that index lies: the slider spans the node's width.
+        const float range = slider->maxValue() - slider->minValue();
+        const float t = range > 0 ? (static_cast<float>(want) - slider->minValue()) / range : 0;
+        const engine::Vec3 c = sliderNode->worldPosition();
+        const float x = c.x - sliderNode->size().x / 2 + t * sliderNode->size().x;
+        if (say) say("bot slide stake-index=" + std::to_string(want));
+        return tapAt(client_.engine().view().worldToScreen({x, c.y}));
+    }
+    const char* seats = options_.seats == 5 ? "5PlayerBtn" : "4PlayerBtn";
+    return tap(find(seatsPanel, seats), seats);
+}
+
+bool Bot::actTable() {
+    PlayUI* table = PlayUI::Inst;
+    if (!table) return false;
+    // The result screen: continue, always (leaving is the back button's job).
+    for (const char* name : {"continueBtn", "ContinueBtn"}) {
+        engine::Node* n = find(table->node(), name);
+        if (n && visible(n)) return tap(n, name);
+    }
+    if (games_ >= options_.games) {
+        if (!leaving_ && say) say("bot leaving games=" + std::to_string(games_));
+        leaving_ = true;
+        return table->backBtn && tap(table->backBtn->node(), "backBtn");
+    }
+    if (!table->isMyTurn || table->isDistribution) return false;
+    std::vector<CardCell*> playable;
+    for (CardCell* c : table->UserCards)
+        if (c && c->isAbleToclick && c->card_Btn && c->card_Btn->interactable() && touchable(c->node()))
+            playable.push_back(c);
+    if (playable.empty()) return false;
+    CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
+    const engine::Vec3 w = pick->node()->worldPosition();
+    const engine::Vec2 at = client_.engine().view().worldToScreen({w.x, w.y});
+    if (say) say("bot throw card=" + pick->_card->card_name);
+    tapAt(at);
+    secondTap_ = at;
+    secondTapAt_ = client_.engine().clock().realTime() + kDoubleTapGap;
+    ++thrown_;
+    return true;
+}
+
+engine::Node* Bot::find(engine::Node* from, const std::string& name) const {
+    if (!from) return nullptr;
+    return from->findDescendant(name);
+}
+
+bool Bot::touchable(engine::Node* node) const {
+    if (!node || node->isDestroyed() || !visible(node)) return false;
+    const engine::Vec3 w = node->worldPosition();
+    engine::Node* hit = client_.engine().input().hitTest(client_.engine().view().worldToScreen({w.x, w.y}));
+    return hit && (hit == node || node->isAncestorOf(hit));
+}
+
+bool Bot::tap(engine::Node* node, const char* what) {
+    if (!touchable(node)) return false;
+    if (what && say) say(std::string("bot tap=") + what);
+    const engine::Vec3 w = node->worldPosition();
+    return tapAt(client_.engine().view().worldToScreen({w.x, w.y}));
+}
+
+bool Bot::tapAt(engine::Vec2 screen) {
+    engine::InputDispatcher& in = client_.engine().input();
+    in.pointerDown(screen);
+    in.pointerUp(screen);
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The bot: plays as a person would, through the client's own screens. It looks at what the
+// screens show (the current screen, open panels, which cards of the hand are clickable) and
+// touches nodes through the engine's input dispatcher, the same path a finger takes.
+//
+// Decisions:
+// - Every action is a queued press and release at the centre of a node that the hit test says is
+//   the front-most target there; a covered or hidden node is not touched, the bot waits.
+// - A card is thrown by a double tap (two clicks 0.1 s apart) on a card whose button the client
+//   marked clickable; which card is a seeded random pick among those.
+// - The bot does not pace itself after the server: turn times, countdowns and the result screen
+//   are the client's own; it only keeps a short pause between two touches.
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "net/Json.h"
+
+class Client;
+namespace engine {
+class Node;
+}
+
+struct BotOptions {
+    int games = 1;
+    int seats = 4;
+    long long stake = 0;       // 0: the lowest stake of the ladder
+    std::string privateTable;  // "", "create" or a table code
+    uint32_t seed = 1;
+    double touchGap = 0.25;    // real seconds between two touches
+};
+
+class Bot {
+  public:
+    enum class Outcome { Playing, Done, Failed };
+
+    Bot(Client& client, BotOptions options);
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    Outcome outcome() const { return outcome_; }
+    const std::string& failure() const { return failure_; }
+    int gamesFinished() const { return games_; }
+    int cardsThrown() const { return thrown_; }
+    // A line for the printer: what the bot just did ("bot tap=PlayNowBtn").
+    std::function<void(const std::string&)> say;
+
+  private:
+    void onFrame();
+    void onEvent(const Json& obj);
+    bool act();
+    bool actLogin();
+    bool actDashboard();
+    bool actChooser(engine::Node* chooser);
+    bool actTable();
+    bool actAlert();
+    // Queues a press and release on the node when it can be touched there; false otherwise.
+    bool tap(engine::Node* node, const char* what = nullptr);
+    bool tapAt(engine::Vec2 screen);
+    bool touchable(engine::Node* node) const;
+    engine::Node* find(engine::Node* from, const std::string& name) const;
+    void fail(const std::string& why);
+
+    Client& client_;
+    BotOptions options_;
+    std::mt19937 random_;
+    uint64_t updateSub_ = 0;
+    size_t subscriber_ = 0;
+    Outcome outcome_ = Outcome::Playing;
+    std::string failure_;
+    double nextTouch_ = 0;
+    double alertAnsweredAt_ = -100;
+    int games_ = 0;
+    int thrown_ = 0;
+    bool seated_ = false;
+    bool leaving_ = false;
+    bool everSeated_ = false;
+    int refusals_ = 0;
+    // The second half of a double tap waiting for its moment.
+    engine::Vec2 secondTap_{};
+    double secondTapAt_ = -1;
+    std::string pendingCard_;
+    double throwSentAt_ = -1;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Command line of the headless client (cardgame-headless). Scripts rely on these names.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HeadlessFlags {
+    std::string configUrl;     // --config-url: replaces the chosen entry of _versionUrls
+    std::string directUrl;     // --direct URL: direct mode with that Socket.IO address
+    std::string settingsFile;  // --settings: the build settings file
+    std::string dataDir;       // --data-dir: preferences and files of this client
+    bool bot = false;          // --bot: play through the screens
+    int games = 1;             // --games N: games to finish before leaving the table
+    int seats = 4;             // --seats 4|5
+    long long stake = 0;       // --stake N: 0 takes the lowest stake of the ladder
+    std::string privateTable;  // --private create|CODE
+    std::string logLevel = "info";  // --log-level debug|info
+    double timeoutSeconds = 0;      // --timeout S: a bot that has not finished by then fails (0: never)
+    std::string statsFile;          // --stats FILE: per-play round trips and frame figures, JSON
+    bool help = false;
+    // --name=value settings overrides (BuildSettings::applyOverrides).
+    std::vector<std::string> overrides;
+};
+
+struct HeadlessFlagsResult {
+    std::optional<HeadlessFlags> flags;
+    std::string error;
+};
+// Fails with a message for an unknown flag, a missing or malformed value.
+HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args);
+std::string headlessUsage();

@@ -1,0 +1,9 @@
+#include "table/TableRandom.h"
+
+#include <random>
+
+int TableRandom::Range(int lo, int hi) const {
+    if (range) return range(lo, hi);
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<int>(lo, hi)(generator);
+}
