@@ -355,7 +355,7 @@ private:
             case sio::SioType::Disconnect: return end(boost::system::error_code(), "server disconnected", true);
             case sio::SioType::Event: {
                 if (state_ != State::Open) return;
-                auto event = sio::eventOf(*packet);
+                auto event = sio::eventOf(std::move(*packet));
                 if (!event) {
                     impl_.pushLog("event dropped: data is not [name, argument]");
                     return;
