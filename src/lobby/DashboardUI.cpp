@@ -68,8 +68,10 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
-    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, engine::Color{0.2f, 0.22f, 0.25f, 1})->setRaycastTarget(false);
-    d->levelProgress = ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, engine::Color{1, 0.8f, 0.2f, 1});
+    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, engine::Color{0.2f, 0.22f, 0.25f, 1})
+        ->setRaycastTarget(false);
+    d->levelProgress =
+        ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, engine::Color{1, 0.8f, 0.2f, 1});
     d->levelProgress->setRaycastTarget(false);
     d->levelProgress->setFillMethod(engine::FillMethod::Horizontal);
     d->levelProgress->setFillAmount(0);
@@ -80,12 +82,14 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
     engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {480, 310, 0}, {70, 70}, click("help"));
     help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
-    engine::Button* setting = ui::button(root, "settingBtn", "settingLbl", {590, 310, 0}, {110, 70}, click("setting"));
+    engine::Button* setting =
+        ui::button(root, "settingBtn", "settingLbl", {590, 310, 0}, {110, 70}, click("setting"));
     setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
 
     // The two ways to a table.
     ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
-    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(1); });
+    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220},
+               [d] { d->OnPlaymodeClick(1); });
 
     // Timed bonus, bottom left: the countdown, or the ready label.
     engine::Button* bonus = ui::button(root, "bonusBtn", "", {-520, -250, 0}, {200, 110}, click("bonus"));
@@ -111,8 +115,10 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});
     d->notificationRef = ui::node(root, "notificationRef", {0, 250, 0}, {600, 90});
 
-    d->helpPrefeb = engine::Template<RulesScript>([](engine::Node* parent) { return RulesScript::Create(parent); });
-    d->privatePrefeb = engine::Template<PrivateUI>([](engine::Node* parent) { return PrivateUI::Create(parent); });
+    d->helpPrefeb =
+        engine::Template<RulesScript>([](engine::Node* parent) { return RulesScript::Create(parent); });
+    d->privatePrefeb =
+        engine::Template<PrivateUI>([](engine::Node* parent) { return PrivateUI::Create(parent); });
 
     // Start: the store shown, free chips hidden, the labels from the catalogue.
     d->storeBtn->node()->setActive(true);
@@ -127,7 +133,8 @@ void DashboardUI::awake() {
     GS* gs = GS::Inst;
     if (!gs) return;
     screenSub_ = gs->OnOpenUI.connect([this](const std::string& screen) { OpenDashboardUI(screen); });
-    languageSub_ = gs->OnUpdateLangauge.connect([this](GameLanguage language) { OnGameLocalization(language); });
+    languageSub_ =
+        gs->OnUpdateLangauge.connect([this](GameLanguage language) { OnGameLocalization(language); });
     focusSub_ = engine::input().onFocus.connect([this](bool focus) { OnApplicationFocus(focus); });
     gs->hooks.DashboardDataUI = [this] { DashboardDataUI(); };
     gs->hooks.StartCollectChipTimer = [this](int seconds) { StartCollectChipTimer(seconds); };
@@ -202,7 +209,9 @@ void DashboardUI::registerEvents() {
     });
 }
 
-bool DashboardUI::isShown() const { return ui::shown(node()); }
+bool DashboardUI::isShown() const {
+    return ui::shown(node());
+}
 
 void DashboardUI::OpenDashboardUI(const std::string& screen) {
     GS* gs = GS::Inst;
@@ -327,15 +336,21 @@ void DashboardUI::LoadSuccessPlay() {
     GS::OpenScreenUI("PlayUI");
 }
 
-void DashboardUI::OpenProfile(const Json& data) { callEntry("OpenProfile", entries.OpenProfile, node(), data); }
+void DashboardUI::OpenProfile(const Json& data) {
+    callEntry("OpenProfile", entries.OpenProfile, node(), data);
+}
 
 void DashboardUI::openLeaderboard(const std::string& type, const Json& data) {
     callEntry("openLeaderboard", entries.openLeaderboard, node(), type, data);
 }
 
-void DashboardUI::openShop(const Json& data) { callEntry("openShop", entries.openShop, node(), data); }
+void DashboardUI::openShop(const Json& data) {
+    callEntry("openShop", entries.openShop, node(), data);
+}
 
-void DashboardUI::OpenBuddiesUI(const Json& data) { callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data); }
+void DashboardUI::OpenBuddiesUI(const Json& data) {
+    callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data);
+}
 
 void DashboardUI::ShowNotification(const Json& data) {
     callEntry("ShowNotification", entries.ShowNotification, data);
@@ -345,11 +360,17 @@ void DashboardUI::ShowNotificationArray(const Json& data) {
     callEntry("ShowNotificationArray", entries.ShowNotificationArray, data);
 }
 
-void DashboardUI::FIRED() { callEntry("FIRED", entries.FIRED); }
+void DashboardUI::FIRED() {
+    callEntry("FIRED", entries.FIRED);
+}
 
-void DashboardUI::ReFired() { callEntry("ReFired", entries.ReFired); }
+void DashboardUI::ReFired() {
+    callEntry("ReFired", entries.ReFired);
+}
 
-void DashboardUI::UpdateUserChips(int64_t bonus) { startRoutine(collectBonusWhenConnected(bonus)); }
+void DashboardUI::UpdateUserChips(int64_t bonus) {
+    startRoutine(collectBonusWhenConnected(bonus));
+}
 
 engine::Routine DashboardUI::collectBonusWhenConnected(int64_t bonus) {
     co_await engine::waitRealtime(1.0);
@@ -439,9 +460,16 @@ void DashboardUI::OnGameLocalization(GameLanguage) {
     rateLbl->setText(texts.dashboard.RATE);
     GETFREECHIPS->setText(texts.store.GETFREECHIPS);
     // Captions the catalogue has no entries of their own for.
-    node()->findChild("settingBtn/settingLbl")->getComponent<engine::Label>()->setText(texts.settings.SETTINGS);
-    node()->findChild("PlayNowBtn/PlayNowLbl")->getComponent<engine::Label>()->setText(texts.privateTable.SELECTTABLE);
-    node()->findChild("PrivateTableBtn/PrivateTableLbl")
+    node()
+        ->findChild("settingBtn/settingLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.settings.SETTINGS);
+    node()
+        ->findChild("PlayNowBtn/PlayNowLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.privateTable.SELECTTABLE);
+    node()
+        ->findChild("PrivateTableBtn/PrivateTableLbl")
         ->getComponent<engine::Label>()
         ->setText(texts.privateTable.CreateTable + "\n" + texts.privateTable.JoinTable);
 }

@@ -50,7 +50,7 @@ struct DashboardEntries {
 };
 
 class DashboardUI : public engine::Behaviour {
-public:
+  public:
     static DashboardUI* Inst;
 
     // The template: builds the dashboard (hidden) under the parent and hands back its controller.
@@ -121,12 +121,12 @@ public:
     // Shown: scale one.
     bool isShown() const;
 
-protected:
+  protected:
     void awake() override;
     void update(double dt) override;
     void onDestroy() override;
 
-private:
+  private:
     engine::Routine collectBonusWhenConnected(int64_t bonus);
     void registerEvents();
     void stopCamera();

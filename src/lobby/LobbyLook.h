@@ -13,7 +13,8 @@ inline constexpr engine::Color kPanelColor{0.12f, 0.15f, 0.21f, 1};
 inline constexpr engine::Color kDimColor{0, 0, 0, 0.7f};
 
 // A popup's panel: a plain quad in the panel colour, so the buttons on it stand out.
-inline engine::Image* panel(engine::Node* parent, const std::string& name, engine::Vec3 position, engine::Vec2 size) {
+inline engine::Image* panel(engine::Node* parent, const std::string& name, engine::Vec3 position,
+                            engine::Vec2 size) {
     return ui::image(parent, name, "", position, size, kPanelColor);
 }
 

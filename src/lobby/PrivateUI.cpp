@@ -33,11 +33,14 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     // The create-or-join choice.
     p->privateMain = ui::node(root, "privateMain", {0, -20, 0}, {760, 380});
-    p->CreateTable = caption(ui::button(p->privateMain, "createBtn", "CreateTable", {-170, 40, 0}, {300, 120}, click("create")),
-                             "CreateTable");
-    p->JoinTable1 = caption(ui::button(p->privateMain, "joinBtn", "JoinTable1", {170, 40, 0}, {300, 120}, click("join")),
-                            "JoinTable1");
-    p->Close1 = caption(ui::button(p->privateMain, "closeBtn", "Close1", {0, -130, 0}, {220, 70}, click("close")), "Close1");
+    p->CreateTable = caption(
+        ui::button(p->privateMain, "createBtn", "CreateTable", {-170, 40, 0}, {300, 120}, click("create")),
+        "CreateTable");
+    p->JoinTable1 =
+        caption(ui::button(p->privateMain, "joinBtn", "JoinTable1", {170, 40, 0}, {300, 120}, click("join")),
+                "JoinTable1");
+    p->Close1 = caption(
+        ui::button(p->privateMain, "closeBtn", "Close1", {0, -130, 0}, {220, 70}, click("close")), "Close1");
 
     // The stake and seat chooser.
     p->privateObj = ui::node(root, "privateObj", {0, -20, 0}, {760, 380});
@@ -48,7 +51,8 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->betSlider = slider->addComponent<engine::Slider>();
     p->betSlider->setWholeNumbers(true);
     p->betSlider->onValueChanged = [p](float value) { p->OnSliderValueChange(value); };
-    engine::Image* handle = ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, engine::Color{1, 0.8f, 0.2f, 1});
+    engine::Image* handle =
+        ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, engine::Color{1, 0.8f, 0.2f, 1});
     handle->setRaycastTarget(false);
     p->betValueTxt = ui::label(p->privateObj, "betValueTxt", "", {0, 15, 0}, {300, 50}, 36);
     p->_4PLAYER = caption(ui::button(p->privateObj, "4PlayerBtn", "_4PLAYER", {-150, -80, 0}, {240, 100},
@@ -57,24 +61,31 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->_5PLAYER = caption(ui::button(p->privateObj, "5PlayerBtn", "_5PLAYER", {150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(5); }),
                           "_5PLAYER");
-    lobby::captioned(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {70, 70}, click("privateclose")), "X");
+    lobby::captioned(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {70, 70},
+                                click("privateclose")),
+                     "X");
 
     // The code entry.
     p->joinObj = ui::node(root, "joinObj", {0, -20, 0}, {760, 380});
     p->ENTERPRIVATETABLECODE = ui::label(p->joinObj, "ENTERPRIVATETABLECODE", "", {0, 120, 0}, {600, 40}, 30);
-    engine::Node* field = ui::image(p->joinObj, "joinCodeField", "ui/textField", {0, 40, 0}, {420, 70})->node();
+    engine::Node* field =
+        ui::image(p->joinObj, "joinCodeField", "ui/textField", {0, 40, 0}, {420, 70})->node();
     p->joinCodeField = field->addComponent<engine::TextField>();
-    p->JoinTable2 = caption(ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {-130, -90, 0}, {220, 80}, click("jointable")),
-                            "JoinTable2");
-    p->Close2 = caption(ui::button(p->joinObj, "joinCloseBtn", "Close2", {130, -90, 0}, {220, 80}, click("joinclose")),
-                        "Close2");
+    p->JoinTable2 = caption(
+        ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {-130, -90, 0}, {220, 80}, click("jointable")),
+        "JoinTable2");
+    p->Close2 = caption(
+        ui::button(p->joinObj, "joinCloseBtn", "Close2", {130, -90, 0}, {220, 80}, click("joinclose")),
+        "Close2");
     p->joinObj->setActive(false);
 
     p->open();
     return p;
 }
 
-bool PrivateUI::privateMode() const { return GS::Inst->isPrivate; }
+bool PrivateUI::privateMode() const {
+    return GS::Inst->isPrivate;
+}
 
 void PrivateUI::open() {
     GS* gs = GS::Inst;
@@ -151,7 +162,8 @@ void PrivateUI::OnPlayOptionsClick(int seats) {
     gs->PlaySFX(0);
     gs->_tableInfo._varient = Varient::normal;
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    const Json payload = tableChoicePayload(stakeAt(gs->_BetValues, betIndex), seats, varientName(gs->_tableInfo._varient));
+    const Json payload =
+        tableChoicePayload(stakeAt(gs->_BetValues, betIndex), seats, varientName(gs->_tableInfo._varient));
     gs->SocketHandler_OnSocketEmit(privateMode() ? "createPrivateTable" : "selectTableAndJoin", payload);
     node()->destroy();
 }

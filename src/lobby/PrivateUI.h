@@ -9,7 +9,7 @@
 #include "engine/scene/Widgets.h"
 
 class PrivateUI : public engine::Behaviour {
-public:
+  public:
     // The template: builds the screen under the parent (the dashboard) and opens it in the mode
     // that GS::isPrivate names.
     static PrivateUI* Create(engine::Node* parent);
@@ -39,7 +39,7 @@ public:
     void OnPlayOptionsClick(int seats);
     void OnSliderValueChange(float value);
 
-private:
+  private:
     void open();
     void close();
     bool privateMode() const;

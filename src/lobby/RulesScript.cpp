@@ -12,13 +12,15 @@ namespace {
 constexpr engine::Vec2 kPageSize{900, 430};
 
 // The pages area: hands the start and end of each touch on it to the screen.
-class RulesSwipeArea : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
-public:
+class RulesSwipeArea : public engine::Component,
+                       public engine::PointerDownHandler,
+                       public engine::PointerUpHandler {
+  public:
     explicit RulesSwipeArea(RulesScript* screen) : screen_(screen) {}
     void onPointerDown(const engine::PointerEvent& e) override { screen_->touchBegan(e.position); }
     void onPointerUp(const engine::PointerEvent& e) override { screen_->touchEnded(e.position); }
 
-private:
+  private:
     RulesScript* screen_;
 };
 
@@ -26,7 +28,8 @@ private:
 
 RulesScript* RulesScript::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "RulesScript", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.75f})->node();
+    engine::Node* blur =
+        ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.75f})->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
     r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();
@@ -47,9 +50,11 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
     for (int i = 0; i < pageCount; ++i) {
         engine::Node* pageNode = ui::node(content, "Page" + std::to_string(i),
                                           {left + kPageSize.x * static_cast<float>(i), 0, 0}, kPageSize);
-        const RulesPage* text = i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
+        const RulesPage* text =
+            i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
         ui::label(pageNode, "title", text ? text->title : "", {0, 170, 0}, {840, 60}, 38);
-        engine::Label* body = ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
+        engine::Label* body =
+            ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
         body->setAlignment(engine::TextAlign::Top);
     }
 
@@ -58,9 +63,15 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
         r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "",
                                       {dotsLeft + 40.0f * static_cast<float>(i), -230, 0}, {22, 22}));
     }
-    lobby::captioned(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("back"); }), "<");
-    lobby::captioned(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("next"); }), ">");
-    lobby::captioned(ui::button(r->_rect, "closeBtn", "Caption", {460, 270, 0}, {70, 70}, [r] { r->OnHelpBtnClick("close"); }), "X");
+    lobby::captioned(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 70},
+                                [r] { r->OnHelpBtnClick("back"); }),
+                     "<");
+    lobby::captioned(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 70},
+                                [r] { r->OnHelpBtnClick("next"); }),
+                     ">");
+    lobby::captioned(ui::button(r->_rect, "closeBtn", "Caption", {460, 270, 0}, {70, 70},
+                                [r] { r->OnHelpBtnClick("close"); }),
+                     "X");
 
     r->open();
     return r;
@@ -93,9 +104,13 @@ void RulesScript::close() {
     engine::tweens().scale(_rect, {0, 0, 0}, 0.6).onComplete([this] { node()->destroy(); });
 }
 
-float RulesScript::scrollOf(float p) const { return noOfPage > 0 ? p / noOfPage : 0; }
+float RulesScript::scrollOf(float p) const {
+    return noOfPage > 0 ? p / noOfPage : 0;
+}
 
-void RulesScript::moveRuleScreen(float position) { sb->setHorizontalNormalizedPosition(position); }
+void RulesScript::moveRuleScreen(float position) {
+    sb->setHorizontalNormalizedPosition(position);
+}
 
 void RulesScript::scrollTo(float position) {
     // A new flip replaces one still running, so two tweens never pull the pages apart.
@@ -138,7 +153,9 @@ void RulesScript::touchEnded(engine::Vec2 screen) {
     scrollTo(page != lastPage ? scrollOf(page) : value);
 }
 
-void RulesScript::update(double) { recolorDots(); }
+void RulesScript::update(double) {
+    recolorDots();
+}
 
 void RulesScript::recolorDots() {
     for (size_t i = 0; i < Rounds.size(); ++i)

@@ -2,8 +2,8 @@
 
 #include "core/GS.h"
 #include "core/UiBuild.h"
-#include "lobby/LobbyLook.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/LobbyLook.h"
 
 WelcomePopup* WelcomePopup::Inst = nullptr;
 
@@ -17,7 +17,8 @@ WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
     w->popUp = lobby::panel(root, "popUp", w->bottomRef->localPosition(), {700, 420})->node();
     w->title = ui::label(w->popUp, "title", "", {0, 140, 0}, {640, 60}, 40);
     w->msg = ui::label(w->popUp, "msg", "", {0, 10, 0}, {620, 180}, 28);
-    engine::Button* close = ui::button(w->popUp, "closeBtn", "Caption", {0, -150, 0}, {220, 70}, [w] { w->OnUIBtnClick("close"); });
+    engine::Button* close = ui::button(w->popUp, "closeBtn", "Caption", {0, -150, 0}, {220, 70},
+                                       [w] { w->OnUIBtnClick("close"); });
 
     GS* gs = GS::Inst;
     w->title->setText(gs->_localData.welCome.Welcome + " " + gs->_myDetail.username);
@@ -27,7 +28,9 @@ WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
     return w;
 }
 
-void WelcomePopup::awake() { Inst = this; }
+void WelcomePopup::awake() {
+    Inst = this;
+}
 
 void WelcomePopup::onDestroy() {
     if (Inst == this) Inst = nullptr;

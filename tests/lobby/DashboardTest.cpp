@@ -2,11 +2,11 @@
 // events, camera backdrop, permissions and the reward collection.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
-#include "LobbyWorld.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST(DashboardCountdown, FirstTickShowsTheRemainder) {
         int seconds;
         const char* afterFirstTick;
     };
-    for (const Case& c : {Case{3725, "READY IN \n 01:02:04"}, Case{59, "READY IN \n 00:58"}, Case{61, "READY IN \n 01:00"}}) {
+    for (const Case& c :
+         {Case{3725, "READY IN \n 01:02:04"}, Case{59, "READY IN \n 00:58"}, Case{61, "READY IN \n 01:00"}}) {
         LobbyWorld world;
         world.signIn(LobbyWorld::loginData("asha", 2000, c.seconds));
         world.advance(0.99);
@@ -246,7 +247,9 @@ TEST(DashboardEvents, RoutedToTheirScreens) {
     std::vector<std::string> calls;
     DashboardEntries& e = world.dashboard().entries;
     e.OpenProfile = [&](engine::Node*, const Json& d) { calls.push_back("profile " + d.value("_id", "")); };
-    e.openLeaderboard = [&](engine::Node*, const std::string& type, const Json&) { calls.push_back("board " + type); };
+    e.openLeaderboard = [&](engine::Node*, const std::string& type, const Json&) {
+        calls.push_back("board " + type);
+    };
     e.openShop = [&](engine::Node*, const Json& d) { calls.push_back("shop " + d.dump()); };
     e.OpenBuddiesUI = [&](engine::Node*, const Json&) { calls.push_back("buddies"); };
     e.ShowNotification = [&](const Json&) { calls.push_back("note"); };
@@ -459,7 +462,8 @@ namespace {
 TEST(DashboardLanguage, LabelsFollowTheLanguageSwitch) {
     LobbyWorld world;
     world.signIn();
-    const LocalizationData hindi = LocalizationData::loadFile(std::string(CARDGAME_SOURCE_DIR) + "/assets/lang/Hindi.json");
+    const LocalizationData hindi =
+        LocalizationData::loadFile(std::string(CARDGAME_SOURCE_DIR) + "/assets/lang/Hindi.json");
     ASSERT_FALSE(hindi.dashboard.BUDDIES.empty());
     ASSERT_NE(hindi.dashboard.BUDDIES, "BUDDIES");
     world.gs().gameLanguage = GameLanguage::Hindi;

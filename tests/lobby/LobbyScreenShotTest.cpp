@@ -8,12 +8,12 @@
 #include <functional>
 #include <set>
 
+#include "LobbyWorld.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "lobby/RulesScript.h"
 #include "lobby/WelcomePopup.h"
-#include "LobbyWorld.h"
 
 namespace {
 
@@ -83,11 +83,12 @@ TEST(LobbyScreenShots, DrawInEveryLanguageWithoutMissingGlyphs) {
                 if (!l || !l->enabled() || item.alpha <= 0.001f || l->text().empty()) return;
                 ++labels;
                 for (const auto& m : text().missingGlyphs(l->text()))
-                    ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(m.codepoint) << " has no glyph in \""
-                                  << l->text() << "\"";
+                    ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(m.codepoint)
+                                  << " has no glyph in \"" << l->text() << "\"";
             });
             EXPECT_GT(labels, 3u);
-            const fs::path file = out / (std::string("lobby-") + screen.name + "-" + langs[language] + ".png");
+            const fs::path file =
+                out / (std::string("lobby-") + screen.name + "-" + langs[language] + ".png");
             EXPECT_TRUE(engine::saveBitmapPng(image, file.string())) << file;
         }
     }

@@ -1,9 +1,9 @@
 // The table chooser: both modes' panel flows, the stake slider and the requests it sends.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "core/PreLoader.h"
 #include "lobby/PrivateUI.h"
-#include "LobbyWorld.h"
 
 namespace {
 
@@ -13,12 +13,15 @@ struct Chooser {
     PrivateUI* ui = nullptr;
     std::vector<std::string> analytics;
 
-    Chooser(int mode, std::vector<int32_t> ladder = {100, 500, 1000, 5000}, double chips = 2000, double boot = 0) {
+    Chooser(int mode, std::vector<int32_t> ladder = {100, 500, 1000, 5000}, double chips = 2000,
+            double boot = 0) {
         world.signIn(LobbyWorld::loginData("asha", chips));
         world.gs()._BetValues = std::move(ladder);
         world.gs()._tableInfo.boot_amount = boot;
         world.clearRequests();
-        world.gs().hooks.analytics = [this](const std::string& name, const Json&) { analytics.push_back(name); };
+        world.gs().hooks.analytics = [this](const std::string& name, const Json&) {
+            analytics.push_back(name);
+        };
         EXPECT_TRUE(world.click(mode == 1 ? "Dashboard/PrivateTableBtn" : "Dashboard/PlayNowBtn"));
         ui = world.find("Dashboard/PrivateUI")->getComponent<PrivateUI>();
         world.advance(0.3);
@@ -122,7 +125,8 @@ TEST(TableChooser, PrivateModeCreatesATableOfFiveSeats) {
     ASSERT_TRUE(chooser.click("privateMain/createBtn"));
     chooser.ui->betSlider->setValue(1);
     ASSERT_TRUE(chooser.click("privateObj/5PlayerBtn"));
-    EXPECT_EQ(chooser.world.lastPayload("createPrivateTable").dump(), R"({"bv":500,"ms":5,"_ip":1,"gameType":"normal"})");
+    EXPECT_EQ(chooser.world.lastPayload("createPrivateTable").dump(),
+              R"({"bv":500,"ms":5,"_ip":1,"gameType":"normal"})");
     EXPECT_TRUE(chooser.world.requestsNamed("selectTableAndJoin").empty());
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
