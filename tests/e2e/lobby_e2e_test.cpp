@@ -95,8 +95,8 @@ TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
     PrivateUI* ui = chooser(c);
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->betSlider->maxValue(), 5);
-    ASSERT_TRUE(c.world().drag(ui->betSlider->node(), {-600, 0}));
-    ui->betSlider->setValue(2);
+    // The third stake sits at 40 % of the slider's width, 10 % left of its centre.
+    ASSERT_TRUE(c.world().drag(ui->betSlider->node(), {-0.1f * ui->betSlider->node()->size().x, 0}));
     EXPECT_EQ(ui->betValueTxt->text(), "500");
     ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
 
