@@ -200,13 +200,6 @@ void DashboardUI::registerEvents() {
     }
     on("winnerNotification", [this](const Json& envelope) { ShowNotification(dataOf(envelope)); });
     on("winnerNotificationList", [this](const Json& envelope) { ShowNotificationArray(dataOf(envelope)); });
-    on("tableList", [](const Json& envelope) {
-        if (auto stakes = readTableList(dataOf(envelope))) {
-            GS::Inst->tableList = std::move(*stakes);
-        } else {
-            engine::log().warn("[Dashboard] tableList dropped: an element is not a whole number");
-        }
-    });
 }
 
 bool DashboardUI::isShown() const {

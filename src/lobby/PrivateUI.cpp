@@ -17,6 +17,17 @@ engine::Label* caption(engine::Button* button, const char* name) {
 
 }  // namespace
 
+void PrivateUI::RegisterEvents(GS& gs) {
+    gs.registerHandler("tableList", [](const Json& envelope) {
+        const Json& data = envelope.contains("data") ? envelope["data"] : Json();
+        if (auto stakes = readTableList(data)) {
+            GS::Inst->tableList = std::move(*stakes);
+        } else {
+            engine::log().warn("[PrivateUI] tableList dropped: an element is not a whole number");
+        }
+    });
+}
+
 PrivateUI* PrivateUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "PrivateUI", {0, 0, 0}, ui::kCanvasSize);
     auto* p = root->addComponent<PrivateUI>();

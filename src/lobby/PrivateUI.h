@@ -5,6 +5,7 @@
 // "GT" (or its error alert) answers on the dashboard.
 #include <string>
 
+#include "core/GS.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 
@@ -34,6 +35,10 @@ class PrivateUI : public engine::Behaviour {
     engine::Label* _4PLAYER = nullptr;
     engine::Label* _5PLAYER = nullptr;
     engine::Label* ENTERPRIVATETABLECODE = nullptr;
+
+    // The chooser's event, which may come while no chooser is open: "tableList" replaces
+    // GS::tableList. Registered once for the run.
+    static void RegisterEvents(GS& gs);
 
     void OnUiClick(const std::string& code);
     void OnPlayOptionsClick(int seats);

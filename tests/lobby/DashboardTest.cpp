@@ -301,16 +301,6 @@ TEST(DashboardEvents, EveryCollectBonusBurstsAHundredChips) {
     EXPECT_EQ(world.dashboard().chipsBlast->emittedTotal() - before, 200u);
 }
 
-TEST(DashboardEvents, TableListReplacesTheStoredStakes) {
-    LobbyWorld world;
-    world.signIn();
-    world.serverSends("tableList", Json::array({100, "250", 5000000000LL}));
-    EXPECT_EQ(world.gs().tableList, (std::vector<int64_t>{100, 250, 5000000000LL}));
-    // A list with an unreadable element is dropped whole.
-    world.serverSends("tableList", Json::array({1, "x"}));
-    EXPECT_EQ(world.gs().tableList.size(), 3u);
-}
-
 // --- camera backdrop ---
 
 TEST(DashboardCamera, NoCameraShowsTheParticles) {

@@ -185,4 +185,14 @@ TEST(TableChooser, ServerErrorLeavesThePlayerOnTheDashboard) {
     EXPECT_FALSE(PreLoader::Inst->isShown());
 }
 
+TEST(TableChooser, TableListReplacesTheStoredStakes) {
+    LobbyWorld world;
+    world.signIn();
+    world.serverSends("tableList", Json::array({100, "250", 5000000000LL}));
+    EXPECT_EQ(world.gs().tableList, (std::vector<int64_t>{100, 250, 5000000000LL}));
+    // A list with an unreadable element is dropped whole.
+    world.serverSends("tableList", Json::array({1, "x"}));
+    EXPECT_EQ(world.gs().tableList.size(), 3u);
+}
+
 }  // namespace
