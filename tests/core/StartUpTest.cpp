@@ -52,6 +52,14 @@ TEST(StartUp, StoredSwitchesAndLanguageAreRead) {
     EXPECT_EQ(gs.session, GameSession::gmail);
 }
 
+TEST(StartUp, StoredValuesOutsideTheirRangeCountAsMissing) {
+    ClientWorld world({.preferences = {{"gameLanguage", 7LL}, {"session", 9LL}}});
+    EXPECT_EQ(world.gs().gameLanguage, GameLanguage::English);
+    EXPECT_EQ(world.prefs().getInt("gameLanguage", -1), 0);
+    EXPECT_EQ(world.gs().session, GameSession::None);
+    EXPECT_EQ(world.gs().currentState, UIState::Login);
+}
+
 TEST(StartUp, CataloguesAndDefaults) {
     ClientWorld world;
     GS& gs = world.gs();
