@@ -61,7 +61,9 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
 
     // Player panel, top left.
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
-    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90});
+    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
+                        ->node()
+                        ->addComponent<PictureStandIn>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
@@ -234,7 +236,7 @@ void DashboardUI::DashboardDataUI() {
 }
 
 void DashboardUI::ImageUpdate() {
-    callEntry("LoadPicture", entries.LoadPicture, profilePic, GS::Inst->_myDetail.profilePicUrl, false);
+    profilePic->LoadIMG(GS::Inst->_myDetail.profilePicUrl, false);
 }
 
 void DashboardUI::UpdateLevelProgress() {

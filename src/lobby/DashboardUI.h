@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
+#include "table/PictureStandIn.h"
 
 // Entry points into screens that other work builds; each names the operation it stands for.
 struct DashboardEntries {
@@ -41,8 +42,6 @@ struct DashboardEntries {
     std::function<void(engine::Node* parent)> OpenLevelUp;
     // The toast of a "collectBonus" event.
     std::function<void(const Json& data)> CollectBonusToast;
-    // Loads a picture reference into a picture view (the remote-image view).
-    std::function<void(engine::Image* view, const std::string& picture, bool isRobot)> LoadPicture;
     // The chip label of an open profile screen that shows the local player.
     std::function<void()> RefreshProfileChips;
 };
@@ -61,7 +60,7 @@ public:
     engine::Image* rawimage = nullptr;
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
-    engine::Image* profilePic = nullptr;
+    PictureStandIn* profilePic = nullptr;
     engine::Node* notificationParent = nullptr;
     engine::Node* notificationRef = nullptr;
     engine::Node* ParticlesObj = nullptr;

@@ -35,6 +35,10 @@ void CardCell::awake() {
     if (_sound) _clips = _sound->clips;
 }
 
+void CardCell::onDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
 void CardCell::ShowFace() {
     if (_card && _card->card_sprite.sprite()) card_Img->setSprite(_card->card_sprite.sprite());
 }

@@ -219,3 +219,16 @@ TEST(Helpers, ScaleTextureIsBilinear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUp, TheConfigurationSwitchesTheLogViewer) {
+    ClientWorld::Setup setup;
+    setup.config["FRONTEND_LOG"] = 1;
+    ClientWorld shown(setup);
+    EXPECT_TRUE(shown.gs().reporterObj->activeSelf());
+    ClientWorld hidden;
+    EXPECT_FALSE(hidden.gs().reporterObj->activeSelf());
+}
+
+}  // namespace

@@ -22,6 +22,8 @@ TEST(Dashboard, LoginAnswerOpensItWithThePlayer) {
     EXPECT_EQ(world.text("Dashboard/_userChip"), "12.35M");
     EXPECT_FLOAT_EQ(world.findComponent<engine::Image>("Dashboard/levelProgress")->fillAmount(), 0.45f);
     EXPECT_EQ(world.text("Dashboard/levelText"), "7");
+    EXPECT_EQ(world.dashboard().profilePic->reference(), "3");
+    EXPECT_FALSE(world.dashboard().profilePic->isRobo());
     EXPECT_EQ(world.lastPayload("levelBonus"), Json::object());
     // Labels from the catalogue.
     EXPECT_EQ(world.text("Dashboard/storeBtn/getChips"), "GET CHIPS");
