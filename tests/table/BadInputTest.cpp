@@ -107,6 +107,7 @@ TEST(BadInput, MutatedRecordedEventsNeverBreakTheTable) {
             }
         }
     }
+    RecordProperty("replayed", static_cast<int>(replayed));
     EXPECT_GT(replayed, 200u);
 }
 
@@ -139,6 +140,7 @@ TEST(BadInput, MutatedTableStatesAndLeavesNeverBreakTheTable) {
         SCOPED_TRACE(name + " then a normal game");
         expectStillWorks(world, TableWorld::kMe);
     }
+    RecordProperty("replayed", static_cast<int>(replayed));
     EXPECT_GT(replayed, 300u);
 }
 
