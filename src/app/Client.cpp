@@ -5,6 +5,8 @@
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/DashboardUI.h"
+#include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
@@ -71,7 +73,12 @@ void Client::build(ClientOptions options) {
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
-    PlayUI::create(screens_, &engine_->input());
+    DashboardUI* dashboard = DashboardUI::Create(screens_);
+    PlayUI* table = PlayUI::create(screens_, &engine_->input());
+    // The table reaches the lobby through its hooks.
+    table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
+    table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
+    table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
 }
 
 void Client::buildOverlays() {
