@@ -54,7 +54,12 @@ const char* sessionName(GameSession s) {
 
 }  // namespace
 
-std::string EventPrinter::quote(const std::string& value) {
+std::string EventPrinter::quote(const std::string& text) {
+    // A line stays a line: very long texts (a hostile server's) are cut, saying by how much.
+    constexpr size_t kMaxText = 200;
+    const std::string value =
+        text.size() > kMaxText ? text.substr(0, kMaxText) + "...(" + std::to_string(text.size() - kMaxText) + " more)"
+                               : text;
     bool plain = !value.empty();
     for (char c : value)
         if (c == ' ' || c == '"' || c == '=' || c == '\n' || c == '\r' || c == '\t' || c == '\\') plain = false;
