@@ -118,8 +118,9 @@ void EventPrinter::onEvent(const Json& obj) {
              quote(envelope.contains("message") ? str(envelope, "message") : "Nil"));
         return;
     }
-    const Json empty = Json::object();
-    const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
+    // An event without its record was dropped by the client (its log says so): nothing to show.
+    if (!envelope.contains("data") || !envelope["data"].is_object()) return;
+    const Json& d = envelope["data"];
     GS& gs = client_.gs();
 
     if (en == "GAME_LOGIN") {
