@@ -113,6 +113,18 @@ TEST(GameTableStates, TableVideoIsFetchedWhenNamed) {
     EXPECT_EQ(fetched, "http://127.0.0.1:7456/w.mp4");
 }
 
+TEST(TableScreen, EnteringSendsTheVariantAnalyticsEvent) {
+    TableWorld world;
+    std::vector<std::pair<std::string, Json>> events;
+    world.gs().hooks.analytics = [&](const std::string& name, const Json& params) {
+        events.push_back({name, params});
+    };
+    world.serverSends("GT", TableWorld::table(4, world.seats(4), Json{{"tblBootedAmount", 250}}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, "normal");
+    EXPECT_EQ(events[0].second, (Json{{"bootvalue", 250.0}}));
+}
+
 TEST(TableScreen, MusicIsMutedAtTheTableAndFollowsTheSettingAfterwards) {
     for (bool musicOn : {true, false}) {
         TableWorld world;
