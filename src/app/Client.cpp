@@ -6,6 +6,7 @@
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
@@ -74,6 +75,7 @@ void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
     DashboardUI* dashboard = DashboardUI::Create(screens_);
+    PrivateUI::RegisterEvents(*gs_);
     PlayUI* table = PlayUI::create(screens_, &engine_->input());
     // The table reaches the lobby through its hooks.
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
@@ -82,11 +84,6 @@ void Client::buildScreens() {
 }
 
 void Client::buildOverlays() {
-    // The on-screen log viewer; the configuration decides whether it shows.
-    auto* reporter = ui::node(overlays_, "reporterObj", {0, -260, 0}, {1240, 180});
-    ui::label(reporter, "Lines", "", {0, 0, 0}, {1240, 180}, 18);
-    reporter->setActive(false);
-    gs_->reporterObj = reporter;
     // The alert lies above the loading indicator: an error during a rejoin must stay answerable.
     NetworkPreLoader::Create(overlays_);
     PreLoader::Create(overlays_);

@@ -214,6 +214,7 @@ bool PlayUI::isShown() const { return node()->localScale() == engine::Vec3::one(
 void PlayUI::OpenPlayUI(const std::string& name) {
     if (name != "PlayUI") {
         node()->setLocalScale(engine::Vec3::zero());
+        cancelPendingThrow();
         return;
     }
     hooks.checkPermissions();

@@ -192,6 +192,8 @@ public:
     void PlayVoiceSFX(int kind) { hooks.playVoiceSFX(kind); }
     // A play was sent and its "throwCard" has not come back: the screen takes no touches.
     bool throwPending() const { return throwPending_; }
+    // Gives the touches back after a throw whose answer will not come (a new table, another screen).
+    void cancelPendingThrow();
     engine::Routine PlayerSetCards(Json data);
     engine::Routine PlayerHandWon(Json data);
     void WinnerDeclare(const Json& data);

@@ -42,6 +42,7 @@ void PlayUI::OnGameTable(const Json& data) {
     }
     GS* gs = GS::Inst;
     if (gs->BgSfx) gs->BgSfx->setMute(true);
+    cancelPendingThrow();
     ClearPlayTable();
 
     gs->_tableInfo = TableInfo(data);
