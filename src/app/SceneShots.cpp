@@ -53,7 +53,7 @@ int languageIndex(const std::string& lang) {
 class SceneRun {
   public:
     SceneRun(const SceneShotRequest& req, bool signedIn, bool serverUp)
-        : folders_(engine::Folders::temporary("scene")) {
+        : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
         std::map<std::string, engine::Preferences::Value> prefs{{"gameLanguage", languageIndex(req.lang)}};
@@ -94,7 +94,10 @@ class SceneRun {
     void advance(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) client_->step(kFrame);
     }
-    void push(const Json& envelope, double gap = 0.1) {
+    void push(Json envelope, double gap = 0.1) {
+        // The login answer names the player's language, as the server would for this player.
+        if (envelope.value("en", "") == "GAME_LOGIN" && envelope["data"].is_object())
+            envelope["data"]["lang"] = lang_;
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
     }
@@ -126,6 +129,7 @@ class SceneRun {
 
   private:
     engine::Folders folders_;
+    std::string lang_;
     net::FakeSocket* socket_ = nullptr;
     std::unique_ptr<Client> client_;
     size_t next_ = 0;
