@@ -137,6 +137,9 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
         seenRequests();
         return gs->_config.has_value();
     }));
+    // The last report may reach us after its answer did; no frame has passed since.
+    if (requestTimes.size() < 5 && peer->waitFor([](const Json& r) { return r.value("ev", "") == "http"; }, 3s))
+        requestTimes.push_back(world.clock().realTime());
     ASSERT_EQ(requestTimes.size(), 5u);
     // The engine's request, then the fallback after 1, 2, 4 and 8 seconds. The frames run on while
     // the real server answers, so a gap may be longer by that answer's time, never shorter.
