@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/Client.h"
 #include "core/AlertUI.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
-constexpr int kMaxRefusals = 20;
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
 
 bool visible(const engine::Node* n) {
@@ -60,10 +60,16 @@ void Bot::onEvent(const Json& obj) {
     const std::string en = GS::checkSTRINGParseAndGetValue(envelope, "en", "");
     const std::string status = GS::checkSTRINGParseAndGetValue(envelope, "status", "");
     if (status == "error" || !envelope.contains("status")) {
-        if (++refusals_ > kMaxRefusals) fail("the server refused " + std::to_string(refusals_) + " requests");
+        // Counted, not fatal: a refusal leaves the screens as they were and the bot tries again.
+        ++refusals_;
         return;
     }
-    if (en == "GT") {
+    if (en == "GAME_LOGIN") {
+        // A login answer that names no table: whatever table we sat at is gone (a server restart).
+        const Json empty = Json::object();
+        const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
+        if (GS::checkSTRINGParseAndGetValue(d, "tbid", "").empty()) seated_ = false;
+    } else if (en == "GT") {
         seated_ = true;
         everSeated_ = true;
     } else if (en == "userWinner" && seated_) {
@@ -83,7 +89,8 @@ void Bot::onFrame() {
     const double now = client_.engine().clock().realTime();
     if (secondTapAt_ >= 0 && now >= secondTapAt_) {
         secondTapAt_ = -1;
-        tapAt(secondTap_);
+        // The raised card moved a little: touch it where it is now.
+        if (auto at = touchPoint(secondTap_.get())) tapAt(*at);
         return;
     }
     if (secondTapAt_ >= 0 || now < nextTouch_) return;
@@ -208,6 +215,13 @@ bool Bot::actTable() {
         engine::Node* n = find(table->node(), name);
         if (n && visible(n)) return tap(n, name);
     }
+    // A popup over the table (the welcome of a new player) is closed the way it offers.
+    if (engine::Node* popup = find(table->node(), "WelcomePopup"); popup && visible(popup)) {
+        const double now = client_.engine().clock().realTime();
+        if (now < popupClosedAt_ + kAlertFade) return true;  // still closing
+        popupClosedAt_ = now;
+        return tap(find(popup, "closeBtn"), "WelcomePopup/closeBtn");
+    }
     if (games_ >= options_.games) {
         if (!leaving_ && say) say("bot leaving games=" + std::to_string(games_));
         leaving_ = true;
@@ -218,13 +232,20 @@ bool Bot::actTable() {
     for (CardCell* c : table->UserCards)
         if (c && c->isAbleToclick && c->card_Btn && c->card_Btn->interactable() && touchable(c->node()))
             playable.push_back(c);
-    if (playable.empty()) return false;
+    if (playable.empty()) {
+        if (!table->UserCards.empty() && engine::log().level() == engine::LogLevel::Debug) {
+            CardCell* c = table->UserCards.front();
+            const engine::Vec3 w = c->node()->worldPosition();
+            engine::Node* hit = client_.engine().input().hitTest(client_.engine().view().worldToScreen({w.x, w.y}));
+            engine::log().debug("bot: no card to touch; first card " + c->node()->path() + " is under " +
+                                (hit ? hit->path() : std::string("nothing")));
+        }
+        return false;
+    }
     CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
-    const engine::Vec3 w = pick->node()->worldPosition();
-    const engine::Vec2 at = client_.engine().view().worldToScreen({w.x, w.y});
     if (say) say("bot throw card=" + pick->_card->card_name);
-    tapAt(at);
-    secondTap_ = at;
+    tapAt(*touchPoint(pick->node()));
+    secondTap_ = pick->node();
     secondTapAt_ = client_.engine().clock().realTime() + kDoubleTapGap;
     ++thrown_;
     return true;
@@ -235,18 +256,30 @@ engine::Node* Bot::find(engine::Node* from, const std::string& name) const {
     return from->findDescendant(name);
 }
 
-bool Bot::touchable(engine::Node* node) const {
-    if (!node || node->isDestroyed() || !visible(node)) return false;
-    const engine::Vec3 w = node->worldPosition();
-    engine::Node* hit = client_.engine().input().hitTest(client_.engine().view().worldToScreen({w.x, w.y}));
-    return hit && (hit == node || node->isAncestorOf(hit));
+std::optional<engine::Vec2> Bot::touchPoint(engine::Node* node) const {
+    if (!node || node->isDestroyed() || !visible(node)) return std::nullopt;
+    // The centre first, then other spots of the rectangle: in a fanned hand only a strip of each
+    // card shows, and a finger touches that strip.
+    const auto c = node->worldCorners();  // bottom-left, bottom-right, top-right, top-left
+    static constexpr float kU[] = {0.5f, 0.15f, 0.3f, 0.08f, 0.7f, 0.85f};
+    static constexpr float kV[] = {0.5f, 0.3f, 0.7f};
+    for (float v : kV)
+        for (float u : kU) {
+            const engine::Vec3 w = c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+            const engine::Vec2 screen = client_.engine().view().worldToScreen({w.x, w.y});
+            engine::Node* hit = client_.engine().input().hitTest(screen);
+            if (hit && (hit == node || node->isAncestorOf(hit))) return screen;
+        }
+    return std::nullopt;
 }
 
+bool Bot::touchable(engine::Node* node) const { return touchPoint(node).has_value(); }
+
 bool Bot::tap(engine::Node* node, const char* what) {
-    if (!touchable(node)) return false;
+    const auto at = touchPoint(node);
+    if (!at) return false;
     if (what && say) say(std::string("bot tap=") + what);
-    const engine::Vec3 w = node->worldPosition();
-    return tapAt(client_.engine().view().worldToScreen({w.x, w.y}));
+    return tapAt(*at);
 }
 
 bool Bot::tapAt(engine::Vec2 screen) {

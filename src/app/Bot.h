@@ -12,18 +12,17 @@
 //   are the client's own; it only keeps a short pause between two touches.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
+#include "engine/scene/Node.h"
 #include "net/Json.h"
 
 class Client;
-namespace engine {
-class Node;
-}
 
 struct BotOptions {
     int games = 1;
@@ -63,6 +62,8 @@ class Bot {
     bool tap(engine::Node* node, const char* what = nullptr);
     bool tapAt(engine::Vec2 screen);
     bool touchable(engine::Node* node) const;
+    // A screen point where a touch lands on the node (not on something above it), if any.
+    std::optional<engine::Vec2> touchPoint(engine::Node* node) const;
     engine::Node* find(engine::Node* from, const std::string& name) const;
     void fail(const std::string& why);
 
@@ -75,6 +76,7 @@ class Bot {
     std::string failure_;
     double nextTouch_ = 0;
     double alertAnsweredAt_ = -100;
+    double popupClosedAt_ = -100;
     int games_ = 0;
     int thrown_ = 0;
     bool seated_ = false;
@@ -82,7 +84,7 @@ class Bot {
     bool everSeated_ = false;
     int refusals_ = 0;
     // The second half of a double tap waiting for its moment.
-    engine::Vec2 secondTap_{};
+    engine::NodeRef secondTap_;
     double secondTapAt_ = -1;
     std::string pendingCard_;
     double throwSentAt_ = -1;

@@ -6,6 +6,8 @@
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/PrivateUI.h"
+#include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
@@ -72,8 +74,13 @@ void Client::build(ClientOptions options) {
 void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
-    DashboardUI::Create(screens_);
-    PlayUI::create(screens_, &engine_->input());
+    DashboardUI* dashboard = DashboardUI::Create(screens_);
+    PrivateUI::RegisterEvents(*gs_);
+    PlayUI* table = PlayUI::create(screens_, &engine_->input());
+    // The table reaches the lobby through its hooks.
+    table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
+    table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
+    table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
 }
 
 void Client::buildOverlays() {

@@ -251,6 +251,12 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
     GS* gs = GS::Inst;
     if (!gs) return;
     const Json& data = envelope["data"];
+    // A login answer without its record is unusable: applying it would sign the player in as
+    // nobody and throw away the token every later request needs.
+    if (!data.is_object()) {
+        engine::log().info("[Login] GAME_LOGIN dropped: \"data\" is not an object");
+        return;
+    }
     auto& p = prefs();
 
     ui::show(splashUI, false);
@@ -285,7 +291,9 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
     }
 
     gs->PurchasedAvatarList.clear();
-    if (data.is_object() && data.contains("avatars") && data["avatars"].is_array()) {
+    if (data.is_object() && data.contains("avatars") && !data["avatars"].is_array()) {
+        engine::log().warn("[Login] \"avatars\" is not a list: " + net::compactText(data["avatars"]));
+    } else if (data.is_object() && data.contains("avatars")) {
         for (const auto& element : data["avatars"]) {
             if (auto n = avatarNumber(element)) {
                 gs->PurchasedAvatarList.push_back(*n);

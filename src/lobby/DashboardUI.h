@@ -21,6 +21,9 @@
 #include "net/Json.h"
 #include "table/PictureStandIn.h"
 
+class PrivateUI;
+class RulesScript;
+
 // Entry points into screens that other work builds; each names the operation it stands for.
 struct DashboardEntries {
     std::function<void(engine::Node* parent, const Json& data)> OpenProfile;
@@ -47,7 +50,7 @@ struct DashboardEntries {
 };
 
 class DashboardUI : public engine::Behaviour {
-public:
+  public:
     static DashboardUI* Inst;
 
     // The template: builds the dashboard (hidden) under the parent and hands back its controller.
@@ -61,6 +64,8 @@ public:
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
     PictureStandIn* profilePic = nullptr;
+    engine::Template<RulesScript> helpPrefeb;
+    engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;
     engine::Node* notificationRef = nullptr;
     engine::Node* ParticlesObj = nullptr;
@@ -116,12 +121,12 @@ public:
     // Shown: scale one.
     bool isShown() const;
 
-protected:
+  protected:
     void awake() override;
     void update(double dt) override;
     void onDestroy() override;
 
-private:
+  private:
     engine::Routine collectBonusWhenConnected(int64_t bonus);
     void registerEvents();
     void stopCamera();

@@ -89,6 +89,14 @@ void PlayUI::UserPickThrowCard(const std::string& name) {
     GS::Inst->SocketHandler_OnSocketEmit("throwCard", Json{{"card", name}});
 }
 
+void PlayUI::cancelPendingThrow() {
+    // The connection went while a throw waited for its answer: that answer never comes, and the
+    // screen must not stay deaf to touches (the table arrives again as "GT", or the lobby opens).
+    if (!throwPending_) return;
+    throwPending_ = false;
+    if (gameEventSystem) gameEventSystem->setEnabled(true);
+}
+
 void PlayUI::OnThrowCard(const Json& data) {
     if (gameEventSystem) gameEventSystem->setEnabled(true);
     throwPending_ = false;

@@ -9,8 +9,10 @@
 namespace {
 
 class Deal : public ::testing::Test {
-protected:
-    void seat(int maxSeat, int mine = 0) { world.serverSends("GT", TableWorld::table(maxSeat, world.seats(maxSeat, mine))); }
+  protected:
+    void seat(int maxSeat, int mine = 0) {
+        world.serverSends("GT", TableWorld::table(maxSeat, world.seats(maxSeat, mine)));
+    }
     TableWorld world;
 };
 
@@ -117,7 +119,7 @@ TEST_F(Deal, AnimatedDealOfFourHandsArrangesAt186Seconds) {
     EXPECT_EQ(ui.TempCardParent->childCount(), 3u);  // the last opponents' cards land at 1.83 s
     world.advance(0.1);
     EXPECT_EQ(ui.TempCardParent->childCount(), 0u);  // and are gone once they land
-    world.advance(0.76);  // 2.6 s: turned and laid out
+    world.advance(0.76);                             // 2.6 s: turned and laid out
     EXPECT_TRUE(first->isFaceUp);
     // Two rows: 6 at anchor 1, 7 at anchor 0, 45 apart, centred.
     for (size_t i = 0; i < 13; ++i) {
@@ -167,7 +169,8 @@ TEST_F(Deal, HandLayoutsOnScreenForOneTo21Cards) {
         } else {
             // Longer hands only come from picking up the pile: lay out views added to the hand.
             CardCell* view = ui.CardPrefeb.instantiate(ui.UserCardParent);
-            view->_card = world.gs().getCardFromDeck(names[static_cast<size_t>(1 + 4 * (n - 14))]);  // not in the hand yet
+            view->_card = world.gs().getCardFromDeck(
+                names[static_cast<size_t>(1 + 4 * (n - 14))]);  // not in the hand yet
             ui.UserCards.push_back(view);
             ui.RearrangeUserCards(false);
             world.advance(0.41);
@@ -179,7 +182,8 @@ TEST_F(Deal, HandLayoutsOnScreenForOneTo21Cards) {
             engine::Vec3 p = ui.UserCards[i]->node()->localPosition();
             size_t inRow = i < upper ? i : i - upper;
             size_t rowSize = i < upper ? upper : static_cast<size_t>(n) - upper;
-            EXPECT_NEAR(p.x, spacing * (static_cast<float>(inRow) - (static_cast<float>(rowSize) - 1) / 2), 0.01);
+            EXPECT_NEAR(p.x, spacing * (static_cast<float>(inRow) - (static_cast<float>(rowSize) - 1) / 2),
+                        0.01);
             EXPECT_NEAR(p.y, i < upper ? kHandAnchor1.y : kHandAnchor0.y, 0.01);
             EXPECT_EQ(ui.UserCards[i]->cardinitY, p.y);
             EXPECT_EQ(ui.UserCards[i]->_card->card_Index, static_cast<int>(i));
