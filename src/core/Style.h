@@ -31,6 +31,8 @@ inline constexpr Hex kFelt = 0x157A45FF;
 inline constexpr Hex kFeltLine = 0x2E9A60FF;
 inline constexpr Hex kRim = 0x5B3A1FFF;
 inline constexpr Hex kRimDark = 0x2A190DFF;
+// The tint of the grey suit-pattern backdrop behind the login, cover and dashboard.
+inline constexpr Hex kBackdropTint = 0x0D4D26FF;
 // Dims behind popups and notices.
 inline constexpr Hex kDim = 0x000000B3;
 inline constexpr Hex kDimLight = 0x00000080;

@@ -283,6 +283,9 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
                                    rgba(style::kPanelEdge), 3, false));
         all.push_back(roundedPanel("ui/privateTitle", 420, 70, 35, rgba(style::kGold), rgba(style::kGoldDeep),
                                    rgba(style::kTextOnGold, 0.6), 2, true));
+        // Rounded pictures keep their corners round at any size.
+        const float borders[] = {24, 28, 16, 36};  // button, panel, text field, title
+        for (size_t i = 0; i < all.size(); ++i) all[i]->setSliceBorder(borders[i]);
         all.push_back(plain("ui/dim"));
         all.push_back(plain("ui/noNetwork"));
         all.push_back(spinner("ui/spinner"));

@@ -88,15 +88,21 @@ engine::SpriteRef glow(const std::string& name, int size) {
         }));
 }
 
+// Rounded corners stay round however the picture is stretched.
+engine::SpriteRef sliced(double border, engine::SpriteRef sprite) {
+    sprite->setSliceBorder(float(border));
+    return sprite;
+}
+
 engine::SpriteRef panel(const std::string& name, int w, int h, double radius, Rgba fill, Rgba edge) {
-    return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
+    return sliced(radius + 2, engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
                                       if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
                                       return inRoundedRect(x, y, w, h, radius) &&
                                                      !inRoundedRect(x - 2, y - 2, w - 4, h - 4,
                                                                     std::max(1.0, radius - 2))
                                                  ? edge
                                                  : fill;
-                                  }));
+                                  })));
 }
 
 engine::SpriteRef felt(const std::string& name, int w, int h) {
