@@ -192,7 +192,8 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
                 case FillMethod::None: {
                     const auto& sp = image->sprite();
                     float border = sp && tex != canvas.white() ? sp->sliceBorder() : 0;
-                    bool nativeSize = std::abs(size.x - sp->size().x) < 1 && std::abs(size.y - sp->size().y) < 1;
+                    bool nativeSize =
+                        !sp || (std::abs(size.x - sp->size().x) < 1 && std::abs(size.y - sp->size().y) < 1);
                     if (border <= 0 || nativeSize || sp->size().x <= 0 || sp->size().y <= 0) {
                         canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, hh), {}, color);
                         break;
