@@ -85,7 +85,7 @@ class TableGame : public ::testing::Test {
             {"ROUND_TIMER", "0.2"},
             {"BOOT_TO_DEAL", "0.3"},
             {"DEAL_TO_TURN", "2.2"},
-            {"TURN_TIME", "6"},
+            {"TURN_TIME", "20"},  // generous: a busy CI machine must not make the server play for us
             {"HAND_RESOLVE", "0.3"},
             {"ROBOT_WAIT", "0.2"},
             {"ROBOT_PLAY", "0.05"},
