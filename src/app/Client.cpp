@@ -4,6 +4,7 @@
 #include "core/LoginUI.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
+#include "core/UiArt.h"
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
@@ -37,6 +38,7 @@ void Client::build(ClientOptions options) {
     GSSettings gsSettings = std::move(options.gs);
     if (gsSettings._internetCheckUrl.empty()) gsSettings._internetCheckUrl = build._internetCheckUrl;
 
+    registerUiArt(engine_->sprites());  // before GS and the screens look their pictures up
     gs_ = std::make_unique<GS>();
     if (options.hooks.networkReported) gs_->networkReported = std::move(options.hooks.networkReported);
     if (options.hooks.reachabilityRequest)

@@ -294,7 +294,8 @@ const std::map<std::string, SceneDef>& scenes() {
         {"play",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
-              return tableScene(run, ev, "game4.json", "throwCard", 6, 0.8);
+              // Clubs led, the local player to play (his clubs playable, the rest greyed), the boot in the pot.
+              return tableScene(run, ev, "game4.json", "UTS", 7, 2.5);
           }}},
         {"result",
          {true, true,
@@ -345,9 +346,17 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
         shot.image = target.snapshot();
         eng.scene().visitDrawOrder([&](const engine::DrawItem& item) {
             auto* l = item.node->getComponent<engine::Label>();
-            if (l && l->enabled() && item.alpha > 0.001f && !l->text().empty())
+            if (l && l->enabled() && item.alpha > 0.001f && !l->text().empty()) {
                 shot.labels.push_back(l->text());
+                std::string path;
+                for (const engine::Node* n = item.node; n && n->parent(); n = n->parent())
+                    path = n->name() + (path.empty() ? "" : "/" + path);
+                shot.labelBoxes.push_back(
+                    {path, l->text(), item.node->size(), l->fontSize(), l->wrap(), l->richText(),
+                     item.world.lossyScale()});
+            }
         });
+        shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;
     } catch (const std::exception& e) {
         shot.status = SceneShot::Status::Failed;

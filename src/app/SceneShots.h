@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/TextRenderer.h"
 
 struct SceneShotRequest {
@@ -23,6 +24,18 @@ struct SceneShot {
     engine::Bitmap image;
     // Every label drawn, markup included.
     std::vector<std::string> labels;
+    // Each drawn label with the box it is laid out in (its node's size, in the node's own units).
+    struct LabelBox {
+        std::string path;  // node names from the screen's root, "/"-separated
+        std::string text;
+        engine::Vec2 box;
+        float fontSize = 0;
+        bool wrap = false;
+        bool rich = true;
+        engine::Vec3 worldScale;  // a zero axis: hidden by a zero scale somewhere above
+    };
+    std::vector<LabelBox> labelBoxes;
+    float scale = 1;  // output pixels per canvas unit
 };
 
 // Every scene name, in a fixed order.

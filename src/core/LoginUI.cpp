@@ -5,6 +5,7 @@
 #include "core/AlertUI.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "core/ToastHelper.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Button.h"
@@ -41,7 +42,7 @@ LoginUI* LoginUI::Create(engine::Node* screens, engine::Node* cover) {
     auto* root = ui::node(screens, "LoginUI", {0, 0, 0}, ui::kCanvasSize);
     auto* login = root->addComponent<LoginUI>();
     ui::image(root, "Background", "ui/loginBackground", {0, 0, 0}, ui::kCanvasSize,
-              engine::Color{0.05f, 0.3f, 0.15f, 1});
+              style::color(style::kBackdropTint));
     ui::image(root, "Logo", "icon/gameIcon", {0, 180, 0}, {240, 240});
     const auto click = [login](const char* code) { return [login, code] { login->OnUIBtnCLick(code); }; };
     const engine::Vec2 size{300, 84};
@@ -56,7 +57,7 @@ LoginUI* LoginUI::Create(engine::Node* screens, engine::Node* cover) {
     ui::show(root, false);
 
     login->splashUI = ui::image(cover, "splashUI", "ui/splash", {0, 0, 0}, ui::kCanvasSize,
-                                engine::Color{0.05f, 0.3f, 0.15f, 1})
+                                style::color(style::kBackdropTint))
                           ->node();
     ui::image(login->splashUI, "Logo", "icon/gameIcon", {0, 60, 0}, {300, 300});
     return login;

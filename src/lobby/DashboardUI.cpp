@@ -2,6 +2,7 @@
 
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "lobby/CollectTimer.h"
 #include "lobby/LobbyRequests.h"
@@ -41,7 +42,8 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto* d = root->addComponent<DashboardUI>();
     auto click = [d](const char* code) { return [d, code] { d->OnDashboardBtnClick(code); }; };
 
-    d->BG = ui::image(root, "BG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0.05f, 0.20f, 0.12f, 1});
+    d->BG = ui::image(root, "BG", "ui/loginBackground", {0, 0, 0}, ui::kCanvasSize,
+                      style::color(style::kBackdropTint));
     d->BG->setRaycastTarget(false);
     d->rawimage = ui::image(root, "rawimage", "", {0, 0, 0}, ui::kCanvasSize);
     d->rawimage->setRaycastTarget(false);
@@ -65,10 +67,10 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
-    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, engine::Color{0.2f, 0.22f, 0.25f, 1})
+    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, style::color(style::kPanelRaised))
         ->setRaycastTarget(false);
     d->levelProgress =
-        ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, engine::Color{1, 0.8f, 0.2f, 1});
+        ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, style::color(style::kGold));
     d->levelProgress->setRaycastTarget(false);
     d->levelProgress->setFillMethod(engine::FillMethod::Horizontal);
     d->levelProgress->setFillAmount(0);

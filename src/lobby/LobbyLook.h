@@ -2,6 +2,7 @@
 // The lobby's shared look until the art comes: plain tinted panels, and button captions.
 #include <string>
 
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
@@ -9,8 +10,8 @@
 
 namespace lobby {
 
-inline constexpr engine::Color kPanelColor{0.12f, 0.15f, 0.21f, 1};
-inline constexpr engine::Color kDimColor{0, 0, 0, 0.7f};
+inline constexpr engine::Color kPanelColor = style::color(style::kPanel);
+inline constexpr engine::Color kDimColor = style::color(style::kDim);
 
 // A popup's panel: a plain quad in the panel colour, so the buttons on it stand out.
 inline engine::Image* panel(engine::Node* parent, const std::string& name, engine::Vec3 position,

@@ -1,5 +1,7 @@
 #include "table/CardFaceArt.h"
 
+#include "core/Style.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,12 +13,15 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-constexpr Rgba kPaper{252, 252, 248, 255};
-constexpr Rgba kEdge{150, 150, 150, 255};
-constexpr Rgba kRed{198, 40, 40, 255};
-constexpr Rgba kBlack{33, 33, 33, 255};
-constexpr Rgba kBackBlue{28, 64, 140, 255};
-constexpr Rgba kBackLine{200, 210, 235, 255};
+constexpr Rgba rgba(style::Hex c) {
+    return {style::red(c), style::green(c), style::blue(c), style::alpha(c)};
+}
+
+constexpr Rgba kPaper = rgba(style::kCardPaper);
+constexpr Rgba kEdge = rgba(style::kCardEdge);
+constexpr Rgba kCourtBand = rgba(style::kCardCourtBand);
+constexpr Rgba kBack = rgba(style::kCardBack);
+constexpr Rgba kBackLine = rgba(style::kCardBackLine);
 
 // 5x7 glyphs, one string per row, '#' set.
 const std::array<const char*, 7>* glyphRows(char ch) {
@@ -150,27 +155,32 @@ class Canvas {
             c);
     }
 
-    // Text in the 5x7 font; `cell` pixels per font dot; upside down when `flip`.
-    void text(const std::string& s, double left, double top, double cell, Rgba c, bool flip = false) {
-        double advance = 6 * cell;
-        double width = advance * static_cast<double>(s.size()) - cell;
+    // Text in the 5x7 font, `cellX` by `cellY` pixels per font dot; upside down when `flip`.
+    void text(const std::string& s, double left, double top, double cellX, double cellY, Rgba c,
+              bool flip = false) {
+        double width = textWidth(s, cellX);
         for (size_t i = 0; i < s.size(); ++i) {
             const auto* rows = glyphRows(s[i]);
             if (!rows) continue;
             for (int gy = 0; gy < 7; ++gy) {
                 for (int gx = 0; gx < 5; ++gx) {
                     if ((*rows)[gy][gx] != '#') continue;
-                    double x = left + advance * static_cast<double>(i) + gx * cell;
-                    double y = top + gy * cell;
+                    double x = left + 6 * cellX * static_cast<double>(i) + gx * cellX;
+                    double y = top + gy * cellY;
                     if (flip) {
-                        x = left + width - (x - left) - cell;
-                        y = top + 7 * cell - (y - top) - cell;
+                        x = left + width - (x - left) - cellX;
+                        y = top + 7 * cellY - (y - top) - cellY;
                     }
+                    // Dots overlap by a fraction so strokes read as solid lines, not a grid.
                     fillShape(
-                        x, y, cell, cell, [](double, double) { return true; }, c);
+                        x - 0.3, y - 0.3, cellX + 0.6, cellY + 0.6, [](double, double) { return true; }, c);
                 }
             }
         }
+    }
+
+    static double textWidth(const std::string& s, double cellX) {
+        return 6 * cellX * static_cast<double>(s.size()) - cellX;
     }
 
     CardArtImage take() { return std::move(image_); }
@@ -181,8 +191,9 @@ class Canvas {
     CardArtImage image_;
 };
 
-Rgba inkOf(CardType suit) {
-    return suit == CardType::l || suit == CardType::f ? kRed : kBlack;
+// A rank's dots: "10" is condensed so that the corner index stays as narrow as the others.
+double cellWidthFor(const std::string& rank, double cell) {
+    return rank.size() > 1 ? cell * 0.62 : cell;
 }
 
 }  // namespace
@@ -217,47 +228,87 @@ std::vector<std::string> allCardNames() {
     return names;
 }
 
-CardArtImage drawCardFace(CardType suit, int value) {
-    Canvas canvas(kCardArtWidth, kCardArtHeight);
+uint32_t suitInk(CardType suit, CardInk ink) {
+    switch (suit) {
+        case CardType::l:
+            return style::kInkRed;
+        case CardType::f:
+            return ink == CardInk::FourColour ? style::kInkBlue : style::kInkRed;
+        case CardType::c:
+            return ink == CardInk::FourColour ? style::kInkGreen : style::kInkBlack;
+        case CardType::k:
+        default:
+            return style::kInkBlack;
+    }
+}
+
+CardArtImage drawCardFace(CardType suit, int value, CardInk inkSet) {
+    constexpr int W = kCardArtWidth, H = kCardArtHeight;
+    Canvas canvas(W, H);
     canvas.roundedRect(0, 10, kEdge);
     canvas.roundedRect(2, 8, kPaper);
-    Rgba ink = inkOf(suit);
-    Shape shape = suitShape(suit);
-    std::string rank = rankLabel(value);
-    const double cell = 3;
-    const double rankWidth = 6 * cell * static_cast<double>(rank.size()) - cell;
-    // Corner indices: rank over a small suit, top left and (upside down) bottom right.
-    canvas.text(rank, 8, 8, cell, ink);
-    canvas.fillShape(8, 34, 18, 18, shape, ink);
-    canvas.text(rank, kCardArtWidth - 8 - rankWidth, kCardArtHeight - 8 - 7 * cell, cell, ink, true);
-    canvas.fillShape(kCardArtWidth - 26, kCardArtHeight - 52, 18, 18, shape, ink, true);
-    // Centre: a large suit symbol, with the rank letter above it on J, Q, K.
-    if (value >= 11 && value <= 13) {
-        const double bigCell = 6;
-        double w = 6 * bigCell - bigCell;
-        canvas.text(rank, (kCardArtWidth - w) / 2, 40, bigCell, ink);
-        canvas.fillShape((kCardArtWidth - 36) / 2.0, 90, 36, 36, shape, ink);
-    } else {
-        double size = value == 14 ? 64 : 52;
-        canvas.fillShape((kCardArtWidth - size) / 2, (kCardArtHeight - size) / 2, size, size, shape, ink);
+    const Rgba ink = rgba(suitInk(suit, inkSet));
+    const Shape shape = suitShape(suit);
+    const std::string rank = rankLabel(value);
+
+    // Corner index: rank over suit, 36 px wide at most, inside the top 66 px (what a second row
+    // of the hand leaves visible) and mirrored in the bottom right corner.
+    const double cell = 4, cellX = cellWidthFor(rank, cell);
+    const double rankW = Canvas::textWidth(rank, cellX);
+    const double indexLeft = 6, suitSize = 24;
+    const double rankLeft = indexLeft + (suitSize - rankW) / 2;
+    canvas.text(rank, std::max(5.0, rankLeft), 8, cellX, cell, ink);
+    canvas.fillShape(indexLeft, 40, suitSize, suitSize, shape, ink);
+    canvas.text(rank, W - std::max(5.0, rankLeft) - rankW, H - 8 - 7 * cell, cellX, cell, ink, true);
+    canvas.fillShape(W - indexLeft - suitSize, H - 40 - suitSize, suitSize, suitSize, shape, ink, true);
+
+    if (value == kHighestCardValue) {
+        // The ace: one large suit.
+        const double size = 66;
+        canvas.fillShape((W - size) / 2, (H - size) / 2, size, size, shape, ink);
+        return canvas.take();
     }
+    // Courts sit on a pale band so they stand apart from the numbers at a glance.
+    if (value >= 11) {
+        Canvas* c = &canvas;
+        const double left = 32, top = 30, right = W - 32, bottom = H - 30, r = 8;
+        c->fillShape(
+            left, top, right - left, bottom - top,
+            [=](double x, double y) {
+                double w = right - left, h = bottom - top;
+                double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
+                double cx = w / 2 - r, cy = h / 2 - r;
+                if (px <= cx || py <= cy) return true;
+                return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+            },
+            kCourtBand);
+    }
+    // The centre: a large rank over a large suit, readable on the table from across the felt.
+    const double bigCell = 6, bigCellX = cellWidthFor(rank, bigCell) * (rank.size() > 1 ? 1.1 : 1.0);
+    const double bigW = Canvas::textWidth(rank, bigCellX);
+    canvas.text(rank, (W - bigW) / 2, 40, bigCellX, bigCell, ink);
+    const double pip = 44;
+    canvas.fillShape((W - pip) / 2, 94, pip, pip, shape, ink);
     return canvas.take();
 }
 
 CardArtImage drawCardBack() {
-    Canvas canvas(kCardArtWidth, kCardArtHeight);
+    constexpr int W = kCardArtWidth, H = kCardArtHeight;
+    Canvas canvas(W, H);
     canvas.roundedRect(0, 10, kEdge);
     canvas.roundedRect(2, 8, kPaper);
-    canvas.roundedRect(7, 6, kBackBlue);
-    // A lattice of thin diagonal lines inside the blue field.
-    Canvas* c = &canvas;
-    for (int y = 10; y < kCardArtHeight - 10; ++y) {
-        for (int x = 10; x < kCardArtWidth - 10; ++x) {
-            int d1 = (x + y) % 16, d2 = (x - y + 1600) % 16;
-            if (d1 == 0 || d2 == 0) c->blend(x, y, kBackLine, 0.8);
+    canvas.roundedRect(7, 6, kBack);
+    // A lattice of thin diagonal lines, a gold frame and a diamond medallion.
+    for (int y = 12; y < H - 12; ++y) {
+        for (int x = 12; x < W - 12; ++x) {
+            int d1 = (x + y) % 14, d2 = (x - y + 1400) % 14;
+            if (d1 == 0 || d2 == 0) canvas.blend(x, y, kBackLine, 0.45);
+            bool frame = (x < 14 || x >= W - 14 || y < 14 || y >= H - 14);
+            if (frame) canvas.blend(x, y, kBackLine, 0.9);
         }
     }
-    canvas.fillShape((kCardArtWidth - 40) / 2.0, (kCardArtHeight - 40) / 2.0, 40, 40, suitShape(CardType::k),
-                     kBackLine);
+    canvas.fillShape((W - 56) / 2.0, (H - 76) / 2.0, 56, 76, suitShape(CardType::f), kBackLine);
+    canvas.fillShape((W - 36) / 2.0, (H - 52) / 2.0, 36, 52, suitShape(CardType::f), kBack);
+    canvas.fillShape((W - 20) / 2.0, (H - 20) / 2.0, 20, 20, suitShape(CardType::k), kBackLine);
     return canvas.take();
 }

@@ -28,5 +28,18 @@ std::vector<std::string> allCardNames();
 // The rank as printed on the face: "2".."10", "J", "Q", "K", "A".
 std::string rankLabel(int value);
 
-CardArtImage drawCardFace(CardType suit, int value);
+// Two colours (red hearts and diamonds, black spades and clubs) or a colour per suit: hearts red,
+// diamonds blue, clubs green, spades black.
+enum class CardInk { TwoColour, FourColour };
+
+// The ink a suit is printed in, 0xRRGGBBAA.
+uint32_t suitInk(CardType suit, CardInk ink);
+
+// Corners carry the rank over the suit (top left, and upside down bottom right) within the strip a
+// hand's overlap leaves visible; the centre a large rank over a large suit (an ace: one big suit).
+CardArtImage drawCardFace(CardType suit, int value, CardInk ink = CardInk::TwoColour);
 CardArtImage drawCardBack();
+
+// How much of a face's width the corner index takes, in picture pixels: what overlapping cards
+// must leave uncovered.
+inline constexpr int kCardIndexWidth = 36;

@@ -27,7 +27,8 @@ inline constexpr engine::Vec3 kHandAnchor0{0, 0, 0};
 inline constexpr engine::Vec3 kHandAnchor1{0, 46, 0};
 
 inline constexpr engine::Vec3 kDeckPosition{0, 0, 0};
-inline constexpr engine::Vec3 kPotChipPosition{-64, 168, 0};
-inline constexpr engine::Vec3 kPotLabelPosition{10, 168, 0};
-inline constexpr engine::Vec3 kBetCaptionPosition{10, 196, 0};
+// The pot sits right of the played cards, clear of the top seat's name and of every landing spot.
+inline constexpr engine::Vec3 kPotChipPosition{262, 8, 0};
+inline constexpr engine::Vec3 kPotLabelPosition{354, 0, 0};
+inline constexpr engine::Vec3 kBetCaptionPosition{354, 32, 0};
 inline constexpr engine::Vec3 kStatusPanelPosition{0, -132, 0};

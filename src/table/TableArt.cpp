@@ -88,15 +88,21 @@ engine::SpriteRef glow(const std::string& name, int size) {
         }));
 }
 
+// Rounded corners stay round however the picture is stretched.
+engine::SpriteRef sliced(double border, engine::SpriteRef sprite) {
+    sprite->setSliceBorder(float(border));
+    return sprite;
+}
+
 engine::SpriteRef panel(const std::string& name, int w, int h, double radius, Rgba fill, Rgba edge) {
-    return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
+    return sliced(radius + 2, engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
                                       if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
                                       return inRoundedRect(x, y, w, h, radius) &&
                                                      !inRoundedRect(x - 2, y - 2, w - 4, h - 4,
                                                                     std::max(1.0, radius - 2))
                                                  ? edge
                                                  : fill;
-                                  }));
+                                  })));
 }
 
 engine::SpriteRef felt(const std::string& name, int w, int h) {
@@ -154,17 +160,27 @@ engine::SpriteRef fromArt(const std::string& name, const CardArtImage& art) {
     return engine::Sprite::pixels(name, art.width, art.height, art.rgba);
 }
 
+// The faces' pixels in one ink set, drawn on first use.
+const std::vector<CardArtImage>& facesIn(CardInk ink) {
+    static std::vector<CardArtImage> sets[2];
+    std::vector<CardArtImage>& set = sets[ink == CardInk::FourColour ? 1 : 0];
+    if (set.empty()) {
+        for (char suitLetter : kCardSuitLetters) {
+            CardType suit = cardTypeOfName(std::string(1, suitLetter));
+            for (int value = kLowestCardValue; value <= kHighestCardValue; ++value)
+                set.push_back(drawCardFace(suit, value, ink));
+        }
+    }
+    return set;
+}
+
 // Drawing takes a while; every engine of the process (tests make many) shares one drawing.
 const std::vector<engine::SpriteRef>& drawnArt() {
     static const std::vector<engine::SpriteRef> art = [] {
         std::vector<engine::SpriteRef> all;
-        for (char suitLetter : kCardSuitLetters) {
-            CardType suit = cardTypeOfName(std::string(1, suitLetter));
-            for (int value = kLowestCardValue; value <= kHighestCardValue; ++value) {
-                std::string name = std::string(kCardFolder) + suitLetter + "-" + std::to_string(value);
-                all.push_back(fromArt(name, drawCardFace(suit, value)));
-            }
-        }
+        const auto& faces = facesIn(CardInk::TwoColour);
+        const auto names = allCardNames();
+        for (size_t i = 0; i < names.size(); ++i) all.push_back(fromArt(kCardFolder + names[i], faces[i]));
         all.push_back(fromArt(kArtCardBack, drawCardBack()));
         all.push_back(felt(kArtTableFelt, 640, 360));
         all.push_back(disc(kArtSeatBackground, 132, {24, 30, 44, 230}, {240, 200, 90, 255}, 4));
@@ -187,11 +203,47 @@ const std::vector<engine::SpriteRef>& drawnArt() {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kFaceCount = 52;
+
+CardInk& paintedInk() {
+    static CardInk ink = CardInk::TwoColour;
+    return ink;
+}
+
+// Repaints the shared face pictures when the ink set changes.
+void paintFaces(CardInk ink) {
+    if (paintedInk() == ink) return;
+    const auto& art = drawnArt();
+    const auto& faces = facesIn(ink);
+    for (size_t i = 0; i < kFaceCount; ++i) art[i]->setPixels(faces[i].width, faces[i].height, faces[i].rgba);
+    paintedInk() = ink;
+}
+
+CardInk preferredInk() {
+    return engine::prefs().getInt(kFourColourDeckKey, 0) == 1 ? CardInk::FourColour : CardInk::TwoColour;
+}
+
+}  // namespace
+
 void registerTableArt() {
     engine::SpriteCatalog& catalog = engine::Engine::current()->sprites();
-    if (catalog.has(kArtCardBack)) return;
-    // Pictures are never changed after drawing, so engines may share them.
-    for (const engine::SpriteRef& sprite : drawnArt()) catalog.add(sprite);
+    if (!catalog.has(kArtCardBack)) {
+        // Engines of one process share the pictures; only the faces' inks ever change.
+        for (const engine::SpriteRef& sprite : drawnArt()) catalog.add(sprite);
+    }
+    paintFaces(preferredInk());
+}
+
+void setFourColourDeck(bool on) {
+    engine::prefs().setInt(kFourColourDeckKey, on ? 1 : 0);
+    engine::prefs().save();
+    paintFaces(on ? CardInk::FourColour : CardInk::TwoColour);
+}
+
+bool fourColourDeck() {
+    return preferredInk() == CardInk::FourColour;
 }
 
 engine::SpriteRef tableSprite(const std::string& name) {

@@ -30,8 +30,15 @@ inline constexpr const char* kArtButtonWide = "Table/buttonWide";
 inline constexpr const char* kSoundDeal = "sfx/cardDeal";
 inline constexpr const char* kSoundThrow = "sfx/cardThrow";
 
-// Draws and registers every table picture once per engine; later calls do nothing.
+// The player's choice of card inks, kept in the preferences: 1 for a colour per suit.
+inline constexpr const char* kFourColourDeckKey = "FourColourDeck";
+
+// Draws and registers every table picture once per engine (later calls do nothing) and paints the
+// faces in the inks the preferences ask for.
 void registerTableArt();
+// Stores the choice and repaints the 52 faces in place: views showing a face change with it.
+void setFourColourDeck(bool on);
+bool fourColourDeck();
 // A table picture by name (registered ones first, then the assets folder).
 engine::SpriteRef tableSprite(const std::string& name);
 // The 52 face pictures of "Cards/", in name order.

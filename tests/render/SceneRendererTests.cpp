@@ -213,3 +213,34 @@ TEST(SceneRenderer, LetterboxesTheDesignAreaOnAWidePhone) {
     // The pointer maps through the same view: the red corner is under its pixels.
     EXPECT_EQ(w.engine().input().hitTest({210 + 15, 15})->name(), "Corner");
 }
+
+namespace {
+
+// A 20×20 picture: a red frame 5 pixels wide around white.
+SpriteRef framedPicture(const char* name) {
+    std::vector<uint8_t> px(20 * 20 * 4, 255);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x < 5 || y < 5 || x >= 15 || y >= 15) px[size_t(y * 20 + x) * 4 + 1] = px[size_t(y * 20 + x) * 4 + 2] = 0;
+    return Sprite::pixels(name, 20, 20, std::move(px));
+}
+
+}  // namespace
+
+TEST(SceneRenderer, ASlicedPictureKeepsItsBorderAtItsOwnSizeWhenStretched) {
+    for (bool sliced : {true, false}) {
+        RenderWorld w;
+        SpriteRef picture = framedPicture(sliced ? "framed-sliced" : "framed");
+        if (sliced) picture->setSliceBorder(5);
+        Node* n = w.root()->createChild("Panel");
+        n->setSize({400, 200});  // 1280×720 output: x 440..840, y 260..460
+        n->addComponent<Image>(picture);
+        Bitmap b = w.draw();
+        EXPECT_EQ(rgbAt(b, 442, 360), 0xFF0000u) << sliced;  // the frame's left edge
+        EXPECT_EQ(rgbAt(b, 640, 262), 0xFF0000u) << sliced;  // its top edge
+        EXPECT_EQ(rgbAt(b, 640, 360), 0xFFFFFFu) << sliced;  // the middle
+        // 15 units in: inside the frame when sliced, still in the 20× stretched frame when not.
+        EXPECT_EQ(rgbAt(b, 455, 360), sliced ? 0xFFFFFFu : 0xFF0000u) << sliced;
+        EXPECT_EQ(rgbAt(b, 640, 275), sliced ? 0xFFFFFFu : 0xFF0000u) << sliced;
+    }
+}

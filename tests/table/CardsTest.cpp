@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "core/Style.h"
 #include "table/CARD.h"
 #include "table/CardColor.h"
 #include "table/CardDeck.h"
@@ -166,12 +169,60 @@ TEST(CardFaceArt, FacesShowTheirSuitInkAndDiffer) {
     ASSERT_EQ(spadeAce.width, kCardArtWidth);
     ASSERT_EQ(spadeAce.height, kCardArtHeight);
     int cx = kCardArtWidth / 2, cy = kCardArtHeight / 2;
-    EXPECT_EQ(spadeAce.pixel(cx, cy) >> 8, 0x212121u);               // black centre symbol
-    EXPECT_EQ(heartAce.pixel(cx, cy) >> 8, 0xC62828u);               // red centre symbol
+    EXPECT_EQ(spadeAce.pixel(cx, cy), style::kInkBlack);             // black centre symbol
+    EXPECT_EQ(heartAce.pixel(cx, cy), style::kInkRed);               // red centre symbol
     EXPECT_EQ(spadeAce.pixel(kCardArtWidth - 4, 30) & 0xFF, 0xFFu);  // opaque paper near the edge
     EXPECT_EQ(spadeAce.pixel(0, 0) & 0xFF, 0u);                      // transparent outside the round corner
     EXPECT_NE(spadeAce.rgba, spadeTwo.rgba);
     EXPECT_NE(drawCardBack().rgba, spadeAce.rgba);
+}
+
+// The share of a region's pixels printed in `ink`.
+double inkShare(const CardArtImage& art, uint32_t ink, int x0, int y0, int x1, int y1) {
+    int hits = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) hits += art.pixel(x, y) == ink;
+    return double(hits) / ((x1 - x0) * (y1 - y0));
+}
+
+TEST(CardFaceArt, CornerIndexSitsInTheStripAnOverlapLeavesVisible) {
+    // The hand overlaps cards so that the left kCardIndexWidth pixels and, in two rows, the top 66
+    // stay visible: every face must show its rank and suit in ink there, and the faces must differ
+    // there from each other (a rank drawn outside the strip would leave two faces alike).
+    std::set<std::string> corners;
+    for (char letter : kCardSuitLetters) {
+        CardType suit = cardTypeOfName(std::string(1, letter));
+        for (int value = kLowestCardValue; value <= kHighestCardValue; ++value) {
+            CardArtImage art = drawCardFace(suit, value);
+            uint32_t ink = suitInk(suit, CardInk::TwoColour);
+            EXPECT_GT(inkShare(art, ink, 0, 0, kCardIndexWidth, 36), 0.08) << letter << value << " rank";
+            EXPECT_GT(inkShare(art, ink, 0, 38, kCardIndexWidth, 66), 0.15) << letter << value << " suit";
+            std::string corner;
+            for (int y = 0; y < 66; ++y)
+                for (int x = 0; x < kCardIndexWidth; ++x) corner.push_back(char(art.pixel(x, y) >> 8));
+            corners.insert(corner);
+        }
+    }
+    EXPECT_EQ(corners.size(), 52u);
+}
+
+TEST(CardFaceArt, FourColourInksGiveEverySuitItsOwnColour) {
+    struct Case {
+        CardType suit;
+        uint32_t two, four;
+    };
+    for (const Case& c : {Case{CardType::k, style::kInkBlack, style::kInkBlack},
+                          Case{CardType::l, style::kInkRed, style::kInkRed},
+                          Case{CardType::c, style::kInkBlack, style::kInkGreen},
+                          Case{CardType::f, style::kInkRed, style::kInkBlue}}) {
+        EXPECT_EQ(suitInk(c.suit, CardInk::TwoColour), c.two);
+        EXPECT_EQ(suitInk(c.suit, CardInk::FourColour), c.four);
+        CardArtImage ace = drawCardFace(c.suit, 14, CardInk::FourColour);
+        EXPECT_EQ(ace.pixel(kCardArtWidth / 2, kCardArtHeight / 2), c.four);
+    }
+    std::set<uint32_t> inks;
+    for (CardType s : {CardType::k, CardType::l, CardType::c, CardType::f}) inks.insert(suitInk(s, CardInk::FourColour));
+    EXPECT_EQ(inks.size(), 4u);
 }
 
 }  // namespace
@@ -263,6 +314,33 @@ TEST(TableArt, RegistersAll52FacesAsADeckOfPictures) {
     EXPECT_EQ(ace->card_sprite.sprite()->name(), "Cards/k-14");
     EXPECT_EQ(ace->card_type, CardType::k);
     EXPECT_EQ(ace->card_value, 14);
+}
+
+TEST(TableArt, FourColourSettingRepaintsTheFacesTheTableAlreadyHolds) {
+    engine::SpriteRef diamond, spade;
+    auto centre = [](const engine::SpriteRef& s) {
+        size_t at = (size_t(kCardArtHeight / 2) * kCardArtWidth + kCardArtWidth / 2) * 4;
+        const auto& p = s->bytes();
+        return (uint32_t(p[at]) << 24) | (uint32_t(p[at + 1]) << 16) | (uint32_t(p[at + 2]) << 8) | p[at + 3];
+    };
+    {
+        TestWorld world;
+        registerTableArt();
+        diamond = world.engine().sprites().get("Cards/f-14");
+        spade = world.engine().sprites().get("Cards/k-14");
+        EXPECT_FALSE(fourColourDeck());
+        EXPECT_EQ(centre(diamond), style::kInkRed);
+        setFourColourDeck(true);
+        EXPECT_TRUE(fourColourDeck());
+        EXPECT_EQ(world.engine().sprites().get("Cards/f-14"), diamond);  // same picture, new pixels
+        EXPECT_EQ(centre(diamond), style::kInkBlue);
+        EXPECT_EQ(centre(spade), style::kInkBlack);
+        EXPECT_EQ(world.prefs().getInt(kFourColourDeckKey), 1);
+    }
+    // A later engine whose preferences hold no such choice paints them back in two colours.
+    TestWorld next;
+    registerTableArt();
+    EXPECT_EQ(centre(diamond), style::kInkRed);
 }
 
 }  // namespace

@@ -152,8 +152,9 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
         if (image && image->enabled()) {
             Color tint = image->tint();
             if (auto* b = n->getComponent<Button>()) {  // pressed and disabled looks, as a tint
+                // Darker but opaque: a see-through disabled card shows the cards under it.
                 if (!b->interactable())
-                    tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a * 0.5f};
+                    tint = {tint.r * 0.72f, tint.g * 0.72f, tint.b * 0.72f, tint.a};
                 else if (b->pressed())
                     tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a};
             }
@@ -188,9 +189,30 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
             }
             float fill = image->fillAmount();
             switch (image->fillMethod()) {
-                case FillMethod::None:
-                    canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, hh), {}, color);
+                case FillMethod::None: {
+                    const auto& sp = image->sprite();
+                    float border = sp && tex != canvas.white() ? sp->sliceBorder() : 0;
+                    bool nativeSize =
+                        !sp || (std::abs(size.x - sp->size().x) < 1 && std::abs(size.y - sp->size().y) < 1);
+                    if (border <= 0 || nativeSize || sp->size().x <= 0 || sp->size().y <= 0) {
+                        canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, hw, hh), {}, color);
+                        break;
+                    }
+                    // Nine parts: corners at their own size (shrunk to fit a small box), edges
+                    // stretched along, the middle both ways.
+                    float b = std::min({border, hw, hh});
+                    float bu = border / sp->size().x, bv = border / sp->size().y;
+                    const float xs[4] = {-hw, -hw + b, hw - b, hw};
+                    const float ys[4] = {hh, hh - b, -hh + b, -hh};  // top to bottom
+                    const float us[4] = {0, bu, 1 - bu, 1};
+                    const float vs[4] = {0, bv, 1 - bv, 1};
+                    for (int row = 0; row < 3; ++row)
+                        for (int col = 0; col < 3; ++col)
+                            if (xs[col + 1] > xs[col] && ys[row] > ys[row + 1])
+                                canvas.drawQuad(tex, f.quad(item.world, xs[col], ys[row + 1], xs[col + 1], ys[row]),
+                                                {us[col], vs[row], us[col + 1], vs[row + 1]}, color);
                     break;
+                }
                 case FillMethod::Horizontal:
                     if (fill > 0)
                         canvas.drawQuad(tex, f.quad(item.world, -hw, -hh, -hw + size.x * fill, hh),

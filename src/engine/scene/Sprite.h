@@ -29,6 +29,10 @@ class Sprite {
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }  // encoded bytes or RGBA
     std::uint64_t version() const { return version_; }
     void setPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    // Picture pixels at each edge kept unstretched when the picture is drawn larger or smaller
+    // (rounded corners of panels and buttons); 0 stretches the whole picture.
+    float sliceBorder() const { return sliceBorder_; }
+    void setSliceBorder(float pixels) { sliceBorder_ = pixels; }
 
   private:
     std::string name_;
@@ -36,6 +40,7 @@ class Sprite {
     Source source_ = Source::Asset;
     std::vector<std::uint8_t> bytes_;
     std::uint64_t version_ = 0;
+    float sliceBorder_ = 0;
 };
 using SpriteRef = std::shared_ptr<Sprite>;
 

@@ -1,0 +1,93 @@
+#pragma once
+// The game's visual language in one place: palette, type scale, spacing and control sizes.
+// Screens and the drawn pictures take their colours and sizes from here (docs/style.md).
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace style {
+
+// 0xRRGGBBAA, the form the picture painters use; `color()` turns it into a tint.
+using Hex = std::uint32_t;
+
+constexpr engine::Color color(Hex c) {
+    return {float((c >> 24) & 0xFF) / 255.f, float((c >> 16) & 0xFF) / 255.f, float((c >> 8) & 0xFF) / 255.f,
+            float(c & 0xFF) / 255.f};
+}
+constexpr std::uint8_t red(Hex c) { return std::uint8_t(c >> 24); }
+constexpr std::uint8_t green(Hex c) { return std::uint8_t(c >> 16); }
+constexpr std::uint8_t blue(Hex c) { return std::uint8_t(c >> 8); }
+constexpr std::uint8_t alpha(Hex c) { return std::uint8_t(c); }
+
+// --- Palette ---------------------------------------------------------------------------------
+// Surfaces: a night-blue backdrop, slate panels, the green felt in a walnut rim.
+inline constexpr Hex kBackdrop = 0x0B1420FF;
+inline constexpr Hex kBackdropLight = 0x16263AFF;
+inline constexpr Hex kPanel = 0x1C2738F2;
+inline constexpr Hex kPanelRaised = 0x27364CFF;
+inline constexpr Hex kPanelEdge = 0x3C5070FF;
+inline constexpr Hex kFeltDeep = 0x0C4A2CFF;
+inline constexpr Hex kFelt = 0x157A45FF;
+inline constexpr Hex kFeltLine = 0x2E9A60FF;
+inline constexpr Hex kRim = 0x5B3A1FFF;
+inline constexpr Hex kRimDark = 0x2A190DFF;
+// The tint of the grey suit-pattern backdrop behind the login, cover and dashboard.
+inline constexpr Hex kBackdropTint = 0x0D4D26FF;
+// Dims behind popups and notices.
+inline constexpr Hex kDim = 0x000000B3;
+inline constexpr Hex kDimLight = 0x00000080;
+
+// Accent: gold marks what matters now (whose turn, chips, the main action).
+inline constexpr Hex kGold = 0xF5C542FF;
+inline constexpr Hex kGoldDeep = 0xA87813FF;
+inline constexpr Hex kTurn = 0xFFD23FFF;
+inline constexpr Hex kTurnGlow = 0xFFC83CE6;
+// Actions: primary (go on), secondary (neutral), danger (leave, cancel).
+inline constexpr Hex kPrimary = 0x2E8B57FF;
+inline constexpr Hex kSecondary = 0x34507AFF;
+inline constexpr Hex kDanger = 0xC0392BFF;
+inline constexpr Hex kSuccess = 0x4CC47AFF;
+
+// Text on dark surfaces.
+inline constexpr Hex kTextPrimary = 0xFFFFFFFF;
+inline constexpr Hex kTextSecondary = 0xC8D2E0FF;
+inline constexpr Hex kTextMuted = 0x8C98AAFF;
+inline constexpr Hex kTextGold = kGold;
+inline constexpr Hex kTextOnGold = 0x2A1A00FF;
+
+// Cards: paper and ink. Two-colour: red hearts and diamonds, black spades and clubs.
+// Four-colour: a colour per suit for players who tell red from black poorly.
+inline constexpr Hex kCardPaper = 0xFDFCF7FF;
+inline constexpr Hex kCardEdge = 0x8D8D8DFF;
+inline constexpr Hex kCardCourtBand = 0xF3E6C4FF;
+inline constexpr Hex kInkBlack = 0x1B1B1FFF;
+inline constexpr Hex kInkRed = 0xC8102EFF;
+inline constexpr Hex kInkBlue = 0x1457B8FF;
+inline constexpr Hex kInkGreen = 0x177A3AFF;
+inline constexpr Hex kCardBack = 0x8E1B2CFF;
+inline constexpr Hex kCardBackLine = 0xF1D9A0FF;
+// Card tints on the table: playable cards stay white, the rest greyed and lowered.
+inline constexpr Hex kCardPlayable = 0xFFFFFFFF;
+inline constexpr Hex kCardDisabled = 0x8A8A8AFF;
+
+// --- Type scale (canvas units at the 1280×720 design size) ------------------------------------
+inline constexpr float kFontCaption = 18;   // small notes, counters inside badges
+inline constexpr float kFontBody = 22;      // names, chips, list rows
+inline constexpr float kFontButton = 26;    // button captions
+inline constexpr float kFontHeading = 32;   // panel titles, pot amount
+inline constexpr float kFontTitle = 42;     // screen titles, result headline
+inline constexpr float kFontDisplay = 56;   // the one big number of a screen
+
+// --- Spacing: an 8-unit grid -------------------------------------------------------------------
+inline constexpr float kSpace1 = 8;
+inline constexpr float kSpace2 = 16;
+inline constexpr float kSpace3 = 24;
+inline constexpr float kSpace4 = 32;
+inline constexpr float kSpace6 = 48;
+
+// --- Controls ----------------------------------------------------------------------------------
+inline constexpr float kButtonMinHeight = 48;  // nothing a finger presses is lower
+inline constexpr float kButtonHeight = 64;
+inline constexpr float kCornerRadius = 16;
+
+}  // namespace style

@@ -1,0 +1,317 @@
+#include "core/UiArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "core/Style.h"
+
+namespace {
+
+struct Rgba {
+    double r, g, b, a;  // 0..255
+};
+
+Rgba rgba(style::Hex c, double alphaScale = 1) {
+    return {double(style::red(c)), double(style::green(c)), double(style::blue(c)),
+            style::alpha(c) * alphaScale};
+}
+
+Rgba mix(Rgba a, Rgba b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// "over" compositing of `top` on `under`.
+Rgba over(Rgba under, Rgba top) {
+    double ta = top.a / 255, ua = under.a / 255;
+    double oa = ta + ua * (1 - ta);
+    if (oa <= 0) return {0, 0, 0, 0};
+    auto ch = [&](double t, double u) { return (t * ta + u * ua * (1 - ta)) / oa; };
+    return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), oa * 255};
+}
+
+using Shade = std::function<std::optional<Rgba>(double x, double y)>;
+
+// A supersampled picture (n×n samples a pixel); `shade` sees pixel coordinates, y down.
+engine::SpriteRef paint(const std::string& name, int w, int h, const Shade& shade, int n = 4) {
+    std::vector<uint8_t> out(size_t(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < n; ++sy) {
+                for (int sx = 0; sx < n; ++sx) {
+                    auto c = shade(x + (sx + 0.5) / n, y + (sy + 0.5) / n);
+                    if (!c) continue;
+                    double ca = c->a / 255;
+                    r += c->r * ca;
+                    g += c->g * ca;
+                    b += c->b * ca;
+                    a += ca;
+                }
+            }
+            uint8_t* p = &out[(size_t(y) * w + x) * 4];
+            if (a > 0) {
+                p[0] = uint8_t(std::lround(std::clamp(r / a, 0.0, 255.0)));
+                p[1] = uint8_t(std::lround(std::clamp(g / a, 0.0, 255.0)));
+                p[2] = uint8_t(std::lround(std::clamp(b / a, 0.0, 255.0)));
+            }
+            p[3] = uint8_t(std::lround(std::clamp(a / (n * n) * 255, 0.0, 255.0)));
+        }
+    }
+    return engine::Sprite::pixels(name, w, h, std::move(out));
+}
+
+double dist(double x, double y, double cx, double cy) {
+    return std::hypot(x - cx, y - cy);
+}
+
+// Signed distance to a rounded rectangle centred in a w×h picture (negative inside).
+double roundedRectDistance(double x, double y, double w, double h, double r) {
+    double qx = std::abs(x - w / 2) - (w / 2 - r), qy = std::abs(y - h / 2) - (h / 2 - r);
+    double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    return outside + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+// A rounded panel: a vertical gradient from `top` to `bottom`, an edge of `edgeWidth`.
+engine::SpriteRef roundedPanel(const std::string& name, int w, int h, double r, Rgba top, Rgba bottom,
+                               Rgba edge, double edgeWidth, bool highlight) {
+    return paint(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
+        double d = roundedRectDistance(x, y, w, h, r);
+        if (d > 0) return std::nullopt;
+        if (d > -edgeWidth) return edge;
+        Rgba c = mix(top, bottom, y / h);
+        // A soft sheen on the upper third makes a button read as pressable.
+        if (highlight && y < h * 0.45) c = over(c, Rgba{255, 255, 255, 26 * (1 - y / (h * 0.45))});
+        return c;
+    });
+}
+
+bool inHeart(double x, double y) {  // unit box -1..1, y down
+    return dist(x, y, -0.48, -0.3) <= 0.5 || dist(x, y, 0.48, -0.3) <= 0.5 ||
+           (y >= -0.2 && y <= 0.95 && std::abs(x) <= 0.96 * (0.95 - y) / 1.15);
+}
+
+bool inDiamond(double x, double y) {
+    return std::abs(x) / 0.75 + std::abs(y) <= 1.0;
+}
+
+bool inSpade(double x, double y) {
+    return dist(x, y, -0.46, 0.2) <= 0.46 || dist(x, y, 0.46, 0.2) <= 0.46 ||
+           (y <= 0.3 && y >= -0.95 && std::abs(x) <= 0.92 * (y + 0.95) / 1.25) ||
+           (y >= 0.3 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.3) / 0.68);
+}
+
+bool inClub(double x, double y) {
+    return dist(x, y, 0, -0.5) <= 0.4 || dist(x, y, -0.5, 0.12) <= 0.4 || dist(x, y, 0.5, 0.12) <= 0.4 ||
+           dist(x, y, 0, 0.05) <= 0.25 || (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
+}
+
+// A backdrop in grey levels (tinted by the screen): light in the middle, a faint lattice of suits.
+engine::SpriteRef suitBackdrop(const std::string& name) {
+    const int w = 640, h = 360;
+    return paint(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
+        double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
+        double v = 255 - 90 * std::min(1.0, std::sqrt(nx * nx * 0.8 + ny * ny));
+        const double cell = 60;
+        int cx = int(std::floor(x / cell)), cy = int(std::floor(y / cell));
+        double ux = (x - (cx + 0.5) * cell) / 14, uy = (y - (cy + 0.5) * cell) / 14;
+        int which = ((cx + 2 * cy) % 4 + 4) % 4;
+        bool in = std::abs(ux) <= 1 && std::abs(uy) <= 1 &&
+                  (which == 0   ? inSpade(ux, uy)
+                   : which == 1 ? inHeart(ux, uy)
+                   : which == 2 ? inClub(ux, uy)
+                                : inDiamond(ux, uy));
+        if (in) v *= 1.12;
+        return Rgba{v, v, v, 255};
+    }, 2);  // a soft, faint pattern: fewer samples keep the start quick
+}
+
+engine::SpriteRef spinner(const std::string& name) {
+    const int s = 96;
+    const Rgba gold = rgba(style::kGold);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        for (int i = 0; i < 12; ++i) {
+            double a = i * 3.14159265 / 6;
+            double cx = s / 2.0 + std::sin(a) * 36, cy = s / 2.0 - std::cos(a) * 36;
+            if (dist(x, y, cx, cy) <= 5 + i * 0.45) return Rgba{gold.r, gold.g, gold.b, 60 + 195.0 * i / 11};
+        }
+        return std::nullopt;
+    });
+}
+
+// Wi-fi arcs; `crossed` adds the red stroke of "no connection".
+engine::SpriteRef wifi(const std::string& name, int s, bool crossed) {
+    const Rgba white = rgba(style::kTextPrimary), red = rgba(style::kDanger);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        double u = x / s, v = y / s;
+        if (crossed && std::abs((u - 0.15) - (v - 0.15)) < 0.06 && u > 0.12 && u < 0.88) return red;
+        double d = dist(u, v, 0.5, 0.82);
+        if (d <= 0.08) return white;
+        double angle = std::atan2(0.82 - v, u - 0.5);
+        if (angle < 0.785 || angle > 2.356) return std::nullopt;
+        for (double r : {0.25, 0.42, 0.59})
+            if (std::abs(d - r) <= 0.055) return white;
+        return std::nullopt;
+    });
+}
+
+// The game's icon: a fan of three cards on felt in a gold frame.
+engine::SpriteRef gameIcon(const std::string& name) {
+    const int s = 240;
+    const Rgba felt = rgba(style::kFelt), deep = rgba(style::kFeltDeep), gold = rgba(style::kGold);
+    const Rgba paper = rgba(style::kCardPaper), red = rgba(style::kInkRed), black = rgba(style::kInkBlack);
+    const Rgba edge = rgba(style::kCardEdge);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        double d = roundedRectDistance(x, y, s, s, 48);
+        if (d > 0) return std::nullopt;
+        if (d > -8) return gold;
+        Rgba c = mix(felt, deep, dist(x, y, s / 2.0, s / 2.0) / (s * 0.7));
+        // Three cards turned about a point under the icon: left, middle, right (drawn in order).
+        const double px = s / 2.0, py = s * 0.95;
+        for (int k = -1; k <= 1; ++k) {
+            double a = k * 0.32;
+            double rx = (x - px) * std::cos(a) + (y - py) * std::sin(a);
+            double ry = -(x - px) * std::sin(a) + (y - py) * std::cos(a);
+            // Card box in rotated space: 92 wide, 128 high, its bottom 40 above the pivot.
+            double cx = rx, cy = ry + 40 + 64;
+            double cd = roundedRectDistance(cx + 46, cy + 64, 92, 128, 10);
+            if (cd > 0) continue;
+            c = cd > -2.5 ? edge : paper;
+            double ux = cx / 26, uy = (cy + 6) / 26;
+            bool pip = std::abs(ux) <= 1 && std::abs(uy) <= 1 &&
+                       (k == -1 ? inSpade(ux, uy) : k == 0 ? inHeart(ux, uy) : inClub(ux, uy));
+            if (pip) c = k == 0 ? red : black;
+        }
+        return c;
+    });
+}
+
+// A default avatar: a head and shoulders on a coloured disc; hue, skin and hair vary by index.
+engine::SpriteRef avatar(const std::string& name, int index) {
+    const int s = 112;
+    static const style::Hex backs[] = {0x2F6FB0FF, 0xB0482FFF, 0x2F9A6AFF, 0x7A4FB0FF, 0xB08A2FFF,
+                                       0x2F9AA8FF, 0xA83F78FF, 0x4F6A2FFF, 0x5A6B85FF, 0xC0662AFF};
+    static const style::Hex skins[] = {0xF1C9A5FF, 0xD9A27AFF, 0xB57A55FF, 0x8D5A3BFF, 0xE8B890FF};
+    static const style::Hex hairs[] = {0x2B1B10FF, 0x5A3A1FFF, 0x111111FF, 0x8A5A2BFF, 0x3A2A20FF};
+    const Rgba back = rgba(backs[index % 10]), skin = rgba(skins[index % 5]),
+               hair = rgba(hairs[(index * 3) % 5]), shirt = mix(rgba(backs[(index + 4) % 10]), Rgba{255, 255, 255, 255}, 0.25);
+    const bool longHair = index % 2 == 1;
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        double d = dist(x, y, 56, 56);
+        if (d > 56) return std::nullopt;
+        Rgba c = mix(mix(back, Rgba{255, 255, 255, 255}, 0.18), back, y / s);
+        double sx = (x - 56) / 40, sy = (y - 108) / 34;
+        if (sx * sx + sy * sy <= 1) c = shirt;
+        if (longHair && std::abs(x - 56) <= 27 && y >= 40 && y <= 82) c = hair;
+        double hx = (x - 56) / 21, hy = (y - 50) / 25;
+        bool head = hx * hx + hy * hy <= 1;
+        if (head) c = skin;
+        // Hair: the upper cap of the head.
+        double capX = (x - 56) / 24, capY = (y - 44) / 22;
+        if (capX * capX + capY * capY <= 1 && y < 40) c = hair;
+        if (head && (dist(x, y, 48, 52) <= 2.6 || dist(x, y, 64, 52) <= 2.6)) c = Rgba{40, 30, 25, 255};
+        if (d > 54) c = mix(c, Rgba{255, 255, 255, 255}, 0.5);
+        return c;
+    }, 3);
+}
+
+// Gift pictures: rose, cake, tea, star, heart, gift box, balloon, ring.
+engine::SpriteRef gift(const std::string& name, int index) {
+    const int s = 96;
+    const Rgba red = rgba(style::kInkRed), gold = rgba(style::kGold), green = rgba(style::kInkGreen);
+    const Rgba white = rgba(style::kCardPaper), blue = rgba(style::kInkBlue), brown = rgba(style::kRim);
+    const Rgba pink{240, 130, 170, 255};
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        double u = (x - 48) / 40, v = (y - 48) / 40;  // -1.2..1.2, y down
+        switch (index % kGiftPictureCount) {
+            case 0:  // rose
+                if (std::abs(u) < 0.06 && v > -0.1 && v < 1.0) return green;
+                if (dist(u, v, 0.22, 0.45) < 0.16) return green;
+                if (dist(u, v, 0, -0.45) < 0.42) return dist(u, v, 0.05, -0.5) < 0.16 ? mix(red, Rgba{0, 0, 0, 255}, 0.3) : red;
+                return std::nullopt;
+            case 1:  // cake
+                if (std::abs(u) < 0.8 && v > 0.0 && v < 0.8) return v < 0.18 ? white : pink;
+                if (std::abs(u) < 0.05 && v > -0.45 && v <= 0.0) return white;
+                if (dist(u, v, 0, -0.58) < 0.12) return gold;
+                return std::nullopt;
+            case 2:  // tea
+                if (v > 0.1 && v < 0.8 && std::abs(u + 0.1) < 0.6 * (1 - (v - 0.1) * 0.3)) return white;
+                if (std::abs(dist(u, v, 0.6, 0.35) - 0.2) < 0.07 && u > 0.5) return white;
+                if (std::abs(v - 0.88) < 0.06 && std::abs(u) < 0.9) return white;
+                if (v > -0.7 && v < 0.0 && std::abs(u + 0.1 - 0.15 * std::sin(v * 9)) < 0.05) return Rgba{255, 255, 255, 150};
+                return std::nullopt;
+            case 3: {  // star
+                double a = std::atan2(v, u), r = std::hypot(u, v);
+                double k = std::cos(2.5 * (a + 1.5708)) * 0.5 + 0.5;
+                return r < 0.42 + 0.55 * std::pow(k, 3) ? std::optional<Rgba>(gold) : std::nullopt;
+            }
+            case 4:  // heart
+                return std::abs(u) <= 1 && std::abs(v) <= 1 && inHeart(u, v) ? std::optional<Rgba>(red) : std::nullopt;
+            case 5:  // gift box
+                if (std::abs(u) < 0.8 && v > -0.3 && v < 0.9) return std::abs(u) < 0.12 ? gold : blue;
+                if (std::abs(u) < 0.9 && v > -0.55 && v <= -0.3) return std::abs(u) < 0.12 ? gold : blue;
+                if ((dist(u, v, -0.25, -0.75) < 0.22 || dist(u, v, 0.25, -0.75) < 0.22) && v < -0.55) return gold;
+                return std::nullopt;
+            case 6:  // balloon
+                if (std::abs(u - 0.1 * std::sin(v * 6)) < 0.03 && v > 0.45 && v < 1.1) return white;
+                if (((u / 0.62) * (u / 0.62) + ((v + 0.25) / 0.75) * ((v + 0.25) / 0.75)) <= 1) return pink;
+                return std::nullopt;
+            default:  // ring
+                if (std::abs(dist(u, v, 0, 0.3) - 0.52) < 0.1) return gold;
+                if (std::abs(u) / 0.3 + std::abs(v + 0.45) / 0.28 <= 1) return Rgba{170, 220, 255, 255};
+                (void)brown;
+                return std::nullopt;
+        }
+    }, 3);
+}
+
+engine::SpriteRef plain(const std::string& name) {
+    return engine::Sprite::pixels(name, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+}
+
+const std::vector<engine::SpriteRef>& drawnUiArt() {
+    static const std::vector<engine::SpriteRef> art = [] {
+        std::vector<engine::SpriteRef> all;
+        const Rgba gold = rgba(style::kGold, 0.9);
+        all.push_back(roundedPanel("ui/button", 240, 88, 22, mix(rgba(style::kSecondary), Rgba{255, 255, 255, 255}, 0.12),
+                                   mix(rgba(style::kSecondary), Rgba{0, 0, 0, 255}, 0.25), gold, 3, true));
+        all.push_back(roundedPanel("ui/panel", 200, 200, 24, rgba(style::kPanelRaised), rgba(style::kPanel),
+                                   rgba(style::kPanelEdge), 3, false));
+        all.push_back(roundedPanel("ui/textField", 420, 70, 14, rgba(style::kCardPaper), mix(rgba(style::kCardPaper), Rgba{200, 200, 200, 255}, 0.4),
+                                   rgba(style::kPanelEdge), 3, false));
+        all.push_back(roundedPanel("ui/privateTitle", 420, 70, 35, rgba(style::kGold), rgba(style::kGoldDeep),
+                                   rgba(style::kTextOnGold, 0.6), 2, true));
+        // Rounded pictures keep their corners round at any size.
+        const float borders[] = {24, 28, 16, 36};  // button, panel, text field, title
+        for (size_t i = 0; i < all.size(); ++i) all[i]->setSliceBorder(borders[i]);
+        all.push_back(plain("ui/dim"));
+        all.push_back(plain("ui/noNetwork"));
+        all.push_back(spinner("ui/spinner"));
+        all.push_back(wifi("ui/wifi", 64, true));
+        all.push_back(suitBackdrop("ui/loginBackground"));
+        const engine::SpriteRef& login = all.back();
+        all.push_back(engine::Sprite::pixels("ui/splash", int(login->size().x), int(login->size().y), login->bytes()));
+        all.push_back(gameIcon("icon/gameIcon"));
+        for (int i = 0; i < kDefaultAvatarCount; ++i)
+            all.push_back(avatar("avatars/avatar-" + std::to_string(i), i));
+        for (int i = 0; i < kGiftPictureCount; ++i) all.push_back(gift("gifts/gift-" + std::to_string(i), i));
+        return all;
+    }();
+    return art;
+}
+
+}  // namespace
+
+std::vector<std::string> uiArtNames() {
+    std::vector<std::string> names;
+    for (const auto& sprite : drawnUiArt()) names.push_back(sprite->name());
+    return names;
+}
+
+void registerUiArt(engine::SpriteCatalog& catalog) {
+    // Pictures are never changed after drawing, so the engines of one process share them.
+    for (const engine::SpriteRef& sprite : drawnUiArt())
+        if (!catalog.has(sprite->name())) catalog.add(sprite);
+}

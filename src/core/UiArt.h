@@ -1,0 +1,18 @@
+#pragma once
+// The screens' own pictures, drawn by code at start in the palette of core/Style.h: buttons,
+// panels, the dim, the spinner, the network marks, the login and cover backdrops, the text field,
+// the private-table title, the game icon, the default avatars and the gift pictures.
+#include <string>
+#include <vector>
+
+#include "engine/scene/Sprite.h"
+
+inline constexpr int kDefaultAvatarCount = 10;
+inline constexpr int kGiftPictureCount = 8;
+
+// Every picture name drawn here ("ui/button", "avatars/avatar-0", ...).
+std::vector<std::string> uiArtNames();
+
+// Registers every picture with the catalogue; a picture already registered under a name is left
+// alone. Call before the screens are built (they look their pictures up when built).
+void registerUiArt(engine::SpriteCatalog& catalog);
