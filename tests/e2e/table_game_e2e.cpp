@@ -138,8 +138,19 @@ class TableGame : public ::testing::Test {
             --swipeWait;
             return;
         }
-        if (!ui || !ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
         engine::Engine& e = client->engine();
+        // A new player's first table opens the welcome popup over it: close it as a player would.
+        if (engine::Node* welcome = e.root()->findDescendant("WelcomePopup")) {
+            if (engine::Node* close = welcome->findDescendant("closeBtn"); close && !welcome->isDestroyed()) {
+                const engine::Vec3 at = close->worldPosition();
+                const engine::Vec2 p = e.view().worldToScreen({at.x, at.y});
+                e.input().pointerDown(p);
+                e.input().pointerUp(p);
+                swipeWait = 30;
+                return;
+            }
+        }
+        if (!ui || !ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
         for (CardCell* view : ui->UserCards) {
             if (!view->isAbleToclick || !view->card_Btn->interactable()) continue;
             const engine::Vec3 at = view->node()->worldPosition();
