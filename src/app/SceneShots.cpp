@@ -30,8 +30,9 @@ struct Recording {
     Json refused;
 };
 
-// newPlayer: the login answer's "new" flag, which opens the welcome popup over the lobby.
-Recording loadRecording(const fs::path& file, bool newPlayer = false) {
+// newPlayer: the login answer's "new" flag (a new player's first table greets him); lang: the
+// player's language as the server keeps it, which the login answer switches the client to.
+Recording loadRecording(const fs::path& file, bool newPlayer = false, const std::string& lang = "en") {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read " + file.string());
     Json doc = Json::parse(in);
@@ -39,7 +40,7 @@ Recording loadRecording(const fs::path& file, bool newPlayer = false) {
     for (auto& e : doc.at("events")) {
         r.events.push_back(e);
         if (e.value("en", "") == "GAME_LOGIN" && r.events.back()["data"].is_object())
-            r.events.back()["data"]["new"] = newPlayer;
+            r.events.back()["data"]["new"] = newPlayer, r.events.back()["data"]["lang"] = lang;
     }
     if (doc.contains("refused")) r.refused = doc["refused"];
     return r;
@@ -53,7 +54,7 @@ int languageIndex(const std::string& lang) {
 class SceneRun {
   public:
     SceneRun(const SceneShotRequest& req, bool signedIn, bool serverUp)
-        : folders_(engine::Folders::temporary("scene")) {
+        : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
         std::map<std::string, engine::Preferences::Value> prefs{{"gameLanguage", languageIndex(req.lang)}};
@@ -90,6 +91,7 @@ class SceneRun {
     }
 
     Client& client() { return *client_; }
+    const std::string& lang() const { return lang_; }
     net::FakeSocket& socket() { return *socket_; }
     void advance(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) client_->step(kFrame);
@@ -129,6 +131,7 @@ class SceneRun {
     net::FakeSocket* socket_ = nullptr;
     std::unique_ptr<Client> client_;
     size_t next_ = 0;
+    std::string lang_;
 };
 
 using Recipe = std::function<std::string(SceneRun&, const fs::path& events)>;  // "" or why unavailable
@@ -143,7 +146,7 @@ std::string needState(UIState s, const char* what) {
 
 std::string tableScene(SceneRun& run, const fs::path& events, const char* file, const std::string& last,
                        int n, double settle, bool newPlayer = false) {
-    Recording r = loadRecording(events / file, newPlayer);
+    Recording r = loadRecording(events / file, newPlayer, run.lang());
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(1.0);
@@ -154,7 +157,7 @@ std::string tableScene(SceneRun& run, const fs::path& events, const char* file, 
 
 // The recorded login answer, then time for the dashboard to open.
 void signIn(SceneRun& run, const fs::path& events, bool newPlayer = false) {
-    Recording r = loadRecording(events / "game4.json", newPlayer);
+    Recording r = loadRecording(events / "game4.json", newPlayer, run.lang());
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(2.0);
