@@ -53,7 +53,7 @@ int languageIndex(const std::string& lang) {
 // One client on a manual clock with a fake socket; the recipes drive it like a server would.
 class SceneRun {
   public:
-    SceneRun(const SceneShotRequest& req, bool signedIn, bool serverUp)
+    SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp)
         : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
@@ -76,6 +76,9 @@ class SceneRun {
         o.hooks.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
         client_ = std::make_unique<Client>(std::move(o));
         client_->engine().view().windowSize = {float(req.width), float(req.height)};
+        // The recorded configuration object, applied as the link applies its answer (no HTTP here).
+        std::ifstream config(events / "config.json");
+        if (config) client_->socketHandler().DataSplit(Json::parse(config));
         // Direct mode connects by itself once the link's start-up runs; where this build's link does
         // not start on its own yet, connect and replay the sign-in as its start-up would.
         advance(1.2);
@@ -326,7 +329,7 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
                           ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
                           : fs::path(req.eventsDir);
     try {
-        SceneRun run(req, it->second.signedIn, it->second.serverUp);
+        SceneRun run(req, events, it->second.signedIn, it->second.serverUp);
         std::string unavailable = it->second.recipe(run, events);
         if (!unavailable.empty()) {
             shot.status = SceneShot::Status::Unavailable;
@@ -362,7 +365,7 @@ std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int wid
     std::vector<DealFrameSample> samples;
     for (int i = 0; i < runs; ++i) {
         SceneShotRequest req{"deal", "en", width, height, {}, eventsDir};
-        SceneRun run(req, true, true);
+        SceneRun run(req, events, true, true);
         Recording r = loadRecording(events / "game5.json");
         run.advance(1.0);
         run.pushThrough(r, "GAME_LOGIN");
