@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
-constexpr int kMaxRefusals = 20;
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
 
 bool visible(const engine::Node* n) {
@@ -61,7 +60,8 @@ void Bot::onEvent(const Json& obj) {
     const std::string en = GS::checkSTRINGParseAndGetValue(envelope, "en", "");
     const std::string status = GS::checkSTRINGParseAndGetValue(envelope, "status", "");
     if (status == "error" || !envelope.contains("status")) {
-        if (++refusals_ > kMaxRefusals) fail("the server refused " + std::to_string(refusals_) + " requests");
+        // Counted, not fatal: a refusal leaves the screens as they were and the bot tries again.
+        ++refusals_;
         return;
     }
     if (en == "GAME_LOGIN") {

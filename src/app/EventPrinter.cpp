@@ -54,7 +54,12 @@ const char* sessionName(GameSession s) {
 
 }  // namespace
 
-std::string EventPrinter::quote(const std::string& value) {
+std::string EventPrinter::quote(const std::string& text) {
+    // A line stays a line: very long texts (a hostile server's) are cut, saying by how much.
+    constexpr size_t kMaxText = 200;
+    const std::string value =
+        text.size() > kMaxText ? text.substr(0, kMaxText) + "...(" + std::to_string(text.size() - kMaxText) + " more)"
+                               : text;
     bool plain = !value.empty();
     for (char c : value)
         if (c == ' ' || c == '"' || c == '=' || c == '\n' || c == '\r' || c == '\t' || c == '\\') plain = false;
@@ -113,8 +118,9 @@ void EventPrinter::onEvent(const Json& obj) {
              quote(envelope.contains("message") ? str(envelope, "message") : "Nil"));
         return;
     }
-    const Json empty = Json::object();
-    const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
+    // An event without its record was dropped by the client (its log says so): nothing to show.
+    if (!envelope.contains("data") || !envelope["data"].is_object()) return;
+    const Json& d = envelope["data"];
     GS& gs = client_.gs();
 
     if (en == "GAME_LOGIN") {

@@ -34,8 +34,9 @@ class EventPrinter {
     // The local player's seat index at the current table, or -1.
     int mySeat() const { return mySeat_; }
 
-    // "text with spaces" -> "\"text with spaces\"", newlines escaped; plain words stay as they are.
-    static std::string quote(const std::string& value);
+    // "text with spaces" -> "\"text with spaces\"", newlines escaped; plain words stay as they are;
+    // texts over 200 bytes are cut.
+    static std::string quote(const std::string& text);
 
   private:
     void onEvent(const Json& obj);

@@ -41,6 +41,7 @@ void HeadlessStats::eventHandled(const Json& obj, int mySeat) {
     const Json& envelope = obj["data"];
     const std::string en = GS::checkSTRINGParseAndGetValue(envelope, "en", "");
     const bool error = GS::checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
+    if (!error && (!envelope.contains("data") || !envelope["data"].is_object())) return;  // dropped
     const Json empty = Json::object();
     const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
     if (en == "throwCard" && error) {

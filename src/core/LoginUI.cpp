@@ -251,6 +251,12 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
     GS* gs = GS::Inst;
     if (!gs) return;
     const Json& data = envelope["data"];
+    // A login answer without its record is unusable: applying it would sign the player in as
+    // nobody and throw away the token every later request needs.
+    if (!data.is_object()) {
+        engine::log().info("[Login] GAME_LOGIN dropped: \"data\" is not an object");
+        return;
+    }
     auto& p = prefs();
 
     ui::show(splashUI, false);

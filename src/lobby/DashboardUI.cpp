@@ -15,9 +15,6 @@ DashboardUI* DashboardUI::Inst = nullptr;
 
 namespace {
 
-using engine::Vec2;
-using engine::Vec3;
-
 // Calls an entry point, or leaves a log line naming it while nobody filled it in.
 template <class Fn, class... Args>
 void callEntry(const char* name, const Fn& fn, Args&&... args) {

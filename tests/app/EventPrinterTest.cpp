@@ -109,3 +109,18 @@ TEST(EventPrinter, QuotingKeepsLinesSplittable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventPrinter, EventsTheClientDroppedPrintNothing) {
+    PrinterWorld w;
+    w.signIn();
+    w.seatAtTwo();
+    const size_t before = w.lines.size();
+    w.serverSends("GT", Json("garbage"));
+    w.serverSends("GAME_LOGIN", Json::array({1, 2}), Json{{"token", "x"}});
+    EXPECT_EQ(w.lines.size(), before) << w.all();
+    EXPECT_EQ(w.printer.mySeat(), 2);
+}
+
+}  // namespace
