@@ -49,7 +49,9 @@ run_headless() {
     echo "play: the headless client is not built yet (cardgame-headless); nothing to run without a display" >&2
     return 1
   fi
-  "$headless" "${flags[@]}"
+  # Without a screen to touch, the bot plays through the client's screens and the terminal shows
+  # one line per table event.
+  "$headless" --bot --isDebugLog=false "${flags[@]}"
 }
 
 if [ "$have_display" = 1 ]; then
