@@ -106,6 +106,30 @@ def frame_step(a, rows):
                          "240 frames from the SDC on"))
 
 
+def startup(a, logs, rows):
+    # A remembered guest: the first start signs in through the login screen, the next ones by
+    # themselves as soon as the connection is up, which is the path measured.
+    server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60"}).start()
+    data = "startup"
+    flags = ["--config-url", server.config_url(), "--timeout", "4", f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
+    figures = []
+    for i in range(6):
+        stats = os.path.join(logs, f"startup-{i}.json")
+        p = e.start_bot(a.headless, data, logs, flags + ["--stats", stats])
+        p.wait_exit(30)
+        s = read_json(stats) or {}
+        if i > 0 and s.get("loginSentSeconds", -1) > 0:
+            figures.append((s["loginSentSeconds"] - 1.0, s.get("startupSeconds", {})))
+    server.stop()
+    if figures:
+        t = sorted(f[0] for f in figures)
+        steps = figures[len(figures) // 2][1]
+        rows.append(("start-up to GAME_LOGIN sent, minus 1 s (ms)",
+                     f"median {1000 * statistics.median(t):.0f}, max {1000 * t[-1]:.0f} over {len(t)} starts",
+                     "remembered guest; steps of the median start (s): " +
+                     ", ".join(f"{k} {v:.3f}" for k, v in steps.items())))
+
+
 def capacity(a, logs, rows, starts):
     server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
     seconds = a.seconds
@@ -134,8 +158,6 @@ def capacity(a, logs, rows, starts):
             for p, _ in procs:
                 p.stop()
             stats = [read_json(path) for _, path in procs]
-            if kind == "node":
-                stats = [read_json(path) or {} for _, path in procs]
             ok = sum(1 for s in stats if on_time(s, kind))
             if kind == "headless":
                 starts += [s["loginSentSeconds"] - 1.0 for s in stats if s and s.get("loginSentSeconds", -1) > 0]
@@ -168,9 +190,10 @@ def main():
     frame_step(a, rows)
     if not a.skip_capacity:
         capacity(a, a.logs, rows, starts)
-    rows.append(("start-up to GAME_LOGIN sent, minus 1 s (ms)",
+    startup(a, a.logs, rows)
+    rows.append(("start-up under load, minus 1 s (ms)",
                  f"median {1000 * statistics.median(starts):.0f}, max {1000 * max(starts):.0f} over {len(starts)} starts"
-                 if starts else "no figures", "process start to the request"))
+                 if starts else "no figures", "first starts of every bot of the runs above (login screen, many at once)"))
     print(f"\nmachine: {os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}; logs in {a.logs}\n")
     print("| figure | value | how |")
     print("|---|---|---|")
