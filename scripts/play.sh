@@ -49,9 +49,8 @@ run_headless() {
     echo "play: the headless client is not built yet (cardgame-headless); nothing to run without a display" >&2
     return 1
   fi
-  # Without a screen to touch, the bot plays through the client's screens and the terminal shows
-  # one line per table event.
-  "$headless" --bot --isDebugLog=false "${flags[@]}"
+  # Nobody can click without a window: the headless client plays through the screens by itself.
+  "$headless" --bot "${flags[@]}"
 }
 
 if [ "$have_display" = 1 ]; then

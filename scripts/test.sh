@@ -13,9 +13,13 @@ if [ -f tests/package-lock.json ]; then
   npm --prefix tests ci --no-audit --no-fund --loglevel=error
 fi
 
+# At most 8 jobs (CARDGAME_JOBS to change it): the sanitizer build of the Beast files is large.
+jobs="${CARDGAME_JOBS:-$(nproc)}"
+if [ -z "${CARDGAME_JOBS:-}" ] && [ "$jobs" -gt 8 ]; then jobs=8; fi
+
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" -j"$(nproc)"
+cmake --build --preset "$preset" -j"$jobs"
+ctest --preset "$preset" -j"$jobs"
 
 if [ -f devserver/package.json ] && [ "$preset" = default ]; then
   npm --prefix devserver test

@@ -6,6 +6,7 @@
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
@@ -74,6 +75,7 @@ void Client::buildScreens() {
     // The permanent screens, in draw order. Later screens add themselves here.
     LoginUI::Create(screens_, cover_);
     DashboardUI* dashboard = DashboardUI::Create(screens_);
+    PrivateUI::RegisterEvents(*gs_);
     PlayUI* table = PlayUI::create(screens_, &engine_->input());
     // The table reaches the lobby through its hooks.
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };

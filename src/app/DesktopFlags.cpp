@@ -48,6 +48,9 @@ DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
             f.*member = true;
             known = true;
         }
+        if (a == "--direct" && i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+            f.directUrl = args[++i];  // the same optional address as the headless client's --direct
+        }
         if (a == "--size") {
             std::string size;
             if (!takeValue(size)) return {std::nullopt, a + " needs a value"};
@@ -63,7 +66,8 @@ DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
 }
 
 std::string desktopUsage() {
-    return "usage: cardgame [--config-url URL] [--direct] [--settings FILE] [--data-dir DIR] [--headless]\n"
+    return "usage: cardgame [--config-url URL] [--direct [URL]] [--settings FILE] [--data-dir DIR] "
+           "[--headless]\n"
            "                [--font-dir DIR] [--automation FILE] [--name=value build settings...]\n"
            "       cardgame --screenshot FILE.png --scene NAME [--lang en|pa|hi] [--size WxH]\n";
 }

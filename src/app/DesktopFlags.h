@@ -6,7 +6,8 @@
 
 struct DesktopFlags {
     std::string configUrl;  // --config-url: the configuration object's address
-    bool direct = false;    // --direct: connect to the game server of the settings, no configuration request
+    bool direct = false;  // --direct [URL]: no configuration request; the settings' Socket.IO address, or URL
+    std::string directUrl;
     std::string settingsFile;  // --settings: the build settings file (default assets/settings/build.json)
     std::string dataDir;       // --data-dir: preferences and downloads (default ~/.local/share/cardgame)
     bool headless = false;     // --headless: no window, no sound

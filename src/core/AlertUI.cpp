@@ -204,7 +204,9 @@ void AlertUI::OnAlertBtnClick(const std::string& code) {
         }
         if (exitKind_ != ExitKind::LeaveTable || isTap) return;
         isTap = true;
-        invoke("ClearTap", 2.0, [this] { isTap = false; });
+        // Real time: the guard is about the player's taps, whatever the game clock does.
+        invoke(
+            "ClearTap", 2.0, [this] { isTap = false; }, engine::TimeKind::Real);
         if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
         if (!gs) return;
         const bool seated = GS::callHook("HasLocalSeat", gs->hooks.HasLocalSeat);

@@ -114,7 +114,10 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
     // The phone keeps the screen awake and the game running in the background, with one touch
     // at a time: the desktop and headless programs are like that already.
 
-    session = static_cast<GameSession>(std::clamp(prefs.getInt("session", 0), 0, 4));
+    // A stored value outside the enumeration counts as missing.
+    const int storedSession = prefs.getInt("session", 0);
+    session = storedSession >= 0 && storedSession <= 4 ? static_cast<GameSession>(storedSession)
+                                                       : GameSession::None;
 
     _myDetail = PlayerDetail();
     _tableInfo = TableInfo();
@@ -131,7 +134,8 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
     BgSfx->play();
 
     const int storedLanguage = prefs.hasKey("gameLanguage") ? prefs.getInt("gameLanguage", 0) : 0;
-    gameLanguage = static_cast<GameLanguage>(std::clamp(storedLanguage, 0, 2));
+    gameLanguage = storedLanguage >= 0 && storedLanguage <= 2 ? static_cast<GameLanguage>(storedLanguage)
+                                                              : GameLanguage::English;
     prefs.setInt("gameLanguage", static_cast<int>(gameLanguage));
     prefs.save();
     UpdateLanguage();

@@ -202,9 +202,13 @@ class GS {
     // --- card operations (src/table/GSCards.cpp) ---
     void ShuffleCardAssign();
     CARD* getCardFromDeck(const std::string& cardName) const { return deck.getCardFromDeck(cardName); }
-    std::optional<CardList> GetSortedJsonArr(const Json& cardsArr) const { return deck.GetSortedJsonArr(cardsArr); }
+    std::optional<CardList> GetSortedJsonArr(const Json& cardsArr) const {
+        return deck.GetSortedJsonArr(cardsArr);
+    }
     static CardList& SortCardList(CardList& list) { return ::SortCardList(list); }
-    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) { return ::SortCardCellList(list); }
+    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
+        return ::SortCardCellList(list);
+    }
     static TableColor HexToColor(const std::string& hex) { return ::HexToColor(hex); }
 
     // Calls a screen hook; an empty one leaves a log line naming it and does nothing else.
@@ -255,6 +259,9 @@ class GS {
     std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
     // PreLoader: the text while the configuration is retried.
     std::function<void(const std::string& text)> showLoadingText;
+    // One reachability request; the callback says whether it finished without an error. The
+    // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
+    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
     // Every error envelope, after its alert, for any screen that waits on an answer.
     engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
 
@@ -296,12 +303,6 @@ class GS {
     engine::Engine* engine_ = nullptr;
     engine::Node* node_ = nullptr;  // holds the sounds and the probe routine
 
-  public:
-    // One reachability request; the callback says whether it finished without an error. The
-    // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
-    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
-
-  private:
     struct Registration {
         HandlerId id;
         std::string eventName;

@@ -291,7 +291,9 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
     }
 
     gs->PurchasedAvatarList.clear();
-    if (data.is_object() && data.contains("avatars") && data["avatars"].is_array()) {
+    if (data.is_object() && data.contains("avatars") && !data["avatars"].is_array()) {
+        engine::log().warn("[Login] \"avatars\" is not a list: " + net::compactText(data["avatars"]));
+    } else if (data.is_object() && data.contains("avatars")) {
         for (const auto& element : data["avatars"]) {
             if (auto n = avatarNumber(element)) {
                 gs->PurchasedAvatarList.push_back(*n);

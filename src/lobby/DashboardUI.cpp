@@ -15,9 +15,6 @@ DashboardUI* DashboardUI::Inst = nullptr;
 
 namespace {
 
-using engine::Vec2;
-using engine::Vec3;
-
 // Calls an entry point, or leaves a log line naming it while nobody filled it in.
 template <class Fn, class... Args>
 void callEntry(const char* name, const Fn& fn, Args&&... args) {
@@ -44,7 +41,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto* d = root->addComponent<DashboardUI>();
     auto click = [d](const char* code) { return [d, code] { d->OnDashboardBtnClick(code); }; };
 
-    d->BG = ui::image(root, "BG", "ui/dashboardBG", {0, 0, 0}, ui::kCanvasSize, engine::Color{0.11f, 0.30f, 0.18f, 1});
+    d->BG = ui::image(root, "BG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0.05f, 0.20f, 0.12f, 1});
     d->BG->setRaycastTarget(false);
     d->rawimage = ui::image(root, "rawimage", "", {0, 0, 0}, ui::kCanvasSize);
     d->rawimage->setRaycastTarget(false);
@@ -61,12 +58,18 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
 
     // Player panel, top left.
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
-    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90});
+    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
+                        ->node()
+                        ->addComponent<PictureStandIn>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
-    d->levelProgress = ui::image(root, "levelProgress", "ui/levelBar", {-390, 248, 0}, {240, 14});
+    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, engine::Color{0.2f, 0.22f, 0.25f, 1})
+        ->setRaycastTarget(false);
+    d->levelProgress =
+        ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, engine::Color{1, 0.8f, 0.2f, 1});
+    d->levelProgress->setRaycastTarget(false);
     d->levelProgress->setFillMethod(engine::FillMethod::Horizontal);
     d->levelProgress->setFillAmount(0);
     d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
@@ -74,12 +77,16 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     // Top right: store, rules, settings.
     d->storeBtn = ui::button(root, "storeBtn", "getChips", {330, 310, 0}, {200, 70}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    ui::button(root, "helpBtn", "", {480, 310, 0}, {70, 70}, click("help"));
-    ui::button(root, "settingBtn", "", {580, 310, 0}, {70, 70}, click("setting"));
+    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {480, 310, 0}, {70, 70}, click("help"));
+    help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
+    engine::Button* setting =
+        ui::button(root, "settingBtn", "settingLbl", {590, 310, 0}, {110, 70}, click("setting"));
+    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
 
     // The two ways to a table.
     ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
-    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(1); });
+    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220},
+               [d] { d->OnPlaymodeClick(1); });
 
     // Timed bonus, bottom left: the countdown, or the ready label.
     engine::Button* bonus = ui::button(root, "bonusBtn", "", {-520, -250, 0}, {200, 110}, click("bonus"));
@@ -88,21 +95,27 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->freeSpinText->node()->setActive(false);
 
     // Bottom row.
-    engine::Button* buddies = ui::button(root, "buddiesBtn", "buddiesLbl", {-250, -300, 0}, {150, 70}, click("buddies"));
-    d->buddiesLbl = buddies->node()->findChild("buddiesLbl")->getComponent<engine::Label>();
-    engine::Button* board =
-        ui::button(root, "leaderboardBtn", "leaderBoardLbl", {-90, -300, 0}, {150, 70}, click("leaderboard"));
-    d->leaderBoardLbl = board->node()->findChild("leaderBoardLbl")->getComponent<engine::Label>();
-    engine::Button* share = ui::button(root, "shareBtn", "shareLbl", {70, -300, 0}, {150, 70}, click("share"));
-    d->shareLbl = share->node()->findChild("shareLbl")->getComponent<engine::Label>();
-    engine::Button* rate = ui::button(root, "rateBtn", "rateLbl", {230, -300, 0}, {150, 70}, click("rate"));
-    d->rateLbl = rate->node()->findChild("rateLbl")->getComponent<engine::Label>();
-    d->freeChipsBtn = ui::button(root, "freeChipsBtn", "GETFREECHIPS", {450, -300, 0}, {220, 70}, click("freechips"));
-    d->GETFREECHIPS = d->freeChipsBtn->node()->findChild("GETFREECHIPS")->getComponent<engine::Label>();
+    auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code) {
+        engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 70}, click(code));
+        auto* label = b->node()->findChild(caption)->getComponent<engine::Label>();
+        label->setFontSize(24);
+        return label;
+    };
+    d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies");
+    d->leaderBoardLbl = rowButton("leaderboardBtn", "leaderBoardLbl", -100, 180, "leaderboard");
+    d->shareLbl = rowButton("shareBtn", "shareLbl", 90, 180, "share");
+    d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate");
+    d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips");
+    d->freeChipsBtn = d->GETFREECHIPS->node()->parent()->getComponent<engine::Button>();
 
     // Winner notification cards are made under the parent and slide to the reference.
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});
     d->notificationRef = ui::node(root, "notificationRef", {0, 250, 0}, {600, 90});
+
+    d->helpPrefeb =
+        engine::Template<RulesScript>([](engine::Node* parent) { return RulesScript::Create(parent); });
+    d->privatePrefeb =
+        engine::Template<PrivateUI>([](engine::Node* parent) { return PrivateUI::Create(parent); });
 
     // Start: the store shown, free chips hidden, the labels from the catalogue.
     d->storeBtn->node()->setActive(true);
@@ -117,7 +130,8 @@ void DashboardUI::awake() {
     GS* gs = GS::Inst;
     if (!gs) return;
     screenSub_ = gs->OnOpenUI.connect([this](const std::string& screen) { OpenDashboardUI(screen); });
-    languageSub_ = gs->OnUpdateLangauge.connect([this](GameLanguage language) { OnGameLocalization(language); });
+    languageSub_ =
+        gs->OnUpdateLangauge.connect([this](GameLanguage language) { OnGameLocalization(language); });
     focusSub_ = engine::input().onFocus.connect([this](bool focus) { OnApplicationFocus(focus); });
     gs->hooks.DashboardDataUI = [this] { DashboardDataUI(); };
     gs->hooks.StartCollectChipTimer = [this](int seconds) { StartCollectChipTimer(seconds); };
@@ -183,16 +197,11 @@ void DashboardUI::registerEvents() {
     }
     on("winnerNotification", [this](const Json& envelope) { ShowNotification(dataOf(envelope)); });
     on("winnerNotificationList", [this](const Json& envelope) { ShowNotificationArray(dataOf(envelope)); });
-    on("tableList", [](const Json& envelope) {
-        if (auto stakes = readTableList(dataOf(envelope))) {
-            GS::Inst->tableList = std::move(*stakes);
-        } else {
-            engine::log().warn("[Dashboard] tableList dropped: an element is not a whole number");
-        }
-    });
 }
 
-bool DashboardUI::isShown() const { return ui::shown(node()); }
+bool DashboardUI::isShown() const {
+    return ui::shown(node());
+}
 
 void DashboardUI::OpenDashboardUI(const std::string& screen) {
     GS* gs = GS::Inst;
@@ -234,7 +243,7 @@ void DashboardUI::DashboardDataUI() {
 }
 
 void DashboardUI::ImageUpdate() {
-    callEntry("LoadPicture", entries.LoadPicture, profilePic, GS::Inst->_myDetail.profilePicUrl, false);
+    profilePic->LoadIMG(GS::Inst->_myDetail.profilePicUrl, false);
 }
 
 void DashboardUI::UpdateLevelProgress() {
@@ -276,7 +285,7 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
     GS* gs = GS::Inst;
     gs->PlaySFX(0);
     if (code == "help") {
-        RulesScript::Create(node());
+        helpPrefeb.instantiate(node());
     } else if (code == "profile") {
         showLoader();
         gs->SocketHandler_OnSocketEmit("userProfile", userProfilePayload(gs->_myDetail._id));
@@ -309,7 +318,7 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
 void DashboardUI::OnPlaymodeClick(int mode) {
     GS::Inst->PlaySFX(0);
     GS::Inst->isPrivate = mode == 1;
-    PrivateUI::Create(node());
+    privatePrefeb.instantiate(node());
 }
 
 void DashboardUI::LoadSuccessPlay() {
@@ -317,15 +326,21 @@ void DashboardUI::LoadSuccessPlay() {
     GS::OpenScreenUI("PlayUI");
 }
 
-void DashboardUI::OpenProfile(const Json& data) { callEntry("OpenProfile", entries.OpenProfile, node(), data); }
+void DashboardUI::OpenProfile(const Json& data) {
+    callEntry("OpenProfile", entries.OpenProfile, node(), data);
+}
 
 void DashboardUI::openLeaderboard(const std::string& type, const Json& data) {
     callEntry("openLeaderboard", entries.openLeaderboard, node(), type, data);
 }
 
-void DashboardUI::openShop(const Json& data) { callEntry("openShop", entries.openShop, node(), data); }
+void DashboardUI::openShop(const Json& data) {
+    callEntry("openShop", entries.openShop, node(), data);
+}
 
-void DashboardUI::OpenBuddiesUI(const Json& data) { callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data); }
+void DashboardUI::OpenBuddiesUI(const Json& data) {
+    callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data);
+}
 
 void DashboardUI::ShowNotification(const Json& data) {
     callEntry("ShowNotification", entries.ShowNotification, data);
@@ -335,11 +350,17 @@ void DashboardUI::ShowNotificationArray(const Json& data) {
     callEntry("ShowNotificationArray", entries.ShowNotificationArray, data);
 }
 
-void DashboardUI::FIRED() { callEntry("FIRED", entries.FIRED); }
+void DashboardUI::FIRED() {
+    callEntry("FIRED", entries.FIRED);
+}
 
-void DashboardUI::ReFired() { callEntry("ReFired", entries.ReFired); }
+void DashboardUI::ReFired() {
+    callEntry("ReFired", entries.ReFired);
+}
 
-void DashboardUI::UpdateUserChips(int64_t bonus) { startRoutine(collectBonusWhenConnected(bonus)); }
+void DashboardUI::UpdateUserChips(int64_t bonus) {
+    startRoutine(collectBonusWhenConnected(bonus));
+}
 
 engine::Routine DashboardUI::collectBonusWhenConnected(int64_t bonus) {
     co_await engine::waitRealtime(1.0);
@@ -428,4 +449,17 @@ void DashboardUI::OnGameLocalization(GameLanguage) {
     freeSpinText->setText(texts.dashboard.FREESPIN);
     rateLbl->setText(texts.dashboard.RATE);
     GETFREECHIPS->setText(texts.store.GETFREECHIPS);
+    // Captions the catalogue has no entries of their own for.
+    node()
+        ->findChild("settingBtn/settingLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.settings.SETTINGS);
+    node()
+        ->findChild("PlayNowBtn/PlayNowLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.privateTable.SELECTTABLE);
+    node()
+        ->findChild("PrivateTableBtn/PrivateTableLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.privateTable.CreateTable + "\n" + texts.privateTable.JoinTable);
 }

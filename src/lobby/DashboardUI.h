@@ -19,6 +19,10 @@
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
+#include "table/PictureStandIn.h"
+
+class PrivateUI;
+class RulesScript;
 
 // Entry points into screens that other work builds; each names the operation it stands for.
 struct DashboardEntries {
@@ -41,14 +45,12 @@ struct DashboardEntries {
     std::function<void(engine::Node* parent)> OpenLevelUp;
     // The toast of a "collectBonus" event.
     std::function<void(const Json& data)> CollectBonusToast;
-    // Loads a picture reference into a picture view (the remote-image view).
-    std::function<void(engine::Image* view, const std::string& picture, bool isRobot)> LoadPicture;
     // The chip label of an open profile screen that shows the local player.
     std::function<void()> RefreshProfileChips;
 };
 
 class DashboardUI : public engine::Behaviour {
-public:
+  public:
     static DashboardUI* Inst;
 
     // The template: builds the dashboard (hidden) under the parent and hands back its controller.
@@ -61,7 +63,9 @@ public:
     engine::Image* rawimage = nullptr;
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
-    engine::Image* profilePic = nullptr;
+    PictureStandIn* profilePic = nullptr;
+    engine::Template<RulesScript> helpPrefeb;
+    engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;
     engine::Node* notificationRef = nullptr;
     engine::Node* ParticlesObj = nullptr;
@@ -117,12 +121,12 @@ public:
     // Shown: scale one.
     bool isShown() const;
 
-protected:
+  protected:
     void awake() override;
     void update(double dt) override;
     void onDestroy() override;
 
-private:
+  private:
     engine::Routine collectBonusWhenConnected(int64_t bonus);
     void registerEvents();
     void stopCamera();

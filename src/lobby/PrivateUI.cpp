@@ -5,6 +5,7 @@
 #include "core/GS.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "lobby/LobbyRequests.h"
 #include "lobby/StakeLadder.h"
 
@@ -16,6 +17,17 @@ engine::Label* caption(engine::Button* button, const char* name) {
 
 }  // namespace
 
+void PrivateUI::RegisterEvents(GS& gs) {
+    gs.registerHandler("tableList", [](const Json& envelope) {
+        const Json& data = envelope.contains("data") ? envelope["data"] : Json();
+        if (auto stakes = readTableList(data)) {
+            GS::Inst->tableList = std::move(*stakes);
+        } else {
+            engine::log().warn("[PrivateUI] tableList dropped: an element is not a whole number");
+        }
+    });
+}
+
 PrivateUI* PrivateUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "PrivateUI", {0, 0, 0}, ui::kCanvasSize);
     auto* p = root->addComponent<PrivateUI>();
@@ -23,8 +35,8 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     p->_BG = root->addComponent<engine::GroupOpacity>();
     // The dimmed backdrop also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
-    ui::image(root, "Panel", "ui/popupPanel", {0, 0, 0}, {820, 520});
+    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    lobby::panel(root, "Panel", {0, 0, 0}, {820, 520});
 
     p->privateTitle = ui::image(root, "privateTitle", "ui/privateTitle", {0, 220, 0}, {420, 70})->node();
     p->SelectTitle = ui::node(root, "SelectTitle", {0, 220, 0}, {420, 70});
@@ -32,19 +44,27 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     // The create-or-join choice.
     p->privateMain = ui::node(root, "privateMain", {0, -20, 0}, {760, 380});
-    p->CreateTable = caption(ui::button(p->privateMain, "createBtn", "CreateTable", {-170, 40, 0}, {300, 120}, click("create")),
-                             "CreateTable");
-    p->JoinTable1 = caption(ui::button(p->privateMain, "joinBtn", "JoinTable1", {170, 40, 0}, {300, 120}, click("join")),
-                            "JoinTable1");
-    p->Close1 = caption(ui::button(p->privateMain, "closeBtn", "Close1", {0, -130, 0}, {220, 70}, click("close")), "Close1");
+    p->CreateTable = caption(
+        ui::button(p->privateMain, "createBtn", "CreateTable", {-170, 40, 0}, {300, 120}, click("create")),
+        "CreateTable");
+    p->JoinTable1 =
+        caption(ui::button(p->privateMain, "joinBtn", "JoinTable1", {170, 40, 0}, {300, 120}, click("join")),
+                "JoinTable1");
+    p->Close1 = caption(
+        ui::button(p->privateMain, "closeBtn", "Close1", {0, -130, 0}, {220, 70}, click("close")), "Close1");
 
     // The stake and seat chooser.
     p->privateObj = ui::node(root, "privateObj", {0, -20, 0}, {760, 380});
     p->Buyinamount = ui::label(p->privateObj, "Buyinamount", "", {0, 140, 0}, {500, 40}, 30);
-    engine::Node* slider = ui::image(p->privateObj, "betSlider", "ui/sliderTrack", {0, 70, 0}, {560, 40})->node();
+    engine::Node* slider = ui::image(p->privateObj, "betSlider", "", {0, 70, 0}, {560, 16},
+                                     engine::Color{0.45f, 0.48f, 0.55f, 1})
+                               ->node();
     p->betSlider = slider->addComponent<engine::Slider>();
     p->betSlider->setWholeNumbers(true);
     p->betSlider->onValueChanged = [p](float value) { p->OnSliderValueChange(value); };
+    engine::Image* handle =
+        ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, engine::Color{1, 0.8f, 0.2f, 1});
+    handle->setRaycastTarget(false);
     p->betValueTxt = ui::label(p->privateObj, "betValueTxt", "", {0, 15, 0}, {300, 50}, 36);
     p->_4PLAYER = caption(ui::button(p->privateObj, "4PlayerBtn", "_4PLAYER", {-150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(4); }),
@@ -52,24 +72,31 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->_5PLAYER = caption(ui::button(p->privateObj, "5PlayerBtn", "_5PLAYER", {150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(5); }),
                           "_5PLAYER");
-    ui::button(p->privateObj, "privateCloseBtn", "", {360, 230, 0}, {70, 70}, click("privateclose"));
+    lobby::captioned(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {70, 70},
+                                click("privateclose")),
+                     "X");
 
     // The code entry.
     p->joinObj = ui::node(root, "joinObj", {0, -20, 0}, {760, 380});
     p->ENTERPRIVATETABLECODE = ui::label(p->joinObj, "ENTERPRIVATETABLECODE", "", {0, 120, 0}, {600, 40}, 30);
-    engine::Node* field = ui::image(p->joinObj, "joinCodeField", "ui/textField", {0, 40, 0}, {420, 70})->node();
+    engine::Node* field =
+        ui::image(p->joinObj, "joinCodeField", "ui/textField", {0, 40, 0}, {420, 70})->node();
     p->joinCodeField = field->addComponent<engine::TextField>();
-    p->JoinTable2 = caption(ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {-130, -90, 0}, {220, 80}, click("jointable")),
-                            "JoinTable2");
-    p->Close2 = caption(ui::button(p->joinObj, "joinCloseBtn", "Close2", {130, -90, 0}, {220, 80}, click("joinclose")),
-                        "Close2");
+    p->JoinTable2 = caption(
+        ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {-130, -90, 0}, {220, 80}, click("jointable")),
+        "JoinTable2");
+    p->Close2 = caption(
+        ui::button(p->joinObj, "joinCloseBtn", "Close2", {130, -90, 0}, {220, 80}, click("joinclose")),
+        "Close2");
     p->joinObj->setActive(false);
 
     p->open();
     return p;
 }
 
-bool PrivateUI::privateMode() const { return GS::Inst->isPrivate; }
+bool PrivateUI::privateMode() const {
+    return GS::Inst->isPrivate;
+}
 
 void PrivateUI::open() {
     GS* gs = GS::Inst;
@@ -146,12 +173,17 @@ void PrivateUI::OnPlayOptionsClick(int seats) {
     gs->PlaySFX(0);
     gs->_tableInfo._varient = Varient::normal;
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    const Json payload = tableChoicePayload(stakeAt(gs->_BetValues, betIndex), seats, varientName(gs->_tableInfo._varient));
+    const Json payload =
+        tableChoicePayload(stakeAt(gs->_BetValues, betIndex), seats, varientName(gs->_tableInfo._varient));
     gs->SocketHandler_OnSocketEmit(privateMode() ? "createPrivateTable" : "selectTableAndJoin", payload);
     node()->destroy();
 }
 
 void PrivateUI::OnSliderValueChange(float value) {
     betIndex = std::max(0, static_cast<int>(value));
+    if (engine::Node* handle = betSlider->node()->findChild("Handle")) {
+        const float width = betSlider->node()->size().x;
+        handle->setLocalPosition({-width / 2 + width * betSlider->normalizedValue(), 0, 0});
+    }
     betValueTxt->setText(GS::FormatNumber(stakeAt(GS::Inst->_BetValues, betIndex)));
 }

@@ -5,11 +5,12 @@
 // "GT" (or its error alert) answers on the dashboard.
 #include <string>
 
+#include "core/GS.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 
 class PrivateUI : public engine::Behaviour {
-public:
+  public:
     // The template: builds the screen under the parent (the dashboard) and opens it in the mode
     // that GS::isPrivate names.
     static PrivateUI* Create(engine::Node* parent);
@@ -35,11 +36,15 @@ public:
     engine::Label* _5PLAYER = nullptr;
     engine::Label* ENTERPRIVATETABLECODE = nullptr;
 
+    // The chooser's event, which may come while no chooser is open: "tableList" replaces
+    // GS::tableList. Registered once for the run.
+    static void RegisterEvents(GS& gs);
+
     void OnUiClick(const std::string& code);
     void OnPlayOptionsClick(int seats);
     void OnSliderValueChange(float value);
 
-private:
+  private:
     void open();
     void close();
     bool privateMode() const;

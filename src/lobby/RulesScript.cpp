@@ -2,6 +2,7 @@
 
 #include "core/GS.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "profile/RulesText.h"
 
 RulesScript* RulesScript::Inst = nullptr;
@@ -11,13 +12,15 @@ namespace {
 constexpr engine::Vec2 kPageSize{900, 430};
 
 // The pages area: hands the start and end of each touch on it to the screen.
-class RulesSwipeArea : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler {
-public:
+class RulesSwipeArea : public engine::Component,
+                       public engine::PointerDownHandler,
+                       public engine::PointerUpHandler {
+  public:
     explicit RulesSwipeArea(RulesScript* screen) : screen_(screen) {}
     void onPointerDown(const engine::PointerEvent& e) override { screen_->touchBegan(e.position); }
     void onPointerUp(const engine::PointerEvent& e) override { screen_->touchEnded(e.position); }
 
-private:
+  private:
     RulesScript* screen_;
 };
 
@@ -25,10 +28,11 @@ private:
 
 RulesScript* RulesScript::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "RulesScript", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.75f})->node();
+    engine::Node* blur =
+        ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.75f})->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
-    r->_rect = ui::image(root, "_rect", "ui/popupPanel", {0, 0, 0}, {1000, 620})->node();
+    r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();
 
     const RulesText rules = RulesText::load(static_cast<int>(GS::Inst->gameLanguage));
     const int pageCount = rules.pages.empty() ? RulesText::kPageCount : static_cast<int>(rules.pages.size());
@@ -46,20 +50,28 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
     for (int i = 0; i < pageCount; ++i) {
         engine::Node* pageNode = ui::node(content, "Page" + std::to_string(i),
                                           {left + kPageSize.x * static_cast<float>(i), 0, 0}, kPageSize);
-        const RulesPage* text = i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
+        const RulesPage* text =
+            i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
         ui::label(pageNode, "title", text ? text->title : "", {0, 170, 0}, {840, 60}, 38);
-        engine::Label* body = ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
+        engine::Label* body =
+            ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
         body->setAlignment(engine::TextAlign::Top);
     }
 
     const float dotsLeft = -20.0f * static_cast<float>(pageCount - 1);
     for (int i = 0; i < pageCount; ++i) {
-        r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "ui/dot",
+        r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "",
                                       {dotsLeft + 40.0f * static_cast<float>(i), -230, 0}, {22, 22}));
     }
-    ui::button(r->_rect, "backBtn", "", {-420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("back"); });
-    ui::button(r->_rect, "nextBtn", "", {420, -230, 0}, {90, 70}, [r] { r->OnHelpBtnClick("next"); });
-    ui::button(r->_rect, "closeBtn", "", {460, 270, 0}, {70, 70}, [r] { r->OnHelpBtnClick("close"); });
+    lobby::captioned(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 70},
+                                [r] { r->OnHelpBtnClick("back"); }),
+                     "<");
+    lobby::captioned(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 70},
+                                [r] { r->OnHelpBtnClick("next"); }),
+                     ">");
+    lobby::captioned(ui::button(r->_rect, "closeBtn", "Caption", {460, 270, 0}, {70, 70},
+                                [r] { r->OnHelpBtnClick("close"); }),
+                     "X");
 
     r->open();
     return r;
@@ -92,9 +104,13 @@ void RulesScript::close() {
     engine::tweens().scale(_rect, {0, 0, 0}, 0.6).onComplete([this] { node()->destroy(); });
 }
 
-float RulesScript::scrollOf(float p) const { return noOfPage > 0 ? p / noOfPage : 0; }
+float RulesScript::scrollOf(float p) const {
+    return noOfPage > 0 ? p / noOfPage : 0;
+}
 
-void RulesScript::moveRuleScreen(float position) { sb->setHorizontalNormalizedPosition(position); }
+void RulesScript::moveRuleScreen(float position) {
+    sb->setHorizontalNormalizedPosition(position);
+}
 
 void RulesScript::scrollTo(float position) {
     // A new flip replaces one still running, so two tweens never pull the pages apart.
@@ -137,7 +153,9 @@ void RulesScript::touchEnded(engine::Vec2 screen) {
     scrollTo(page != lastPage ? scrollOf(page) : value);
 }
 
-void RulesScript::update(double) { recolorDots(); }
+void RulesScript::update(double) {
+    recolorDots();
+}
 
 void RulesScript::recolorDots() {
     for (size_t i = 0; i < Rounds.size(); ++i)

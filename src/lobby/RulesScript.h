@@ -12,7 +12,7 @@
 #include "engine/scene/Widgets.h"
 
 class RulesScript : public engine::Behaviour {
-public:
+  public:
     static RulesScript* Inst;
 
     // Horizontal travel in screen units beyond which a touch turns the page.
@@ -41,12 +41,12 @@ public:
     void touchBegan(engine::Vec2 screen);
     void touchEnded(engine::Vec2 screen);
 
-protected:
+  protected:
     void awake() override;
     void update(double dt) override;
     void onDestroy() override;
 
-private:
+  private:
     void open();
     void close();
     void scrollTo(float position);

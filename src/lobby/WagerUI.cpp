@@ -3,6 +3,7 @@
 #include "core/GS.h"
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
+#include "lobby/LobbyLook.h"
 #include "lobby/LobbyRequests.h"
 
 WagerUI* WagerUI::Inst = nullptr;
@@ -13,7 +14,9 @@ constexpr float kCellHeight = 110;
 
 }  // namespace
 
-std::string wagerCellText(int64_t stake) { return GS::FormatNumber(static_cast<double>(stake)) + "\nCHIPS"; }
+std::string wagerCellText(int64_t stake) {
+    return GS::FormatNumber(static_cast<double>(stake)) + "\nCHIPS";
+}
 
 WagerCell* WagerCell::Create(engine::Node* parent) {
     engine::Button* button = ui::button(parent, "WagerCell", "", {0, 0, 0}, {460, 100}, nullptr);
@@ -32,27 +35,33 @@ void WagerCell::onWagerClick() {
     GS* gs = GS::Inst;
     gs->PlaySFX(0);
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    gs->SocketHandler_OnSocketEmit("selectTableAndJoin", wagerChoicePayload(stake, varientName(gs->_tableInfo._varient)));
+    gs->SocketHandler_OnSocketEmit("selectTableAndJoin",
+                                   wagerChoicePayload(stake, varientName(gs->_tableInfo._varient)));
     if (WagerUI::Inst) WagerUI::Inst->CloseUI();
 }
 
 WagerUI* WagerUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WagerUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f})->node();
+    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
     auto* w = root->addComponent<WagerUI>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
-    w->helpOBJ = ui::image(root, "helpOBJ", "ui/popupPanel", {0, 0, 0}, {560, 600})->node();
+    w->helpOBJ = lobby::panel(root, "helpOBJ", {0, 0, 0}, {560, 600})->node();
     w->helpOBJ->setLocalScale({0.5f, 0.5f, 1});
-    ui::button(w->helpOBJ, "closeBtn", "", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); });
+    lobby::captioned(
+        ui::button(w->helpOBJ, "closeBtn", "Caption", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); }),
+        "X");
     engine::Node* view = ui::node(w->helpOBJ, "scroller", {0, -20, 0}, {480, 500});
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     w->scroller = view->addComponent<engine::ScrollView>();
     w->contentParent = w->scroller->content();
-    w->cellPrefab = engine::Template<WagerCell>([](engine::Node* parent) { return WagerCell::Create(parent); });
+    w->cellPrefab =
+        engine::Template<WagerCell>([](engine::Node* parent) { return WagerCell::Create(parent); });
     return w;
 }
 
-void WagerUI::awake() { Inst = this; }
+void WagerUI::awake() {
+    Inst = this;
+}
 
 void WagerUI::onDestroy() {
     if (Inst == this) Inst = nullptr;
@@ -80,9 +89,13 @@ void WagerUI::Init(const std::vector<int64_t>& stakes) {
     scroller->setContentSize({480, kCellHeight * static_cast<float>(stakes.size())});
 }
 
-void WagerUI::onCloseBtnClick() { shrinkAndDestroy(); }
+void WagerUI::onCloseBtnClick() {
+    shrinkAndDestroy();
+}
 
-void WagerUI::CloseUI() { shrinkAndDestroy(); }
+void WagerUI::CloseUI() {
+    shrinkAndDestroy();
+}
 
 void WagerUI::shrinkAndDestroy() {
     GS::Inst->PlaySFX(0);

@@ -8,7 +8,7 @@
 #include "engine/scene/Widgets.h"
 
 class WagerCell : public engine::Behaviour {
-public:
+  public:
     static WagerCell* Create(engine::Node* parent);
 
     engine::Label* coinTxt = nullptr;
@@ -19,7 +19,7 @@ public:
 };
 
 class WagerUI : public engine::Behaviour {
-public:
+  public:
     static WagerUI* Inst;
 
     static WagerUI* Create(engine::Node* parent);
@@ -35,13 +35,13 @@ public:
     void onCloseBtnClick();
     void CloseUI();
 
-protected:
+  protected:
     void awake() override;
     void start() override;
     void update(double dt) override;
     void onDestroy() override;
 
-private:
+  private:
     void shrinkAndDestroy();
 };
 

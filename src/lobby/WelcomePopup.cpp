@@ -3,29 +3,34 @@
 #include "core/GS.h"
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/LobbyLook.h"
 
 WelcomePopup* WelcomePopup::Inst = nullptr;
 
 WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WelcomePopup", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f})->node();
+    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
     auto* w = root->addComponent<WelcomePopup>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
     w->bottomRef = ui::node(root, "bottomRef", {0, -800, 0}, {10, 10});
-    w->popUp = ui::image(root, "popUp", "ui/popupPanel", w->bottomRef->localPosition(), {700, 420})->node();
+    w->popUp = lobby::panel(root, "popUp", w->bottomRef->localPosition(), {700, 420})->node();
     w->title = ui::label(w->popUp, "title", "", {0, 140, 0}, {640, 60}, 40);
     w->msg = ui::label(w->popUp, "msg", "", {0, 10, 0}, {620, 180}, 28);
-    ui::button(w->popUp, "closeBtn", "", {0, -150, 0}, {220, 70}, [w] { w->OnUIBtnClick("close"); });
+    engine::Button* close = ui::button(w->popUp, "closeBtn", "Caption", {0, -150, 0}, {220, 70},
+                                       [w] { w->OnUIBtnClick("close"); });
 
     GS* gs = GS::Inst;
     w->title->setText(gs->_localData.welCome.Welcome + " " + gs->_myDetail.username);
     w->msg->setText(gs->_localData.welCome.msg);
+    lobby::captioned(close, gs->_localData.Alert.OK);
     w->open();
     return w;
 }
 
-void WelcomePopup::awake() { Inst = this; }
+void WelcomePopup::awake() {
+    Inst = this;
+}
 
 void WelcomePopup::onDestroy() {
     if (Inst == this) Inst = nullptr;

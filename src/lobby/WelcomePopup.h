@@ -6,7 +6,7 @@
 #include "engine/scene/Widgets.h"
 
 class WelcomePopup : public engine::Behaviour {
-public:
+  public:
     static WelcomePopup* Inst;
 
     // The template: builds the popup under the parent (the table screen) and slides it in.
@@ -21,11 +21,11 @@ public:
 
     void OnUIBtnClick(const std::string& code);
 
-protected:
+  protected:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     void open();
     void close();
 };

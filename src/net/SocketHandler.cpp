@@ -187,35 +187,37 @@ void SocketHandler::SendData(const Json& envelope) {
 void SocketHandler::TestResponse(const Json& argument) {
     GS* gs = GS::Inst;
     if (!gs) return;
-    Json object;
-    if (isEncrypt) {
-        if (!argument.is_object() || !argument.contains("data")) {
-            net::log("[SocketIO] res dropped: no \"data\" in the argument");
-            return;
-        }
-        std::string plain;
-        try {
-            plain = gs->AESDecrypt(net::unquotedText(argument["data"]));
-        } catch (const std::exception& e) {
-            net::log(std::string("[SocketIO] res dropped: ") + e.what());
-            return;
-        }
-        std::string error;
-        auto parsed = net::parseJson(plain, &error);
-        if (!parsed) {
-            net::log("[SocketIO] res dropped: deciphered text is " + error);
-            return;
-        }
-        object = std::move(*parsed);
-    } else {
-        object = argument;
+    if (!isEncrypt) {
+        deliver(*gs, argument);
+        return;
     }
+    if (!argument.is_object() || !argument.contains("data")) {
+        net::log("[SocketIO] res dropped: no \"data\" in the argument");
+        return;
+    }
+    std::string plain;
+    try {
+        plain = gs->AESDecrypt(net::unquotedText(argument["data"]));
+    } catch (const std::exception& e) {
+        net::log(std::string("[SocketIO] res dropped: ") + e.what());
+        return;
+    }
+    std::string error;
+    auto parsed = net::parseJson(plain, &error);
+    if (!parsed) {
+        net::log("[SocketIO] res dropped: deciphered text is " + error);
+        return;
+    }
+    deliver(*gs, *parsed);
+}
+
+void SocketHandler::deliver(GS& gs, const Json& object) {
     if (!object.is_object()) {
         net::log("[SocketIO] res dropped: the argument is not an object");
         return;
     }
     if (isDebugLog) net::log("<color=green>Received: </color>" + net::compactText(net::redactToken(object)));
-    gs->OnReceiveData(object);
+    gs.OnReceiveData(object);
 }
 
 void SocketHandler::TestOpen(const Json&) {

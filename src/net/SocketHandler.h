@@ -23,6 +23,7 @@ struct WebResponse;
 namespace net {
 class PlainHttpGet;
 }
+class GS;
 
 class SocketHandler {
 public:
@@ -79,6 +80,7 @@ public:
 private:
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
+    void deliver(GS& gs, const Json& object);
     bool applyConfigAnswer(const engine::WebResponse& response);
     bool applyFallbackAnswer(net::PlainHttpGet& request, const std::string& kind, int attempt);
     engine::Routine initLater();

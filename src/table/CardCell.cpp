@@ -35,6 +35,10 @@ void CardCell::awake() {
     if (_sound) _clips = _sound->clips;
 }
 
+void CardCell::onDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
 void CardCell::ShowFace() {
     if (_card && _card->card_sprite.sprite()) card_Img->setSprite(_card->card_sprite.sprite());
 }
@@ -48,7 +52,9 @@ void CardCell::setTint(const std::string& hex) {
     card_Img->setTint({c.r, c.g, c.b, c.a});
 }
 
-engine::Color CardCell::tint() const { return card_Img->tint(); }
+engine::Color CardCell::tint() const {
+    return card_Img->tint();
+}
 
 void CardCell::setInputEnabled(bool on) {
     setEnabled(on);
@@ -63,11 +69,15 @@ void CardCell::playClip(int index) {
 }
 
 void CardCell::OppCardDistribute(engine::Vec3 target, double delay) {
-    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] { FinishAnim(); });
+    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] {
+        FinishAnim();
+    });
     engine::tweens()
         .scale(node(), engine::Vec3::uniform(kOpponentCardScale), kDealFlightSeconds)
         .setDelay(delay)
         .setEase(engine::Ease::OutExpo);
 }
 
-void CardCell::FinishAnim() { node()->destroy(); }
+void CardCell::FinishAnim() {
+    node()->destroy();
+}

@@ -75,6 +75,7 @@ public:
 
 protected:
     void awake() override;
+    void onDestroy() override;
     void onEnable() override;
     void onDisable() override;
 

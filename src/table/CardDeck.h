@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "net/Json.h"
 #include "table/CardList.h"
 #include "table/CardPicture.h"
-#include "net/Json.h"
 
 class CardCell;
 
 class CardDeck {
-public:
+  public:
     // Builds `totalCards` from the first 52 of `OriginalCard` in random order.
     void ShuffleCardAssign(std::vector<CardPicture> OriginalCard);
     CARD* getCardFromDeck(const std::string& cardName) const;
@@ -24,7 +24,7 @@ public:
 
     const std::vector<std::unique_ptr<CARD>>& totalCards() const { return totalCards_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<CARD>> totalCards_;
 };
 

@@ -32,17 +32,26 @@ const std::array<const char*, 7>* glyphRows(char ch) {
         {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "},
         {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "},
     };
-    static const std::array<const char*, 7> J = {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "};
-    static const std::array<const char*, 7> Q = {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"};
-    static const std::array<const char*, 7> K = {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"};
-    static const std::array<const char*, 7> A = {"  #  ", " # # ", "#   #", "#   #", "#####", "#   #", "#   #"};
+    static const std::array<const char*, 7> J = {"  ###", "   # ", "   # ", "   # ",
+                                                 "   # ", "#  # ", " ##  "};
+    static const std::array<const char*, 7> Q = {" ### ", "#   #", "#   #", "#   #",
+                                                 "# # #", "#  # ", " ## #"};
+    static const std::array<const char*, 7> K = {"#   #", "#  # ", "# #  ", "##   ",
+                                                 "# #  ", "#  # ", "#   #"};
+    static const std::array<const char*, 7> A = {"  #  ", " # # ", "#   #", "#   #",
+                                                 "#####", "#   #", "#   #"};
     if (ch >= '0' && ch <= '9') return &digits[ch - '0'];
     switch (ch) {
-        case 'J': return &J;
-        case 'Q': return &Q;
-        case 'K': return &K;
-        case 'A': return &A;
-        default: return nullptr;
+        case 'J':
+            return &J;
+        case 'Q':
+            return &Q;
+        case 'K':
+            return &K;
+        case 'A':
+            return &A;
+        default:
+            return nullptr;
     }
 }
 
@@ -91,7 +100,7 @@ Shape suitShape(CardType suit) {
 }
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : image_{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0)} {}
 
     void blend(int x, int y, Rgba c, double coverage) {
@@ -105,7 +114,8 @@ public:
     }
 
     // Fills the box (left, top, size w x h) where `inside` holds, with 4x4 supersampling.
-    void fillShape(double left, double top, double w, double h, const Shape& inside, Rgba c, bool flip = false) {
+    void fillShape(double left, double top, double w, double h, const Shape& inside, Rgba c,
+                   bool flip = false) {
         int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
         int x1 = static_cast<int>(std::ceil(left + w)), y1 = static_cast<int>(std::ceil(top + h));
         for (int py = y0; py < y1; ++py) {
@@ -129,14 +139,15 @@ public:
 
     void roundedRect(int inset, double radius, Rgba c) {
         double w = image_.width - 2.0 * inset, h = image_.height - 2.0 * inset;
-        fillShape(inset, inset, w, h,
-                  [=](double x, double y) {
-                      double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
-                      double cx = w / 2 - radius, cy = h / 2 - radius;
-                      if (px <= cx || py <= cy) return true;
-                      return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
-                  },
-                  c);
+        fillShape(
+            inset, inset, w, h,
+            [=](double x, double y) {
+                double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
+                double cx = w / 2 - radius, cy = h / 2 - radius;
+                if (px <= cx || py <= cy) return true;
+                return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
+            },
+            c);
     }
 
     // Text in the 5x7 font; `cell` pixels per font dot; upside down when `flip`.
@@ -155,7 +166,8 @@ public:
                         x = left + width - (x - left) - cell;
                         y = top + 7 * cell - (y - top) - cell;
                     }
-                    fillShape(x, y, cell, cell, [](double, double) { return true; }, c);
+                    fillShape(
+                        x, y, cell, cell, [](double, double) { return true; }, c);
                 }
             }
         }
@@ -165,11 +177,13 @@ public:
     int width() const { return image_.width; }
     int height() const { return image_.height; }
 
-private:
+  private:
     CardArtImage image_;
 };
 
-Rgba inkOf(CardType suit) { return suit == CardType::l || suit == CardType::f ? kRed : kBlack; }
+Rgba inkOf(CardType suit) {
+    return suit == CardType::l || suit == CardType::f ? kRed : kBlack;
+}
 
 }  // namespace
 
@@ -180,11 +194,16 @@ uint32_t CardArtImage::pixel(int x, int y) const {
 
 std::string rankLabel(int value) {
     switch (value) {
-        case 11: return "J";
-        case 12: return "Q";
-        case 13: return "K";
-        case 14: return "A";
-        default: return std::to_string(value);
+        case 11:
+            return "J";
+        case 12:
+            return "Q";
+        case 13:
+            return "K";
+        case 14:
+            return "A";
+        default:
+            return std::to_string(value);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "engine/scene/Sprite.h"
 
 class CardPicture {
-public:
+  public:
     CardPicture() = default;
     // A picture known by name only (no pixels), as in record tests.
     explicit CardPicture(std::string name) : name_(std::move(name)) {}
@@ -14,7 +14,7 @@ public:
     const std::string& name() const { return name_; }
     const engine::SpriteRef& sprite() const { return sprite_; }
 
-private:
+  private:
     std::string name_;
     engine::SpriteRef sprite_;
 };

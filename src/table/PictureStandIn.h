@@ -7,7 +7,7 @@
 #include "engine/scene/Node.h"
 
 class PictureStandIn : public engine::Component {
-public:
+  public:
     // Shows the picture of a reference (avatar number, path or web address); robots at native size.
     void LoadIMG(const std::string& reference, bool isRobo);
     // Shows a picture already in memory (copied from another view).
@@ -18,7 +18,7 @@ public:
     bool isRobo() const { return isRobo_; }
     int loadCount() const { return loads_; }
 
-private:
+  private:
     std::string reference_;
     bool isRobo_ = false;
     int loads_ = 0;

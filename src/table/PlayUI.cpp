@@ -111,6 +111,11 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* anchor0 = addNode(hand, "userCardRef0", kHandAnchor0);
     engine::Node* anchor1 = addNode(hand, "userCardRef1", kHandAnchor1);
     engine::Node* flying = addNode(root, "TempCardParent");
+    engine::Node* requests = addNode(root, "buddyReqRef");
+    std::vector<engine::Node*> requestSpots;
+    for (int kind = 0; kind < 3; ++kind) {
+        requestSpots.push_back(addNode(requests, "buddyReqRef" + std::to_string(kind), {420, 180.0f - 110.0f * kind, 0}));
+    }
 
     engine::Node* buttons = addNode(root, "Buttons");
     engine::Button* back = addButton(buttons, "backBtn", kArtButtonRound, {-590, 318, 0}, {64, 64}, "<");
@@ -151,6 +156,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     ui->Bet = bet;
     ui->waitingLbls = std::move(captions);
     ui->voiceSFX = root->addComponent<engine::SoundSource>();
+    ui->buddyReqRef = std::move(requestSpots);
 
     back->onClick = [ui] { ui->OnUIClick("back"); };
     setting->onClick = [ui] { ui->OnUIClick("setting"); };

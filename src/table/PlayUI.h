@@ -86,10 +86,13 @@ public:
     engine::Node* UserCardParent = nullptr;
     engine::Node* DeckcardParent = nullptr;
     engine::Node* TempCardParent = nullptr;
+    // The invitation screen's template, for that screen to set; hooks.openInviteFriends opens it.
+    engine::Template<> invitePrefab;
     engine::Node* chatBtnObj = nullptr;
     bool isMyTurn = false;
     bool isDistribution = false;
     engine::Node* inviteBtnObj = nullptr;
+    engine::Node* giftScreenUI = nullptr;  // the gift screen, once one is attached
     std::vector<CardCell*> UserCards;
     std::vector<CardCell*> openDeckCard;
     CardList TableDeckCardList;
@@ -100,8 +103,13 @@ public:
     engine::Signal<const std::string&, double> onTimerStart;
     std::string privateTableCode;
     std::string videoPath;
+    engine::Template<> _playerPrefab;  // the table video's player view
     engine::RoutineId _roundTimerRoutine = 0;
     engine::NodeRef blast;
+    // Request pop-ups by kind (0 buddy request, 1 watching invitation, 2 play request) and the
+    // spots they slide to; hooks.addBuddyRequest makes them.
+    std::array<engine::Template<>, 3> buddyPrefab;
+    std::vector<engine::Node*> buddyReqRef;
     engine::SoundSource* voiceSFX = nullptr;
     std::vector<std::string> trackList;
     engine::Image* GiftImageRend = nullptr;

@@ -55,7 +55,8 @@ void PlayUI::updateHighCardList(CARD* card) {
 }
 
 void PlayUI::SetHighCardShadow() {
-    for (CardCell* view : _TableDeckCardlist) view->setTint(view->_card->isHigh ? kLeadingCardTint : "FFFFFFFF");
+    for (CardCell* view : _TableDeckCardlist)
+        view->setTint(view->_card->isHigh ? kLeadingCardTint : "FFFFFFFF");
 }
 
 void PlayUI::UpdateUserCards() {

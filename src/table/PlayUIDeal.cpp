@@ -96,7 +96,8 @@ void PlayUI::DealingCard(const Json& entries, bool quick) {
         }
         SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(entry, "si", 0));
         if (!seat) continue;
-        std::optional<CardList> cards = gs->deck.GetSortedJsonArr(entry.contains("cards") ? entry["cards"] : Json());
+        std::optional<CardList> cards =
+            gs->deck.GetSortedJsonArr(entry.contains("cards") ? entry["cards"] : Json());
         if (!cards) {
             tableLog("hand of seat " + std::to_string(seat->_player.si) + " rejected");
             continue;
@@ -163,9 +164,9 @@ void PlayUI::UserSeeCard() {
     if (!UserCards.empty() && UserCards.front()->isFaceUp) return;
     for (CardCell* view : UserCards) {
         view->cardinitY = view->node()->localPosition().y;
-        engine::tweens()
-            .scale(view->node(), {0, 1, 1}, kFlipToEdgeSeconds)
-            .onComplete([this, view] { ShowCardWithImage(view); });
+        engine::tweens().scale(view->node(), {0, 1, 1}, kFlipToEdgeSeconds).onComplete([this, view] {
+            ShowCardWithImage(view);
+        });
     }
     UpdateUserCards();
 }

@@ -11,15 +11,15 @@ struct LandingSpot {
     float rotationZ;  // degrees
 };
 
-inline constexpr std::array<engine::Vec3, 4> k4SeatPlaceholders{{
-    {-470, -236, 0}, {-548, 42, 0}, {0, 262, 0}, {548, 42, 0}}};
-inline constexpr std::array<engine::Vec3, 5> k5SeatPlaceholders{{
-    {-470, -236, 0}, {-548, 22, 0}, {-250, 262, 0}, {250, 262, 0}, {548, 22, 0}}};
+inline constexpr std::array<engine::Vec3, 4> k4SeatPlaceholders{
+    {{-470, -236, 0}, {-548, 42, 0}, {0, 262, 0}, {548, 42, 0}}};
+inline constexpr std::array<engine::Vec3, 5> k5SeatPlaceholders{
+    {{-470, -236, 0}, {-548, 22, 0}, {-250, 262, 0}, {250, 262, 0}, {548, 22, 0}}};
 
-inline constexpr std::array<LandingSpot, 4> k4LandingSpots{{
-    {{0, -78, 0}, 0}, {{-118, 0, 0}, 280}, {{0, 78, 0}, 185}, {{118, 0, 0}, 80}}};
-inline constexpr std::array<LandingSpot, 5> k5LandingSpots{{
-    {{0, -82, 0}, 0}, {{-128, -12, 0}, 285}, {{-66, 74, 0}, 200}, {{66, 74, 0}, 160}, {{128, -12, 0}, 75}}};
+inline constexpr std::array<LandingSpot, 4> k4LandingSpots{
+    {{{0, -78, 0}, 0}, {{-118, 0, 0}, 280}, {{0, 78, 0}, 185}, {{118, 0, 0}, 80}}};
+inline constexpr std::array<LandingSpot, 5> k5LandingSpots{
+    {{{0, -82, 0}, 0}, {{-128, -12, 0}, 285}, {{-66, 74, 0}, 200}, {{66, 74, 0}, 160}, {{128, -12, 0}, 75}}};
 
 // The hand's parent; anchor 0 (single row, lower row, landing of dealt cards) and anchor 1 (upper row).
 inline constexpr engine::Vec3 kHandParent{0, -262, 0};

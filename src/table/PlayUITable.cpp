@@ -1,8 +1,8 @@
 // Entering a table ("GT", "JT"), seating, leaving ("leaveTable", "leaveRoom") and clearing it.
 #include <algorithm>
 
-#include "core/GS.h"
 #include "core/AlertUI.h"
+#include "core/GS.h"
 #include "engine/scene/Widgets.h"
 #include "table/CardCell.h"
 #include "table/HandLayout.h"
@@ -18,7 +18,9 @@ std::string stripQuotes(const std::string& text) {
     return text.substr(first, text.find_last_not_of('"') - first + 1);
 }
 
-bool isSeatEntry(const Json& entry) { return entry.is_object() && entry.contains("si"); }
+bool isSeatEntry(const Json& entry) {
+    return entry.is_object() && entry.contains("si");
+}
 
 const Json& arrayOrEmpty(const Json& data, const char* key) {
     static const Json empty = Json::array();
@@ -83,7 +85,8 @@ void PlayUI::OnGameTable(const Json& data) {
     } else if (state == "RoundStarted") {
         const Json& onTable = arrayOrEmpty(data, "ath");
         for (size_t i = 0; i < onTable.size(); ++i) {
-            std::string name = stripQuotes(onTable[i].is_string() ? onTable[i].get<std::string>() : onTable[i].dump());
+            std::string name =
+                stripQuotes(onTable[i].is_string() ? onTable[i].get<std::string>() : onTable[i].dump());
             if (name.find('U') != std::string::npos) continue;
             if (SPlayer* seat = seatBySi(static_cast<int>(i))) DirectShowDeckCard(seat, name);
         }
@@ -94,7 +97,8 @@ void PlayUI::OnGameTable(const Json& data) {
     } else if (state == "RoundTimerStarted") {
         StartRoundTIMER(GS::checkINTParseAndGetValue(data, "Timer", 0));
     } else if (state == "winnerDeclare") {
-        if (GS::checkINTParseAndGetValue(data, "ap", 0) > 3) showStatus(gs->_localData.playing.Waitforthenextround);
+        if (GS::checkINTParseAndGetValue(data, "ap", 0) > 3)
+            showStatus(gs->_localData.playing.Waitforthenextround);
     }
 }
 
@@ -119,7 +123,8 @@ void PlayUI::AddTablePlayerDetail(const Json& entry) {
     PlayerDetail player(entry);
     const int maxSeat = GS::Inst->_tableInfo.maxSeat;
     const int position = getSeatIndex(player.si);
-    if (player.si < 0 || player.si >= maxSeat || position < 0 || position >= static_cast<int>(_userRef->size())) {
+    if (player.si < 0 || player.si >= maxSeat || position < 0 ||
+        position >= static_cast<int>(_userRef->size())) {
         tableLog("seat dropped: seat index " + std::to_string(player.si) + " does not fit a table of " +
                  std::to_string(maxSeat));
         return;
@@ -128,7 +133,8 @@ void PlayUI::AddTablePlayerDetail(const Json& entry) {
         tableLog("seat dropped: seat index " + std::to_string(player.si) + " is taken");
         return;
     }
-    const bool active = entry.contains("s") && !stripQuotes(GS::checkSTRINGParseAndGetValue(entry, "s", "")).empty();
+    const bool active =
+        entry.contains("s") && !stripQuotes(GS::checkSTRINGParseAndGetValue(entry, "s", "")).empty();
 
     engine::Node* placeholder = (*_userRef)[static_cast<size_t>(position)];
     placeholder->setActive(false);

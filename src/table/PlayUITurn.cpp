@@ -1,6 +1,6 @@
 // Turns ("UTS") and the start countdown ("RTS").
-#include "core/GS.h"
 #include "core/AlertUI.h"
+#include "core/GS.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "table/PlayUI.h"
@@ -11,7 +11,8 @@ void PlayUI::OnUserTurnStart(const Json& data) {
         tableLog("UTS dropped: payload is not an object");
         return;
     }
-    PlayerTurn(GS::checkINTParseAndGetValue(data, "nt", 0), GS::checkDOUBLEParseAndGetValue(data, "turnTime", 30));
+    PlayerTurn(GS::checkINTParseAndGetValue(data, "nt", 0),
+               GS::checkDOUBLEParseAndGetValue(data, "turnTime", 30));
 }
 
 void PlayUI::OnRoundTimerStart(const Json& data) {
@@ -25,9 +26,13 @@ void PlayUI::OnRoundTimerStart(const Json& data) {
     if (!video.empty()) hooks.fetchTableVideo(video);
 }
 
-bool PlayUI::backClickable() const { return backBtn->interactable(); }
+bool PlayUI::backClickable() const {
+    return backBtn->interactable();
+}
 
-void PlayUI::setBackClickable(bool on) { backBtn->setInteractable(on); }
+void PlayUI::setBackClickable(bool on) {
+    backBtn->setInteractable(on);
+}
 
 void PlayUI::PlayerTurn(int si, double seconds) {
     setBackClickable(true);

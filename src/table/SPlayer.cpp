@@ -16,8 +16,8 @@ constexpr float kRightSeatPanelX = -70;
 constexpr double kCameraPauseSeconds = 30;
 constexpr float kRingPulseFrom = 0.7f;
 
-engine::Node* addImage(engine::Node* parent, const std::string& name, const std::string& sprite, engine::Vec2 size,
-                       engine::Vec3 at = {}) {
+engine::Node* addImage(engine::Node* parent, const std::string& name, const std::string& sprite,
+                       engine::Vec2 size, engine::Vec3 at = {}) {
     engine::Node* n = parent->createChild(name);
     n->setSize(size);
     n->setLocalPosition(at);
@@ -116,7 +116,9 @@ void SPlayer::onDisable() {
     timerConnected_ = false;
 }
 
-bool SPlayer::isLocalUser() const { return GS::Inst && _player._id == GS::Inst->_myDetail._id; }
+bool SPlayer::isLocalUser() const {
+    return GS::Inst && _player._id == GS::Inst->_myDetail._id;
+}
 
 void SPlayer::ShowPlayerChip() {
     if (posSeatIndex == 3 || posSeatIndex == 4) {
@@ -130,9 +132,13 @@ void SPlayer::ShowPlayerChip() {
     playerChipTxt->setText(GS::FormatNumber(_player.chips));
 }
 
-void SPlayer::UpdateCardCount() { playerCardCountTxt->setText(std::to_string(userInfo.player_cards.size())); }
+void SPlayer::UpdateCardCount() {
+    playerCardCountTxt->setText(std::to_string(userInfo.player_cards.size()));
+}
 
-void SPlayer::ImageUpdate() { profilePic->LoadIMG(_player.profilePicUrl, _player.isRobo); }
+void SPlayer::ImageUpdate() {
+    profilePic->LoadIMG(_player.profilePicUrl, _player.isRobo);
+}
 
 void SPlayer::Clear_ResetPlayer(bool /*flag*/) {
     userInfo.player_cards = CardList{};
@@ -144,9 +150,13 @@ void SPlayer::Clear_ResetPlayer(bool /*flag*/) {
     ResetPlayerBidandDealer();
 }
 
-void SPlayer::ResetPlayerBidandDealer() { dealerTag->node()->setLocalScale(engine::Vec3::zero()); }
+void SPlayer::ResetPlayerBidandDealer() {
+    dealerTag->node()->setLocalScale(engine::Vec3::zero());
+}
 
-void SPlayer::showChipsAnim() { chipsBlast->emit(15); }
+void SPlayer::showChipsAnim() {
+    chipsBlast->emit(15);
+}
 
 void SPlayer::OnProfileViewClick() {
     if (_player.username == "Computer") return;
@@ -216,7 +226,9 @@ void SPlayer::EnableTimer(bool on) {
     turnIndicator->node()->setActive(on);
 }
 
-float SPlayer::turnFill() const { return turnIndicator->fillAmount(); }
+float SPlayer::turnFill() const {
+    return turnIndicator->fillAmount();
+}
 
 engine::Routine SPlayer::TurnTimer(double seconds) {
     EnableTimer(true);

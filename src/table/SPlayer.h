@@ -20,7 +20,7 @@ class SoundSource;
 class PictureStandIn;
 
 class SPlayer : public engine::Behaviour {
-public:
+  public:
     // Template parts.
     engine::GroupOpacity* _userBG = nullptr;
     engine::Node* videoSurface = nullptr;
@@ -74,12 +74,12 @@ public:
     // The ring's fill while a turn timer runs; for tests and the renderer.
     float turnFill() const;
 
-protected:
+  protected:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     void writeCameraText();
     engine::Signal<const std::string&, double>::Id timerSlot_ = 0;
     bool timerConnected_ = false;

@@ -16,7 +16,8 @@ struct Rgba {
 };
 
 // Pictures of plain shapes, drawn with 4x4 supersampling; `inside` sees coordinates in pixels.
-std::vector<uint8_t> paint(int w, int h, const std::function<std::optional<Rgba>(double x, double y)>& shade) {
+std::vector<uint8_t> paint(int w, int h,
+                           const std::function<std::optional<Rgba>(double x, double y)>& shade) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -44,7 +45,9 @@ std::vector<uint8_t> paint(int w, int h, const std::function<std::optional<Rgba>
     return rgba;
 }
 
-double distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+double distance(double x, double y, double cx, double cy) {
+    return std::hypot(x - cx, y - cy);
+}
 
 bool inRoundedRect(double x, double y, double w, double h, double radius) {
     double px = std::abs(x - w / 2), py = std::abs(y - h / 2);
@@ -56,88 +59,95 @@ bool inRoundedRect(double x, double y, double w, double h, double radius) {
 
 engine::SpriteRef disc(const std::string& name, int size, Rgba fill, Rgba edge, double edgeWidth) {
     double c = size / 2.0, r = size / 2.0;
-    return engine::Sprite::pixels(name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-        double d = distance(x, y, c, c);
-        if (d > r) return std::nullopt;
-        return d > r - edgeWidth ? edge : fill;
-    }));
+    return engine::Sprite::pixels(name, size, size,
+                                  paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
+                                      double d = distance(x, y, c, c);
+                                      if (d > r) return std::nullopt;
+                                      return d > r - edgeWidth ? edge : fill;
+                                  }));
 }
 
 engine::SpriteRef ring(const std::string& name, int size, double width) {
     double c = size / 2.0, r = size / 2.0;
-    return engine::Sprite::pixels(name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-        double d = distance(x, y, c, c);
-        if (d > r || d < r - width) return std::nullopt;
-        return Rgba{255, 255, 255, 255};  // white, so the ring's tint is its colour
-    }));
+    return engine::Sprite::pixels(
+        name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
+            double d = distance(x, y, c, c);
+            if (d > r || d < r - width) return std::nullopt;
+            return Rgba{255, 255, 255, 255};  // white, so the ring's tint is its colour
+        }));
 }
 
 engine::SpriteRef glow(const std::string& name, int size) {
     double c = size / 2.0;
-    return engine::Sprite::pixels(name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-        double t = distance(x, y, c, c) / c;
-        if (t > 1) return std::nullopt;
-        double a = t < 0.72 ? 0 : std::sin((t - 0.72) / 0.28 * 3.14159265);
-        return Rgba{255, 214, 80, static_cast<uint8_t>(std::lround(std::max(0.0, a) * 230))};
-    }));
+    return engine::Sprite::pixels(
+        name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
+            double t = distance(x, y, c, c) / c;
+            if (t > 1) return std::nullopt;
+            double a = t < 0.72 ? 0 : std::sin((t - 0.72) / 0.28 * 3.14159265);
+            return Rgba{255, 214, 80, static_cast<uint8_t>(std::lround(std::max(0.0, a) * 230))};
+        }));
 }
 
 engine::SpriteRef panel(const std::string& name, int w, int h, double radius, Rgba fill, Rgba edge) {
     return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
-        if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
-        return inRoundedRect(x, y, w, h, radius) && !inRoundedRect(x - 2, y - 2, w - 4, h - 4, std::max(1.0, radius - 2))
-                   ? edge
-                   : fill;
-    }));
+                                      if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
+                                      return inRoundedRect(x, y, w, h, radius) &&
+                                                     !inRoundedRect(x - 2, y - 2, w - 4, h - 4,
+                                                                    std::max(1.0, radius - 2))
+                                                 ? edge
+                                                 : fill;
+                                  }));
 }
 
 engine::SpriteRef felt(const std::string& name, int w, int h) {
     return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
-        double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
-        double d = std::sqrt(nx * nx + ny * ny);
-        if (d > 1.04) return Rgba{40, 24, 16, 255};
-        if (d > 1.0) return Rgba{120, 78, 40, 255};
-        auto shade = static_cast<uint8_t>(std::clamp(120.0 - d * 40, 60.0, 130.0));
-        return Rgba{20, shade, 60, 255};
-    }));
+                                      double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
+                                      double d = std::sqrt(nx * nx + ny * ny);
+                                      if (d > 1.04) return Rgba{40, 24, 16, 255};
+                                      if (d > 1.0) return Rgba{120, 78, 40, 255};
+                                      auto shade =
+                                          static_cast<uint8_t>(std::clamp(120.0 - d * 40, 60.0, 130.0));
+                                      return Rgba{20, shade, 60, 255};
+                                  }));
 }
 
 engine::SpriteRef chipStack(const std::string& name) {
     const int w = 52, h = 40;
-    return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
-        for (int i = 0; i < 3; ++i) {
-            double cy = h - 10.0 - i * 9;
-            double nx = (x - w / 2.0) / 24, ny = (y - cy) / 9;
-            if (nx * nx + ny * ny <= 1) return i % 2 ? Rgba{230, 230, 230, 255} : Rgba{200, 30, 40, 255};
-        }
-        return std::nullopt;
-    }));
+    return engine::Sprite::pixels(
+        name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
+            for (int i = 0; i < 3; ++i) {
+                double cy = h - 10.0 - i * 9;
+                double nx = (x - w / 2.0) / 24, ny = (y - cy) / 9;
+                if (nx * nx + ny * ny <= 1) return i % 2 ? Rgba{230, 230, 230, 255} : Rgba{200, 30, 40, 255};
+            }
+            return std::nullopt;
+        }));
 }
 
 engine::SpriteRef dealerTag(const std::string& name) {
     const int s = 40;
     // A gold disc with a dark "D".
     return engine::Sprite::pixels(name, s, s, paint(s, s, [=](double x, double y) -> std::optional<Rgba> {
-        double d = distance(x, y, 20, 20);
-        if (d > 20) return std::nullopt;
-        bool stem = x >= 12 && x <= 16 && y >= 10 && y <= 30;
-        double bowl = distance(x, y, 16, 20);
-        bool arc = x > 14 && bowl >= 7 && bowl <= 11;
-        if (stem || arc) return Rgba{60, 40, 10, 255};
-        return d > 18 ? Rgba{150, 110, 20, 255} : Rgba{250, 205, 60, 255};
-    }));
+                                      double d = distance(x, y, 20, 20);
+                                      if (d > 20) return std::nullopt;
+                                      bool stem = x >= 12 && x <= 16 && y >= 10 && y <= 30;
+                                      double bowl = distance(x, y, 16, 20);
+                                      bool arc = x > 14 && bowl >= 7 && bowl <= 11;
+                                      if (stem || arc) return Rgba{60, 40, 10, 255};
+                                      return d > 18 ? Rgba{150, 110, 20, 255} : Rgba{250, 205, 60, 255};
+                                  }));
 }
 
 engine::SpriteRef profile(const std::string& name) {
     const int s = 112;
     return engine::Sprite::pixels(name, s, s, paint(s, s, [=](double x, double y) -> std::optional<Rgba> {
-        double d = distance(x, y, 56, 56);
-        if (d > 56) return std::nullopt;
-        if (distance(x, y, 56, 42) <= 20) return Rgba{230, 230, 235, 255};
-        double nx = (x - 56) / 36, ny = (y - 100) / 30;
-        if (nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
-        return Rgba{120, 130, 150, 255};
-    }));
+                                      double d = distance(x, y, 56, 56);
+                                      if (d > 56) return std::nullopt;
+                                      if (distance(x, y, 56, 42) <= 20) return Rgba{230, 230, 235, 255};
+                                      double nx = (x - 56) / 36, ny = (y - 100) / 30;
+                                      if (nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
+                                      return Rgba{120, 130, 150, 255};
+                                  }));
 }
 
 engine::SpriteRef fromArt(const std::string& name, const CardArtImage& art) {
@@ -184,7 +194,9 @@ void registerTableArt() {
     for (const engine::SpriteRef& sprite : drawnArt()) catalog.add(sprite);
 }
 
-engine::SpriteRef tableSprite(const std::string& name) { return engine::Engine::current()->sprites().get(name); }
+engine::SpriteRef tableSprite(const std::string& name) {
+    return engine::Engine::current()->sprites().get(name);
+}
 
 std::vector<engine::SpriteRef> cardFacePictures() {
     registerTableArt();

@@ -12,7 +12,7 @@ class TableHook;
 
 template <class R, class... Args>
 class TableHook<R(Args...)> {
-public:
+  public:
     explicit TableHook(std::string name) : name_(std::move(name)) {}
     TableHook& operator=(std::function<R(Args...)> fn) {
         fn_ = std::move(fn);
@@ -26,7 +26,7 @@ public:
     }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     std::function<R(Args...)> fn_;
 };

@@ -13,7 +13,8 @@ TableInfo::TableInfo(const Json& data)
 
 const char* varientName(Varient varient) {
     switch (varient) {
-        case Varient::normal: return "normal";
+        case Varient::normal:
+            return "normal";
     }
     return "normal";
 }

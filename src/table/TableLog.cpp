@@ -4,4 +4,6 @@
 
 #include "engine/io/Log.h"
 
-void tableLog(std::string_view line) { engine::log().warn("[table] " + std::string(line)); }
+void tableLog(std::string_view line) {
+    engine::log().warn("[table] " + std::string(line));
+}

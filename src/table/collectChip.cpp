@@ -18,7 +18,9 @@ engine::Template<collectChip> collectChip::makeTemplate() {
     });
 }
 
-void collectChip::awake() { chips = node()->findChild("chips")->getComponent<engine::Label>(); }
+void collectChip::awake() {
+    chips = node()->findChild("chips")->getComponent<engine::Label>();
+}
 
 void collectChip::InitChipsAndAnimation(engine::Vec3 destination, double amount, double seconds) {
     _amount = amount;

@@ -9,7 +9,7 @@ class Label;
 }
 
 class collectChip : public engine::Behaviour {
-public:
+  public:
     engine::Label* chips = nullptr;
     double _amount = 0;
 
@@ -18,6 +18,6 @@ public:
     void InitChipsAndAnimation(engine::Vec3 destination, double amount, double seconds);
     void FinishCollect();
 
-protected:
+  protected:
     void awake() override;
 };

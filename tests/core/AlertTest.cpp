@@ -141,6 +141,17 @@ TEST(Alert, LeaveConfirmationSendsOncePerTwoSecondsAndNeverQuits) {
     EXPECT_FALSE(world.engine().quitRequested());
 }
 
+TEST(Alert, LeaveGuardRunsOnRealTime) {
+    ClientWorld world;
+    AlertUI::Inst->InitTableExitAlert();
+    world.advance(0.3);
+    world.engine().clock().setTimeScale(0);
+    ASSERT_TRUE(world.click("AlertUI/BG/exitAlert/YESBtn"));
+    world.advance(2.1);
+    ASSERT_TRUE(world.click("AlertUI/BG/exitAlert/YESBtn"));
+    EXPECT_EQ(world.requestsNamed("leaveRoom").size(), 2u);
+}
+
 TEST(Alert, FreeChipsWithoutAVideoToastsAndCloses) {
     ClientWorld world;
     AlertUI* a = AlertUI::Inst;

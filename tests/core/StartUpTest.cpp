@@ -7,6 +7,7 @@
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/io/Files.h"
 #include "engine/scene/Label.h"
 #include "support/ClientWorld.h"
 
@@ -49,6 +50,14 @@ TEST(StartUp, StoredSwitchesAndLanguageAreRead) {
     EXPECT_EQ(gs.gameLanguage, GameLanguage::Hindi);
     EXPECT_EQ(gs._localData.Alert.OK, LocalizationData::loadFile(languageDocumentPath(2)).Alert.OK);
     EXPECT_EQ(gs.session, GameSession::gmail);
+}
+
+TEST(StartUp, StoredValuesOutsideTheirRangeCountAsMissing) {
+    ClientWorld world({.preferences = {{"gameLanguage", 7LL}, {"session", 9LL}}});
+    EXPECT_EQ(world.gs().gameLanguage, GameLanguage::English);
+    EXPECT_EQ(world.prefs().getInt("gameLanguage", -1), 0);
+    EXPECT_EQ(world.gs().session, GameSession::None);
+    EXPECT_EQ(world.gs().currentState, UIState::Login);
 }
 
 TEST(StartUp, CataloguesAndDefaults) {
@@ -216,6 +225,75 @@ TEST(Helpers, ScaleTextureIsBilinear) {
     EXPECT_EQ(out[15], 255);  // alpha kept
     EXPECT_FALSE(GS::ScaleTexture(engine::Sprite::asset("named", {10, 10}), 4, 4));
     EXPECT_EQ(GS::getSprite(source), source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, TheConfigurationSwitchesTheLogViewer) {
+    ClientWorld::Setup setup;
+    setup.config["FRONTEND_LOG"] = 1;
+    ClientWorld shown(setup);
+    EXPECT_TRUE(shown.gs().reporterObj->activeSelf());
+    ClientWorld hidden;
+    EXPECT_FALSE(hidden.gs().reporterObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReachabilityProbe, AsksEveryThreeSecondsAfterASuccessAndEverySecondAfterAFailure) {
+    ClientWorld world;
+    EXPECT_TRUE(world.gs().INTERNETAvail());
+    int before = world.reachabilityRequests();
+    world.advance(9.0);
+    EXPECT_EQ(world.reachabilityRequests() - before, 3);
+    world.setReachable(false);
+    world.advance(3.0);  // the next request fails, then one a second
+    EXPECT_FALSE(world.gs().INTERNETAvail());
+    before = world.reachabilityRequests();
+    world.advance(5.0);
+    EXPECT_EQ(world.reachabilityRequests() - before, 5);
+    world.setReachable(true);
+    world.advance(1.0);
+    EXPECT_TRUE(world.gs().INTERNETAvail());
+}
+
+TEST(ReachabilityProbe, AnUnansweredRequestHoldsTheProbe) {
+    TestWorld world;
+    GS gs;
+    std::vector<std::function<void(bool)>> pending;
+    gs.reachabilityRequest = [&](std::function<void(bool)> done) { pending.push_back(std::move(done)); };
+    gs.Awake(world.engine(), GSSettings::defaults());
+    gs.Start();
+    EXPECT_TRUE(gs.isReachable);  // the phone reports a network until the first answer
+    world.advance(10);
+    ASSERT_EQ(pending.size(), 1u);
+    pending[0](false);
+    world.frame();
+    EXPECT_FALSE(gs.isReachable);
+    world.advance(1.05);
+    EXPECT_EQ(pending.size(), 2u);
+    world.root()->destroyChildren();
+    world.frame();
+}
+
+TEST(StartUp, TheGameIconIsWrittenForTheShareSheet) {
+    TestWorld world;
+    GS gs;
+    gs.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
+    gs.Awake(world.engine(), GSSettings::defaults());
+    const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3};
+    gs.gameIcon = engine::Sprite::encoded("icon", png);
+    ASSERT_TRUE(engine::writeFileAtomic(gs.GameIconPath, "old"));
+    gs.Start();
+    auto written = engine::readFile(gs.GameIconPath);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, std::string(png.begin(), png.end()));
+    world.root()->destroyChildren();
+    world.frame();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "support/TestWorld.h"
 
 class LobbyDevServer {
-public:
+  public:
     // Empty when node or the server's packages (devserver/node_modules) are missing.
     static std::string missingPrerequisite();
 
@@ -28,7 +28,7 @@ public:
     bool logContains(const std::string& fragment) const;
     std::string log() const;
 
-private:
+  private:
     void readLoop();
     int pid_ = -1;
     int fromChild_ = -1;
@@ -41,7 +41,7 @@ private:
 // One client: the test world (manual clock, recording phone with both permissions granted) and
 // the real Socket.IO link to the local server. Only one may exist at a time in a process.
 class E2EClient {
-public:
+  public:
     E2EClient(int port, const std::string& deviceId);
     ~E2EClient();
 
@@ -53,7 +53,7 @@ public:
     bool pumpUntil(const std::function<bool()>& done, double seconds);
     void pump(double seconds);
 
-private:
+  private:
     std::unique_ptr<TestWorld> world_;
     std::unique_ptr<Client> client_;
     std::chrono::steady_clock::time_point last_;

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "core/GS.h"
 #include "engine/scene/Widgets.h"
@@ -22,12 +22,14 @@
 namespace {
 
 // Short timers; the start countdown is long so the seating can be looked at before a game runs.
-const std::map<std::string, std::string> kTimers{{"ROBOT_WAIT", "0.5"}, {"ROUND_TIMER", "60"}, {"TURN_TIME", "5"}};
+const std::map<std::string, std::string> kTimers{
+    {"ROBOT_WAIT", "0.5"}, {"ROUND_TIMER", "60"}, {"TURN_TIME", "5"}};
 
 bool signInAsGuest(E2EClient& c) {
     if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
     // The connection indicator may still cover the login screen for a frame or two.
-    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
+    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10))
+        return false;
     return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
 }
 
@@ -35,7 +37,8 @@ bool signInAsGuest(E2EClient& c) {
 std::string clientLog(E2EClient& c) {
     std::string out;
     const auto& lines = c.world().logLines();
-    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) out += lines[i].text + "\n";
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+        out += lines[i].text + "\n";
     return out;
 }
 
@@ -92,8 +95,8 @@ TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
     PrivateUI* ui = chooser(c);
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->betSlider->maxValue(), 5);
-    ASSERT_TRUE(c.world().drag(ui->betSlider->node(), {-600, 0}));
-    ui->betSlider->setValue(2);
+    // The third stake sits at 40 % of the slider's width, 10 % left of its centre.
+    ASSERT_TRUE(c.world().drag(ui->betSlider->node(), {-0.1f * ui->betSlider->node()->size().x, 0}));
     EXPECT_EQ(ui->betValueTxt->text(), "500");
     ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
 

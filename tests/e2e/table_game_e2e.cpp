@@ -1,5 +1,5 @@
 // One whole game against the local server with three robots: the client signs in as a guest,
-// joins a four-seat table and, on each of its turns, throws the first card its own marking lets
+// joins a four-seat table and, on each of its turns, swipes the first card its own marking lets
 // it play. At every deal, play, pickup, closed hand and result the client's view is compared
 // with what the server printed: hand sizes, seat card counts, the table's cards and the winners.
 #include <gtest/gtest.h>
@@ -57,6 +57,7 @@ std::vector<ServerEvent> gameEvents(const std::vector<std::string>& lines) {
         if (words.size() < 4 || words[1] != "table") continue;
         if (std::find(kinds.begin(), kinds.end(), words[3]) == kinds.end()) continue;
         out.push_back({words[3], std::vector<std::string>(words.begin() + 4, words.end())});
+        if (words[3] == "userWinner") break;  // the next game is not this test's
     }
     return out;
 }
@@ -129,15 +130,31 @@ class TableGame : public ::testing::Test {
         return true;
     }
 
-    // The scripted player: throws the first card the hand's marking lets it play.
+    // The scripted player: swipes the first card the hand's marking lets it play, through the
+    // input path, at a point of the card that no other card covers.
     void playIfMyTurn() {
         PlayUI* ui = PlayUI::Inst;
+        if (swipeWait > 0) {
+            --swipeWait;
+            return;
+        }
         if (!ui || !ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
+        engine::Engine& e = client->engine();
         for (CardCell* view : ui->UserCards) {
-            if (view->isAbleToclick && view->card_Btn->interactable()) {
-                view->ThrowCard();
-                ++ownThrows;
-                return;
+            if (!view->isAbleToclick || !view->card_Btn->interactable()) continue;
+            const engine::Vec3 at = view->node()->worldPosition();
+            for (float dy : {0.0f, 40.0f, -40.0f}) {
+                for (float dx = -38; dx <= 38; dx += 4) {
+                    const engine::Vec2 p = e.view().worldToScreen({at.x + dx, at.y + dy});
+                    engine::Node* hit = e.input().hitTest(p);
+                    if (hit != view->node() && !(hit && view->node()->isAncestorOf(hit))) continue;
+                    e.input().pointerDown(p);
+                    for (int step = 1; step <= 4; ++step) e.input().pointerMove({p.x, p.y - 12.0f * step});
+                    e.input().pointerUp({p.x, p.y - 48});
+                    ++swipes;
+                    swipeWait = 3;  // the swipe is delivered with the next frame
+                    return;
+                }
             }
         }
     }
@@ -145,7 +162,8 @@ class TableGame : public ::testing::Test {
     engine::Folders folders = engine::Folders::temporary("table-e2e");
     std::unique_ptr<DevServer> server;
     std::unique_ptr<Client> client;
-    int ownThrows = 0;
+    int swipes = 0;
+    int swipeWait = 0;
 };
 
 TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
@@ -178,7 +196,13 @@ TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
     const int mySi = gs._myDetail.si;
 
     // Replay the server's lines into its state and hold the client's snapshots against it.
-    std::vector<ServerEvent> truth = gameEvents(server->lines());
+    // The server prints each line before it sends the event; its reader thread may lag behind.
+    std::vector<ServerEvent> truth;
+    for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+        truth = gameEvents(server->lines());
+        if (!truth.empty() && truth.back().event == "userWinner") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(truth.size(), seen.size());
     std::map<int, int> counts;
     std::vector<std::string> table;
@@ -234,11 +258,11 @@ TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
             EXPECT_EQ(std::count(c.hand.begin(), c.hand.end(), card), 0) << card << " still in hand";
         }
     }
-    EXPECT_EQ(myPlays, ownThrows);
+    EXPECT_GE(swipes, myPlays);  // a swipe that met a moving card is tried again
     EXPECT_GT(myPlays, 0);
     EXPECT_EQ(errors, 0);
-    std::cout << "[ e2e      ] " << truth.size() << " game events, " << myPlays << " plays by the client, "
-              << gameSeconds << " s from the table to the result\n";
+    std::cout << "[ e2e      ] " << truth.size() << " game events, " << myPlays << " plays by the client ("
+              << swipes << " swipes), " << gameSeconds << " s from the table to the result\n";
 
     // The result closes after the next-round time from the configuration.
     ASSERT_NE(WinUI::Inst, nullptr);

@@ -2,11 +2,11 @@
 // events, camera backdrop, permissions and the reward collection.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
-#include "LobbyWorld.h"
 
 namespace {
 
@@ -22,6 +22,8 @@ TEST(Dashboard, LoginAnswerOpensItWithThePlayer) {
     EXPECT_EQ(world.text("Dashboard/_userChip"), "12.35M");
     EXPECT_FLOAT_EQ(world.findComponent<engine::Image>("Dashboard/levelProgress")->fillAmount(), 0.45f);
     EXPECT_EQ(world.text("Dashboard/levelText"), "7");
+    EXPECT_EQ(world.dashboard().profilePic->reference(), "3");
+    EXPECT_FALSE(world.dashboard().profilePic->isRobo());
     EXPECT_EQ(world.lastPayload("levelBonus"), Json::object());
     // Labels from the catalogue.
     EXPECT_EQ(world.text("Dashboard/storeBtn/getChips"), "GET CHIPS");
@@ -59,7 +61,8 @@ TEST(DashboardCountdown, FirstTickShowsTheRemainder) {
         int seconds;
         const char* afterFirstTick;
     };
-    for (const Case& c : {Case{3725, "READY IN \n 01:02:04"}, Case{59, "READY IN \n 00:58"}, Case{61, "READY IN \n 01:00"}}) {
+    for (const Case& c :
+         {Case{3725, "READY IN \n 01:02:04"}, Case{59, "READY IN \n 00:58"}, Case{61, "READY IN \n 01:00"}}) {
         LobbyWorld world;
         world.signIn(LobbyWorld::loginData("asha", 2000, c.seconds));
         world.advance(0.99);
@@ -244,7 +247,9 @@ TEST(DashboardEvents, RoutedToTheirScreens) {
     std::vector<std::string> calls;
     DashboardEntries& e = world.dashboard().entries;
     e.OpenProfile = [&](engine::Node*, const Json& d) { calls.push_back("profile " + d.value("_id", "")); };
-    e.openLeaderboard = [&](engine::Node*, const std::string& type, const Json&) { calls.push_back("board " + type); };
+    e.openLeaderboard = [&](engine::Node*, const std::string& type, const Json&) {
+        calls.push_back("board " + type);
+    };
     e.openShop = [&](engine::Node*, const Json& d) { calls.push_back("shop " + d.dump()); };
     e.OpenBuddiesUI = [&](engine::Node*, const Json&) { calls.push_back("buddies"); };
     e.ShowNotification = [&](const Json&) { calls.push_back("note"); };
@@ -294,16 +299,6 @@ TEST(DashboardEvents, EveryCollectBonusBurstsAHundredChips) {
     world.serverSends("collectBonus", {{"bonus", 500}});
     world.serverSends("collectBonus", Json::object());
     EXPECT_EQ(world.dashboard().chipsBlast->emittedTotal() - before, 200u);
-}
-
-TEST(DashboardEvents, TableListReplacesTheStoredStakes) {
-    LobbyWorld world;
-    world.signIn();
-    world.serverSends("tableList", Json::array({100, "250", 5000000000LL}));
-    EXPECT_EQ(world.gs().tableList, (std::vector<int64_t>{100, 250, 5000000000LL}));
-    // A list with an unreadable element is dropped whole.
-    world.serverSends("tableList", Json::array({1, "x"}));
-    EXPECT_EQ(world.gs().tableList.size(), 3u);
 }
 
 // --- camera backdrop ---
@@ -457,7 +452,8 @@ namespace {
 TEST(DashboardLanguage, LabelsFollowTheLanguageSwitch) {
     LobbyWorld world;
     world.signIn();
-    const LocalizationData hindi = LocalizationData::loadFile(std::string(CARDGAME_SOURCE_DIR) + "/assets/lang/Hindi.json");
+    const LocalizationData hindi =
+        LocalizationData::loadFile(std::string(CARDGAME_SOURCE_DIR) + "/assets/lang/Hindi.json");
     ASSERT_FALSE(hindi.dashboard.BUDDIES.empty());
     ASSERT_NE(hindi.dashboard.BUDDIES, "BUDDIES");
     world.gs().gameLanguage = GameLanguage::Hindi;

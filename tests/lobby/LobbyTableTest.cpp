@@ -2,11 +2,11 @@
 // seat's chips refreshed by the dashboard, the camera and the permission check on the way.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "lobby/WelcomePopup.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
-#include "LobbyWorld.h"
 
 namespace {
 

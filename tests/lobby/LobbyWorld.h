@@ -9,7 +9,7 @@
 #include "support/ClientWorld.h"
 
 class LobbyWorld : public ClientWorld {
-public:
+  public:
     explicit LobbyWorld(bool grantPermissions = true) : ClientWorld(setup(grantPermissions)) {}
 
     static Setup setup(bool grantPermissions) {
@@ -19,8 +19,8 @@ public:
     }
 
     static Json loginData(const std::string& name = "asha", double chips = 2000, int remainTimer = 600) {
-        return Json{{"_id", "u1"},   {"userName", name}, {"email", ""},     {"chips", chips},
-                    {"pp", "3"},     {"level", 7},        {"xp", 45},       {"remainTimer", remainTimer},
+        return Json{{"_id", "u1"},    {"userName", name}, {"email", ""}, {"chips", chips},
+                    {"pp", "3"},      {"level", 7},       {"xp", 45},    {"remainTimer", remainTimer},
                     {"ult", "guest"}, {"lang", "en"}};
     }
 

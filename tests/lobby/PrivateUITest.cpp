@@ -1,9 +1,9 @@
 // The table chooser: both modes' panel flows, the stake slider and the requests it sends.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "core/PreLoader.h"
 #include "lobby/PrivateUI.h"
-#include "LobbyWorld.h"
 
 namespace {
 
@@ -11,12 +11,17 @@ namespace {
 struct Chooser {
     LobbyWorld world;
     PrivateUI* ui = nullptr;
+    std::vector<std::string> analytics;
 
-    Chooser(int mode, std::vector<int32_t> ladder = {100, 500, 1000, 5000}, double chips = 2000, double boot = 0) {
+    Chooser(int mode, std::vector<int32_t> ladder = {100, 500, 1000, 5000}, double chips = 2000,
+            double boot = 0) {
         world.signIn(LobbyWorld::loginData("asha", chips));
         world.gs()._BetValues = std::move(ladder);
         world.gs()._tableInfo.boot_amount = boot;
         world.clearRequests();
+        world.gs().hooks.analytics = [this](const std::string& name, const Json&) {
+            analytics.push_back(name);
+        };
         EXPECT_TRUE(world.click(mode == 1 ? "Dashboard/PrivateTableBtn" : "Dashboard/PlayNowBtn"));
         ui = world.find("Dashboard/PrivateUI")->getComponent<PrivateUI>();
         world.advance(0.3);
@@ -83,6 +88,7 @@ TEST(TableChooser, PublicModeOpensOnTheChooserAndAsksForATable) {
     EXPECT_EQ(sent[0]["data"].dump(), R"({"bv":1000,"ms":4,"_ip":1,"gameType":"normal"})");
     EXPECT_TRUE(chooser.world.requestsNamed("createPrivateTable").empty());
     EXPECT_TRUE(PreLoader::Inst->isShown());
+    EXPECT_EQ(chooser.analytics, std::vector<std::string>{"CreatePrivateTable"});
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
 }
@@ -119,7 +125,8 @@ TEST(TableChooser, PrivateModeCreatesATableOfFiveSeats) {
     ASSERT_TRUE(chooser.click("privateMain/createBtn"));
     chooser.ui->betSlider->setValue(1);
     ASSERT_TRUE(chooser.click("privateObj/5PlayerBtn"));
-    EXPECT_EQ(chooser.world.lastPayload("createPrivateTable").dump(), R"({"bv":500,"ms":5,"_ip":1,"gameType":"normal"})");
+    EXPECT_EQ(chooser.world.lastPayload("createPrivateTable").dump(),
+              R"({"bv":500,"ms":5,"_ip":1,"gameType":"normal"})");
     EXPECT_TRUE(chooser.world.requestsNamed("selectTableAndJoin").empty());
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
@@ -145,6 +152,7 @@ TEST(TableChooser, PrivateModeJoinsByTheCodeAsTyped) {
     chooser.world.frame();
     ASSERT_TRUE(chooser.click("joinObj/joinTableBtn"));
     EXPECT_EQ(chooser.world.lastPayload("joinPrivateTable"), (Json{{"code", "123456"}}));
+    EXPECT_EQ(chooser.analytics, std::vector<std::string>{"JoinPrivateTable"});
     EXPECT_TRUE(PreLoader::Inst->isShown());
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
@@ -175,6 +183,16 @@ TEST(TableChooser, ServerErrorLeavesThePlayerOnTheDashboard) {
     EXPECT_TRUE(chooser.gone());
     EXPECT_EQ(chooser.world.gs().currentState, UIState::Dashboard);
     EXPECT_FALSE(PreLoader::Inst->isShown());
+}
+
+TEST(TableChooser, TableListReplacesTheStoredStakes) {
+    LobbyWorld world;
+    world.signIn();
+    world.serverSends("tableList", Json::array({100, "250", 5000000000LL}));
+    EXPECT_EQ(world.gs().tableList, (std::vector<int64_t>{100, 250, 5000000000LL}));
+    // A list with an unreadable element is dropped whole.
+    world.serverSends("tableList", Json::array({1, "x"}));
+    EXPECT_EQ(world.gs().tableList.size(), 3u);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The rules pages (buttons, swipes, dots, back key), the welcome popup and the stake list.
 #include <gtest/gtest.h>
 
+#include "LobbyWorld.h"
 #include "lobby/RulesScript.h"
 #include "lobby/WagerUI.h"
 #include "lobby/WelcomePopup.h"
-#include "LobbyWorld.h"
 
 namespace {
 

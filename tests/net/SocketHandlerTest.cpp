@@ -134,10 +134,14 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
         return gs->_config.has_value();
     }));
     ASSERT_EQ(requestTimes.size(), 5u);
-    // The engine's request, then the fallback after 1, 2, 4 and 8 seconds.
+    // The engine's request, then the fallback after 1, 2, 4 and 8 seconds. The frames run on while
+    // the real server answers, so a gap may be longer by that answer's time, never shorter.
     const double expected[] = {1, 2, 4, 8};
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(requestTimes[i + 1] - requestTimes[i], expected[i], 0.25) << "gap " << i;
+    for (size_t i = 0; i < 4; ++i) {
+        double gap = requestTimes[i + 1] - requestTimes[i];
+        EXPECT_GE(gap, expected[i] - 0.1) << "gap " << i;
+        EXPECT_LT(gap, expected[i] + 0.75) << "gap " << i;
+    }
     EXPECT_EQ(gs->_config->host, "127.0.0.1");
     EXPECT_FALSE(loadingTexts.empty());
     EXPECT_EQ(loadingTexts.back(), "Connecting to server");

@@ -220,6 +220,45 @@ TEST_F(ProtocolTest, BadFramesDropOneEventAndTheLinkGoesOn) {
     EXPECT_GE(logLines.size(), 5u);
 }
 
+TEST_F(ProtocolTest, PacketsLargerThanMaxPayloadAreDropped) {
+    NodePeer peer({"--maxPayload", "2000"});
+    ASSERT_TRUE(peer.started());
+    auto client = makeClient();
+    client->setUp(peer.wsUrl());
+    std::vector<Json> received;
+    client->on("res", [&](const Json& arg) { received.push_back(arg); });
+    client->connect();
+    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"big", std::string(3000, 'x')}}}});
+    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"small", 1}}}});
+    ASSERT_TRUE(pumpUntil(*client, [&] { return !received.empty(); }));
+    EXPECT_EQ(received[0], Json({{"small", 1}}));
+    EXPECT_TRUE(client->isConnected());
+    // Our own oversized request is not sent either (the server would close the link for it).
+    client->emit("req", {{"big", std::string(3000, 'y')}});
+    client->emit("hb", Json::object());
+    ASSERT_TRUE(peer.waitForEvent("hb", 5s, [&] { client->update(); }));
+    EXPECT_TRUE(peer.reports("req").empty());
+    EXPECT_TRUE(client->isConnected());
+}
+
+TEST_F(ProtocolTest, LostTcpIsAnOrdinaryCloseAndFailedAttemptsRaiseOneError) {
+    auto peer = std::make_unique<NodePeer>(std::vector<std::string>{});
+    ASSERT_TRUE(peer->started());
+    auto client = makeClient();
+    client->setUp(peer->wsUrl());
+    client->connect();
+    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    peer->send({{"cmd", "dropTcp"}});
+    ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
+    EXPECT_EQ(count("error"), 0);
+    ASSERT_TRUE(pumpUntil(*client, [&] { return count("open") == 2; }));
+    peer.reset();  // killed: every attempt now fails
+    std::this_thread::sleep_for(1500ms);  // several attempts at 0.2 s
+    client->update();
+    EXPECT_EQ(count("error"), 1);
+}
+
 TEST_F(ProtocolTest, ServerDisconnectRaisesCloseAndTheLoopReconnects) {
     NodePeer peer({});
     ASSERT_TRUE(peer.started());
@@ -384,9 +423,11 @@ TEST_F(TlsTest, SelfSignedCertificateIsRefusedUnlessItsCaIsConfigured) {
         EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
         client->emit("hb", Json::object());
         EXPECT_TRUE(peer.waitForEvent("hb", 5s, [&] { client->update(); }));
-        // The peer ends TLS abruptly: an ordinary close, not a storm of errors.
-        peer.kill();
-        EXPECT_TRUE(pumpUntil(*client, [&] { return count("close") + count("error") >= 1; }));
+        // The peer's TCP ends without TLS close_notify: an ordinary close, and the loop comes back.
+        peer.send({{"cmd", "dropTcp"}});
+        ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
+        EXPECT_EQ(count("error"), 0);
+        EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected() && count("open") == 2; }));
     }
     linkEvents.clear();
     {

@@ -1,7 +1,7 @@
 // A socket.io server the protocol tests run our client against. Driven by one JSON command per line
 // on stdin; reports one JSON object per line on stdout.
 //
-// Options: --port N (0: any free port) --tls CERT,KEY --pingInterval MS --pingTimeout MS
+// Options: --port N (0: any free port) --tls CERT,KEY --pingInterval MS --pingTimeout MS --maxPayload BYTES
 //          --key KEY --iv IV (payload cipher, AES-CBC) --noHbReply
 "use strict";
 const fs = require("fs");
@@ -11,7 +11,7 @@ const crypto = require("crypto");
 const readline = require("readline");
 const { Server } = require("socket.io");
 
-const opts = { port: 0, pingInterval: 25000, pingTimeout: 20000, key: "", iv: "", tls: "", hbReply: true };
+const opts = { port: 0, pingInterval: 25000, pingTimeout: 20000, maxPayload: 1000000, key: "", iv: "", tls: "", hbReply: true };
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === "--noHbReply") opts.hbReply = false;
@@ -58,6 +58,7 @@ if (opts.tls) {
 const io = new Server(httpServer, {
   pingInterval: Number(opts.pingInterval),
   pingTimeout: Number(opts.pingTimeout),
+  maxHttpBufferSize: Number(opts.maxPayload),
   transports: ["websocket"],
 });
 
@@ -109,6 +110,12 @@ readline.createInterface({ input: process.stdin }).on("line", (line) => {
       break;
     case "disconnect": // the server ends every Socket.IO session
       for (const [, s] of io.sockets.sockets) s.disconnect(true);
+      break;
+    case "dropTcp": // the TCP connection ends under TLS and WebSocket, without close_notify or close frame
+      for (const [, s] of io.sockets.sockets) {
+        const sock = s.conn.transport.socket._socket;
+        (sock._parent || sock).destroy();
+      }
       break;
     case "stopPings":
       pingsStopped = true;

@@ -21,6 +21,12 @@ TEST(DesktopFlags, ReadsEveryFlag) {
     EXPECT_EQ(f.lang, "pa");
     EXPECT_EQ(f.width, 2340);
     EXPECT_EQ(f.height, 1080);
+    auto direct = parseDesktopFlags(
+        {"--direct", "ws://127.0.0.1:7456/socket.io/?EIO=4&transport=websocket", "--headless"});
+    ASSERT_TRUE(direct.flags) << direct.error;
+    EXPECT_TRUE(direct.flags->direct);
+    EXPECT_EQ(direct.flags->directUrl, "ws://127.0.0.1:7456/socket.io/?EIO=4&transport=websocket");
+    EXPECT_TRUE(direct.flags->headless);
     auto defaults = parseDesktopFlags({});
     ASSERT_TRUE(defaults.flags);
     EXPECT_EQ(defaults.flags->lang, "en");

@@ -95,3 +95,17 @@ TEST_F(MixerAudioTest, AMissingClipIsSilentAndNotRetried) {
     EXPECT_FALSE(audio.isPlaying(audio.play({}, 1.f, false)));
     EXPECT_EQ(audio.loadedClipCount(), 0);
 }
+
+TEST_F(MixerAudioTest, EverySoundTheGameNamesIsInTheAssetsAndPlays) {
+    MixerAudio audio(CARDGAME_ASSET_DIR);
+    ASSERT_TRUE(audio.hasDevice());
+    // The global effects by index, the cards' deal and throw clips, the background music.
+    for (const char* name : {"sfx/button", "sfx/boot", "sfx/wheel", "sfx/pickup", "sfx/result", "sfx/cardDeal",
+                             "sfx/cardThrow", "music/background"}) {
+        ASSERT_FALSE(audio.resolve(name).empty()) << name << " (cardgame-sounds writes it)";
+        VoiceId v = audio.play({name}, 1.f, false);
+        EXPECT_TRUE(audio.isPlaying(v)) << name;
+        audio.stop(v);
+    }
+    EXPECT_EQ(audio.loadedClipCount(), 8);
+}

@@ -60,7 +60,10 @@ void ClientWorld::build(Setup setup) {
     socket_ = socket.get();
     options.socket = std::move(socket);
     options.hooks.networkReported = [this] { return networkReported_; };
-    options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) { done(reachable_); };
+    options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) {
+        ++reachabilityRequests_;
+        done(reachable_);
+    };
     client_ = std::make_unique<Client>(engine(), std::move(options));
     frame();
     if (setup.startUp) {
@@ -74,7 +77,9 @@ void ClientWorld::build(Setup setup) {
     }
 }
 
-void ClientWorld::configure(const Json& config) { link().DataSplit(config); }
+void ClientWorld::configure(const Json& config) {
+    link().DataSplit(config);
+}
 
 void ClientWorld::accept() {
     socket_->serverAccepts();

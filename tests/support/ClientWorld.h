@@ -62,8 +62,9 @@ class ClientWorld : public TestWorld {
 
     // --- the phone's network ---
     void setNetworkReported(bool on) { networkReported_ = on; }
-    // What the reachability probe's next requests answer.
+    // What the reachability probe's next requests answer, and how many it has made.
     void setReachable(bool on) { reachable_ = on; }
+    int reachabilityRequests() const { return reachabilityRequests_; }
 
     // --- server events ---
     // The envelope {"en", "status", "data", ...extra} as the server sends it inside "res",
@@ -94,4 +95,5 @@ class ClientWorld : public TestWorld {
     std::unique_ptr<Client> client_;
     bool networkReported_ = true;
     bool reachable_ = true;
+    int reachabilityRequests_ = 0;
 };

@@ -107,6 +107,7 @@ TEST(BadInput, MutatedRecordedEventsNeverBreakTheTable) {
             }
         }
     }
+    RecordProperty("replayed", static_cast<int>(replayed));
     EXPECT_GT(replayed, 200u);
 }
 
@@ -117,8 +118,13 @@ TEST(BadInput, MutatedTableStatesAndLeavesNeverBreakTheTable) {
     for (int si = 0; si < 4; ++si) seats[static_cast<size_t>(si)].cards = hands[static_cast<size_t>(si)];
     const std::pair<std::string, Json> events[] = {
         {"GT", TableWorld::table(4, seats,
-                                 Json{{"tst", "RoundStarted"}, {"tos", 1}, {"userTurnTimer", 12.5}, {"cd", 2}, {"pv", 400},
-                                      {"ath", {"U", "l-3", "U", "k-9"}}, {"video", ""}})},
+                                 Json{{"tst", "RoundStarted"},
+                                      {"tos", 1},
+                                      {"userTurnTimer", 12.5},
+                                      {"cd", 2},
+                                      {"pv", 400},
+                                      {"ath", {"U", "l-3", "U", "k-9"}},
+                                      {"video", ""}})},
         {"GT", TableWorld::table(5, helper.seats(5, 2), Json{{"tst", "RoundTimerStarted"}, {"Timer", 4}})},
         {"GT", TableWorld::table(4, seats, Json{{"tst", "winnerDeclare"}, {"ap", 4}})},
         {"leaveTable", Json{{"uid", "p2"}, {"chips", 10}, {"si", 2}, {"isComputer", 1}}},
@@ -139,6 +145,7 @@ TEST(BadInput, MutatedTableStatesAndLeavesNeverBreakTheTable) {
         SCOPED_TRACE(name + " then a normal game");
         expectStillWorks(world, TableWorld::kMe);
     }
+    RecordProperty("replayed", static_cast<int>(replayed));
     EXPECT_GT(replayed, 300u);
 }
 

@@ -29,9 +29,9 @@ TEST(Card, DetailFromNameTable) {
         int value;
     };
     const Case cases[] = {
-        {"k-14", CardType::k, 14}, {"l-2", CardType::l, 2},  {"c-10", CardType::c, 10},
+        {"k-14", CardType::k, 14}, {"l-2", CardType::l, 2},   {"c-10", CardType::c, 10},
         {"f-11", CardType::f, 11}, {"fk-3", CardType::f, -3}, {"kc-5", CardType::k, -5},
-        {"x-7", CardType::l, 7},   {"l-", CardType::l, 0},   {"l-1a", CardType::l, 0},
+        {"x-7", CardType::l, 7},   {"l-", CardType::l, 0},    {"l-1a", CardType::l, 0},
     };
     for (const Case& c : cases) {
         CARD card;
@@ -81,7 +81,8 @@ TEST(Deck, SortedJsonArrayTable) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {R"(["k-3","l-14","f-2","c-9","l-5","k-2","c-4"])", {"l-5", "l-14", "c-4", "c-9", "f-2", "k-2", "k-3"}},
+        {R"(["k-3","l-14","f-2","c-9","l-5","k-2","c-4"])",
+         {"l-5", "l-14", "c-4", "c-9", "f-2", "k-2", "k-3"}},
         {R"(["k-14","l-2"])", {"l-2", "k-14"}},
         {R"(["k-14"])", {"k-14"}},
         {R"([])", {}},
@@ -124,9 +125,9 @@ TEST(TableUserData, HighestCardTable) {
         std::string expected;
     };
     const Case cases[] = {
-        {R"(["l-3","c-5","f-14"])", "", "f-14"},     // no spade: the last card of the sorted hand
+        {R"(["l-3","c-5","f-14"])", "", "f-14"},        // no spade: the last card of the sorted hand
         {R"(["l-14","k-2","f-13","k-4"])", "", "k-4"},  // the highest spade beats a higher heart
-        {R"([])", "c-9", "c-9"},                    // nothing qualifies: unchanged
+        {R"([])", "c-9", "c-9"},                        // nothing qualifies: unchanged
     };
     for (const Case& c : cases) {
         TableUserData data;
@@ -165,10 +166,10 @@ TEST(CardFaceArt, FacesShowTheirSuitInkAndDiffer) {
     ASSERT_EQ(spadeAce.width, kCardArtWidth);
     ASSERT_EQ(spadeAce.height, kCardArtHeight);
     int cx = kCardArtWidth / 2, cy = kCardArtHeight / 2;
-    EXPECT_EQ(spadeAce.pixel(cx, cy) >> 8, 0x212121u);  // black centre symbol
-    EXPECT_EQ(heartAce.pixel(cx, cy) >> 8, 0xC62828u);  // red centre symbol
+    EXPECT_EQ(spadeAce.pixel(cx, cy) >> 8, 0x212121u);               // black centre symbol
+    EXPECT_EQ(heartAce.pixel(cx, cy) >> 8, 0xC62828u);               // red centre symbol
     EXPECT_EQ(spadeAce.pixel(kCardArtWidth - 4, 30) & 0xFF, 0xFFu);  // opaque paper near the edge
-    EXPECT_EQ(spadeAce.pixel(0, 0) & 0xFF, 0u);                       // transparent outside the round corner
+    EXPECT_EQ(spadeAce.pixel(0, 0) & 0xFF, 0u);                      // transparent outside the round corner
     EXPECT_NE(spadeAce.rgba, spadeTwo.rgba);
     EXPECT_NE(drawCardBack().rgba, spadeAce.rgba);
 }
@@ -196,7 +197,8 @@ TEST(TableInfo, DefaultsAndPayloadTable) {
     EXPECT_EQ(empty._bagAmount, 0);
     EXPECT_EQ(empty._varient, Varient::normal);
 
-    TableInfo read(Json::parse(R"({"_id":"t1","tblBootedAmount":250.5,"minPoint":-20,"maxPoint":"30","ms":5})"));
+    TableInfo read(
+        Json::parse(R"({"_id":"t1","tblBootedAmount":250.5,"minPoint":-20,"maxPoint":"30","ms":5})"));
     EXPECT_EQ(read._id, "t1");
     EXPECT_EQ(read.boot_amount, 250.5);
     EXPECT_EQ(read._minPoint, -20);
@@ -218,8 +220,8 @@ TEST(PlayerDetail, SeatEntryTable) {
         const char* json;
         bool robot;
     };
-    for (Case c : {Case{R"({"isRobot":1})", true}, Case{R"({"isRobot":2})", false}, Case{R"({"isRobot":"1"})", true},
-                   Case{R"({"isRobot":true})", false}}) {
+    for (Case c : {Case{R"({"isRobot":1})", true}, Case{R"({"isRobot":2})", false},
+                   Case{R"({"isRobot":"1"})", true}, Case{R"({"isRobot":true})", false}}) {
         EXPECT_EQ(PlayerDetail(Json::parse(c.json)).isRobo, c.robot) << c.json;
     }
     PlayerDetail full(Json::parse(

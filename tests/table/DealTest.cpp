@@ -3,13 +3,16 @@
 
 #include "TableWorld.h"
 #include "engine/scene/Widgets.h"
+#include "table/CardFaceArt.h"
 #include "table/PlayUILayout.h"
 
 namespace {
 
 class Deal : public ::testing::Test {
-protected:
-    void seat(int maxSeat, int mine = 0) { world.serverSends("GT", TableWorld::table(maxSeat, world.seats(maxSeat, mine))); }
+  protected:
+    void seat(int maxSeat, int mine = 0) {
+        world.serverSends("GT", TableWorld::table(maxSeat, world.seats(maxSeat, mine)));
+    }
     TableWorld world;
 };
 
@@ -116,7 +119,7 @@ TEST_F(Deal, AnimatedDealOfFourHandsArrangesAt186Seconds) {
     EXPECT_EQ(ui.TempCardParent->childCount(), 3u);  // the last opponents' cards land at 1.83 s
     world.advance(0.1);
     EXPECT_EQ(ui.TempCardParent->childCount(), 0u);  // and are gone once they land
-    world.advance(0.76);  // 2.6 s: turned and laid out
+    world.advance(0.76);                             // 2.6 s: turned and laid out
     EXPECT_TRUE(first->isFaceUp);
     // Two rows: 6 at anchor 1, 7 at anchor 0, 45 apart, centred.
     for (size_t i = 0; i < 13; ++i) {
@@ -151,25 +154,39 @@ TEST_F(Deal, ArrangementStartsExactlyAt186Seconds) {
     EXPECT_TRUE(ui.UserCards[0]->isFaceUp);  // ...and turned the card face up
 }
 
-TEST_F(Deal, HandLayoutsOnScreenForOneTo13Cards) {
+TEST_F(Deal, HandLayoutsOnScreenForOneTo21Cards) {
     seat(4);
-    for (int n = 1; n <= 13; ++n) {
+    PlayUI& ui = world.ui();
+    std::vector<std::string> names = allCardNames();
+    for (int n = 1; n <= 21; ++n) {
         SCOPED_TRACE(n);
-        auto hands = TableWorld::hands(4);
-        hands[0].resize(static_cast<size_t>(n));
-        world.serverSends("SDC", TableWorld::deal(hands));
-        world.advance(2.5);
-        PlayUI& ui = world.ui();
+        if (n <= 13) {
+            // Dealt hands; the deal lays them out.
+            auto hands = TableWorld::hands(4);
+            hands[0].resize(static_cast<size_t>(n));
+            world.serverSends("SDC", TableWorld::deal(hands));
+            world.advance(2.5);
+        } else {
+            // Longer hands only come from picking up the pile: lay out views added to the hand.
+            CardCell* view = ui.CardPrefeb.instantiate(ui.UserCardParent);
+            view->_card = world.gs().getCardFromDeck(
+                names[static_cast<size_t>(1 + 4 * (n - 14))]);  // not in the hand yet
+            ui.UserCards.push_back(view);
+            ui.RearrangeUserCards(false);
+            world.advance(0.41);
+        }
         ASSERT_EQ(ui.UserCards.size(), static_cast<size_t>(n));
-        float spacing = n <= 10 ? 65 : (n <= 12 ? 55 : 45);
-        size_t upper = n <= 7 ? 0 : static_cast<size_t>(n / 2);
+        const float spacing = n <= 10 ? 65 : n <= 12 ? 55 : n <= 14 ? 45 : n <= 16 ? 40 : n <= 20 ? 35 : 30;
+        const size_t upper = n <= 7 ? 0 : static_cast<size_t>(n / 2);
         for (size_t i = 0; i < ui.UserCards.size(); ++i) {
             engine::Vec3 p = ui.UserCards[i]->node()->localPosition();
             size_t inRow = i < upper ? i : i - upper;
             size_t rowSize = i < upper ? upper : static_cast<size_t>(n) - upper;
-            EXPECT_NEAR(p.x, spacing * (static_cast<float>(inRow) - (static_cast<float>(rowSize) - 1) / 2), 0.01);
+            EXPECT_NEAR(p.x, spacing * (static_cast<float>(inRow) - (static_cast<float>(rowSize) - 1) / 2),
+                        0.01);
             EXPECT_NEAR(p.y, i < upper ? kHandAnchor1.y : kHandAnchor0.y, 0.01);
             EXPECT_EQ(ui.UserCards[i]->cardinitY, p.y);
+            EXPECT_EQ(ui.UserCards[i]->_card->card_Index, static_cast<int>(i));
         }
     }
 }

@@ -18,11 +18,11 @@ TEST(GameTableStates, EveryState) {
     struct Case {
         std::string tst;
         int ap;
-        double pot;             // expected pot total
-        size_t handViews;       // views of the local hand
-        size_t tableCards;      // cards placed on the table
-        int turnSi;             // seat with the turn, -1 for none
-        std::string status;     // status text, "" for a hidden panel (seating three showed "searching")
+        double pot;          // expected pot total
+        size_t handViews;    // views of the local hand
+        size_t tableCards;   // cards placed on the table
+        int turnSi;          // seat with the turn, -1 for none
+        std::string status;  // status text, "" for a hidden panel (seating three showed "searching")
         bool countdownRunning;
     };
     const Case cases[] = {
@@ -38,8 +38,9 @@ TEST(GameTableStates, EveryState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tst + " ap " + std::to_string(c.ap));
         TableWorld world;
-        Json extra{{"tos", 1}, {"userTurnTimer", 12}, {"cd", 3}, {"pv", 400}, {"ath", {"U", "l-3", "U", "k-9"}},
-                   {"Timer", 4}, {"video", ""}, {"ap", c.ap}};
+        Json extra{
+            {"tos", 1},   {"userTurnTimer", 12}, {"cd", 3},   {"pv", 400}, {"ath", {"U", "l-3", "U", "k-9"}},
+            {"Timer", 4}, {"video", ""},         {"ap", c.ap}};
         if (!c.tst.empty()) extra["tst"] = c.tst;
         world.serverSends("GT", TableWorld::table(4, dealtSeats(world, 4), extra));
         PlayUI& ui = world.ui();
@@ -47,7 +48,8 @@ TEST(GameTableStates, EveryState) {
         EXPECT_EQ(ui.UserCards.size(), c.handViews);
         EXPECT_EQ(ui._TableDeckCardlist.size(), c.tableCards);
         EXPECT_EQ(world.gs().DEALER_SI, c.tst.empty() ? 0 : 3);
-        for (SPlayer* seat : ui.playersData) EXPECT_EQ(seat->isTurn, seat->_player.si == c.turnSi) << seat->_player.si;
+        for (SPlayer* seat : ui.playersData)
+            EXPECT_EQ(seat->isTurn, seat->_player.si == c.turnSi) << seat->_player.si;
         EXPECT_EQ(world.statusShown(), !c.status.empty());
         if (!c.status.empty()) {
             EXPECT_EQ(world.status(), c.status);
@@ -61,8 +63,11 @@ TEST(GameTableStates, RoundStartedPlacesTableCardsAtTheirSeatsAndStartsTheTurn) 
     auto seats = dealtSeats(world, 4);
     seats[0].cards.erase(seats[0].cards.begin());  // the local player already played
     world.serverSends("GT", TableWorld::table(4, seats,
-                                              Json{{"tst", "RoundStarted"}, {"tos", 0}, {"userTurnTimer", 12.5},
-                                                   {"pv", 10}, {"ath", {"k-5", "l-3", "U", "k-9"}}}));
+                                              Json{{"tst", "RoundStarted"},
+                                                   {"tos", 0},
+                                                   {"userTurnTimer", 12.5},
+                                                   {"pv", 10},
+                                                   {"ath", {"k-5", "l-3", "U", "k-9"}}}));
     PlayUI& ui = world.ui();
     ASSERT_EQ(ui._TableDeckCardlist.size(), 3u);
     const std::pair<const char*, int> placed[] = {{"k-5", 0}, {"l-3", 1}, {"k-9", 3}};
@@ -88,7 +93,8 @@ TEST(GameTableStates, RoundStartedPlacesTableCardsAtTheirSeatsAndStartsTheTurn) 
     EXPECT_TRUE(ui.isMyTurn);
     EXPECT_TRUE(world.seat(0)->isTurn);
     for (CardCell* view : ui.UserCards) {
-        EXPECT_EQ(view->card_Btn->interactable(), view->_card->card_type == CardType::k) << view->_card->card_name;
+        EXPECT_EQ(view->card_Btn->interactable(), view->_card->card_type == CardType::k)
+            << view->_card->card_name;
     }
     world.advance(12.6);
     EXPECT_FALSE(world.seat(0)->turnIndicator->node()->activeSelf());
@@ -98,12 +104,25 @@ TEST(GameTableStates, TableVideoIsFetchedWhenNamed) {
     TableWorld world;
     std::string fetched;
     world.ui().hooks.fetchTableVideo = [&](const std::string& url) { fetched = url; };
-    world.serverSends("GT", TableWorld::table(4, dealtSeats(world, 4),
-                                              Json{{"tst", "RoundStarted"}, {"video", "http://127.0.0.1:7456/v.mp4"}}));
+    world.serverSends(
+        "GT", TableWorld::table(4, dealtSeats(world, 4),
+                                Json{{"tst", "RoundStarted"}, {"video", "http://127.0.0.1:7456/v.mp4"}}));
     EXPECT_EQ(fetched, "http://127.0.0.1:7456/v.mp4");
     fetched.clear();
     world.serverSends("RTS", Json{{"rts", 3}, {"playVideo", "http://127.0.0.1:7456/w.mp4"}});
     EXPECT_EQ(fetched, "http://127.0.0.1:7456/w.mp4");
+}
+
+TEST(TableScreen, EnteringSendsTheVariantAnalyticsEvent) {
+    TableWorld world;
+    std::vector<std::pair<std::string, Json>> events;
+    world.gs().hooks.analytics = [&](const std::string& name, const Json& params) {
+        events.push_back({name, params});
+    };
+    world.serverSends("GT", TableWorld::table(4, world.seats(4), Json{{"tblBootedAmount", 250}}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, "normal");
+    EXPECT_EQ(events[0].second, (Json{{"bootvalue", 250.0}}));
 }
 
 TEST(TableScreen, MusicIsMutedAtTheTableAndFollowsTheSettingAfterwards) {
@@ -125,7 +144,8 @@ TEST(TableScreen, LanguageSwitchRelabelsTheTable) {
     world.gs().UpdateLanguage(GameLanguage::Hindi);
     EXPECT_NE(world.ui().Bet->text(), english);
     EXPECT_EQ(world.ui().Bet->text(), world.gs()._localData.playing.Tokens);
-    for (engine::Label* label : world.ui().waitingLbls) EXPECT_EQ(label->text(), world.gs()._localData.playing.WAITING);
+    for (engine::Label* label : world.ui().waitingLbls)
+        EXPECT_EQ(label->text(), world.gs()._localData.playing.WAITING);
 }
 
 TEST(TableScreen, OtherScreensHideTheTable) {
@@ -215,7 +235,7 @@ TEST(TableScreen, ProfileInviteAndRequestCardEntryPoints) {
     world.serverSends("inviteWatchingModeUser", Json::object());
     world.serverSends("playingReqForWatchUser", Json::object());
     GS::OpenScreenUI("Dashboard");
-    world.gs().currentState = UIState::Dashboard;  // as the dashboard sets it when it opens
+    world.gs().currentState = UIState::Dashboard;           // as the dashboard sets it when it opens
     world.serverSends("userProfile", Json{{"_id", "p3"}});  // not over the table any more
     const std::vector<std::string> expected{"profile me local", "profile p2 other", "invite",
                                             "request 0 table",  "request 1 table",  "request 2 table"};

@@ -13,8 +13,8 @@ TEST(HandLayout, SpacingAndRowsForOneTo21Cards) {
     };
     // n -> spacing, size of the upper row
     const Expect table[22] = {
-        {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 0},  {65, 0},  {65, 0},  {65, 0},  {65, 4},  {65, 4},  {65, 5},
-        {55, 5}, {55, 6}, {45, 6}, {45, 7}, {40, 7},  {40, 8},  {35, 8},  {35, 9},  {35, 9},  {35, 10}, {30, 10},
+        {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 0}, {65, 4}, {65, 4},  {65, 5},
+        {55, 5}, {55, 6}, {45, 6}, {45, 7}, {40, 7}, {40, 8}, {35, 8}, {35, 9}, {35, 9}, {35, 10}, {30, 10},
     };
     for (std::size_t n = 1; n <= 21; ++n) {
         SCOPED_TRACE(n);
@@ -26,7 +26,8 @@ TEST(HandLayout, SpacingAndRowsForOneTo21Cards) {
         // Each row is centred on x = 0 and spaced evenly.
         auto checkRow = [&](std::size_t from, std::size_t count) {
             for (std::size_t k = 0; k < count; ++k) {
-                float expected = table[n].spacing * (static_cast<float>(k) - (static_cast<float>(count) - 1) / 2);
+                float expected =
+                    table[n].spacing * (static_cast<float>(k) - (static_cast<float>(count) - 1) / 2);
                 EXPECT_FLOAT_EQ(slots[from + k].x, expected) << "card " << from + k;
             }
         };

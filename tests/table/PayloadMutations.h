@@ -27,7 +27,8 @@ inline bool looksLikeSeatKey(const std::string& key) {
     return key == "si" || key == "nt" || key == "tos" || key == "cd";
 }
 
-inline void mutateInto(const Json& whole, const Json::json_pointer& at, std::vector<Mutation>& out, int depth) {
+inline void mutateInto(const Json& whole, const Json::json_pointer& at, std::vector<Mutation>& out,
+                       int depth) {
     const Json& here = whole.at(at);
     auto push = [&](std::string what, const Json& replaced) {
         Json copy = whole;
@@ -56,11 +57,13 @@ inline void mutateInto(const Json& whole, const Json::json_pointer& at, std::vec
                     push("\"" + it.key() + "\" = " + std::to_string(bad), copy);
                 }
             }
-            if (depth < 3 && (it.value().is_object() || it.value().is_array())) mutateInto(whole, child, out, depth + 1);
+            if (depth < 3 && (it.value().is_object() || it.value().is_array()))
+                mutateInto(whole, child, out, depth + 1);
         }
     } else if (here.is_array()) {
         push("emptied", Json::array());
-        bool cardArray = !here.empty() && here[0].is_string() && here[0].get<std::string>().find('-') != std::string::npos;
+        bool cardArray =
+            !here.empty() && here[0].is_string() && here[0].get<std::string>().find('-') != std::string::npos;
         if (cardArray) {
             Json withMarker = here;
             withMarker.push_back("U");
@@ -83,7 +86,8 @@ inline void mutateInto(const Json& whole, const Json::json_pointer& at, std::vec
         withString.push_back("1");
         push("with \"1\" element", withString);
         for (size_t i = 0; i < here.size() && i < 2; ++i) {
-            if (depth < 3 && (here[i].is_object() || here[i].is_array())) mutateInto(whole, at / i, out, depth + 1);
+            if (depth < 3 && (here[i].is_object() || here[i].is_array()))
+                mutateInto(whole, at / i, out, depth + 1);
         }
     }
 }

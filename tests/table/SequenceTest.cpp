@@ -14,7 +14,8 @@ void playOpening(int maxSeat, int mine) {
     const int dealer = (mine + 1) % maxSeat;
 
     // GT: seated, rotated, waiting for the countdown.
-    world.serverSends("GT", TableWorld::table(maxSeat, world.seats(maxSeat, mine), Json{{"tblBootedAmount", 200}}));
+    world.serverSends("GT",
+                      TableWorld::table(maxSeat, world.seats(maxSeat, mine), Json{{"tblBootedAmount", 200}}));
     EXPECT_TRUE(ui.isShown());
     ASSERT_EQ(ui.playersData.size(), static_cast<size_t>(maxSeat));
     EXPECT_EQ(world.seatAt(0)->_player._id, TableWorld::kMe);

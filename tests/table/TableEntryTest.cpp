@@ -25,7 +25,8 @@ TEST(TableEntry, SeatRotationForEveryOwnSeatOf4And5Seats) {
                 ASSERT_NE(seat, nullptr);
                 int expected = (si - mine + maxSeat) % maxSeat;
                 EXPECT_EQ(seat->posSeatIndex, expected) << "seat " << si;
-                EXPECT_EQ(seat->node()->localPosition(), refs[static_cast<size_t>(expected)]->localPosition());
+                EXPECT_EQ(seat->node()->localPosition(),
+                          refs[static_cast<size_t>(expected)]->localPosition());
                 EXPECT_FALSE(refs[static_cast<size_t>(expected)]->activeSelf());
                 EXPECT_EQ(seat->isLocalUser(), si == mine);
                 EXPECT_EQ(seat->node()->localScale(), engine::Vec3::uniform(0.9f));
@@ -37,8 +38,9 @@ TEST(TableEntry, SeatRotationForEveryOwnSeatOf4And5Seats) {
 
 TEST(TableEntry, GtOpensTheTableAndReadsTheRecord) {
     TableWorld world;
-    world.serverSends("GT", TableWorld::table(5, world.seats(3, 1),
-                                              Json{{"tblBootedAmount", 2500}, {"privateTableCode", "AB12"}, {"_ip", 1}}));
+    world.serverSends(
+        "GT", TableWorld::table(5, world.seats(3, 1),
+                                Json{{"tblBootedAmount", 2500}, {"privateTableCode", "AB12"}, {"_ip", 1}}));
     PlayUI& ui = world.ui();
     EXPECT_TRUE(ui.isShown());
     EXPECT_EQ(world.gs().currentState, UIState::Play);
@@ -156,9 +158,9 @@ TEST(TableEntry, LeavingTheTableMessageToastOnlyWhenLong) {
         bool toast;
     };
     const Case cases[] = {
-        {Json::object(), false},                                   // no message: "Nil"
-        {Json{{"message", "0123456789"}}, false},                  // ten characters
-        {Json{{"message", "You left the table now"}}, true},       // longer
+        {Json::object(), false},                              // no message: "Nil"
+        {Json{{"message", "0123456789"}}, false},             // ten characters
+        {Json{{"message", "You left the table now"}}, true},  // longer
     };
     for (const Case& c : cases) {
         TableWorld world;
@@ -246,8 +248,9 @@ TEST(SeatView, CameraPauseCountdown) {
 
 TEST(TableButtons, EverySixCodes) {
     TableWorld world;
-    world.serverSends("GT", TableWorld::table(4, world.seats(3), Json{{"privateTableCode", "Q7"}, {"_ip", 1},
-                                                                       {"tblBootedAmount", 1500}}));
+    world.serverSends(
+        "GT", TableWorld::table(4, world.seats(3),
+                                Json{{"privateTableCode", "Q7"}, {"_ip", 1}, {"tblBootedAmount", 1500}}));
     int clicks = world.soundPlays(0);
 
     world.clearRequests();
@@ -267,11 +270,13 @@ TEST(TableButtons, EverySixCodes) {
     EXPECT_EQ(world.phone().clipboardText, "Q7");
     EXPECT_EQ(world.phone().toasts.back().text, "Code copy success..");
     ASSERT_EQ(world.phone().shares.size(), 1u);
-    EXPECT_EQ(world.phone().shares[0].text,
-              "Hey, Let's go! Use my private table code 'Q7' and come on the game to play a private table with 4 "
-              "players on 1.5K Tokens . If you had not installed yet then go to play store and download now! You can "
-              "download that Tavirelo from" +
-                  world.gs().getShareRateUrl());
+    EXPECT_EQ(
+        world.phone().shares[0].text,
+        "Hey, Let's go! Use my private table code 'Q7' and come on the game to play a private table with 4 "
+        "players on 1.5K Tokens . If you had not installed yet then go to play store and download now! You "
+        "can "
+        "download that Tavirelo from" +
+            world.gs().getShareRateUrl());
     EXPECT_EQ(world.phone().shares[0].subject, "Cardgame 1.0.0");
     EXPECT_EQ(world.phone().shares[0].filePath, world.gs().GameIconPath);
 

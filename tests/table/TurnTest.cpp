@@ -7,7 +7,7 @@
 namespace {
 
 class Turns : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { world.serverSends("GT", TableWorld::table(4, world.seats(4))); }
     engine::Node* ring(int si) { return world.seat(si)->turnIndicator->node(); }
     engine::Color ringColor(int si) { return world.seat(si)->turnIndicator->tint(); }
@@ -28,7 +28,7 @@ TEST_F(Turns, RingFillsPulsesPast70PercentAndHidesAtTheEnd) {
         float fill;
     };
     const Step steps[] = {
-        {10.0, true, true, 1.0f / 3}, {20.9, true, true, 20.9f / 30}, {21.1, true, false, 21.1f / 30},
+        {10.0, true, true, 1.0f / 3},    {20.9, true, true, 20.9f / 30}, {21.1, true, false, 21.1f / 30},
         {29.9, true, false, 29.9f / 30}, {30.1, false, true, 0},
     };
     double now = 0;
@@ -129,7 +129,8 @@ TEST_F(Turns, StartCountdownTable) {
         bool backClickableAtEnd;
     };
     const Case cases[] = {
-        {4, 5,
+        {4,
+         5,
          {"Game starting in 5 seconds", "Game starting in 4 seconds", "Game starting in 3 seconds",
           "Game starting in 2 seconds", "Game starting in 1 seconds", "Collecting boot amount"},
          false},

@@ -78,6 +78,15 @@ std::optional<SioEvent> eventOf(const SioPacket& packet) {
     return event;
 }
 
+std::optional<SioEvent> eventOf(SioPacket&& packet) {
+    if (packet.type != SioType::Event || !packet.data || !packet.data->is_array() || packet.data->empty() ||
+        !(*packet.data)[0].is_string())
+        return std::nullopt;
+    SioEvent event{std::move((*packet.data)[0].get_ref<std::string&>()), nullptr};
+    if (packet.data->size() > 1) event.argument = std::move((*packet.data)[1]);
+    return event;
+}
+
 std::string encodeEvent(const std::string& name, const Json& argument) {
     return "42" + compactText(Json::array({name, argument}));
 }

@@ -56,6 +56,8 @@ struct SioEvent {
 
 // An Event packet's name and first argument; nothing when the data is not ["name", ...].
 std::optional<SioEvent> eventOf(const SioPacket& packet);
+// The same, moving the argument out of the packet.
+std::optional<SioEvent> eventOf(SioPacket&& packet);
 
 // Full frame texts the client sends.
 std::string encodeEvent(const std::string& name, const Json& argument);  // 42["name",arg]

@@ -139,6 +139,8 @@ struct SocketIOClient::Impl {
 
     std::shared_ptr<SessionBase> current;  // transport thread only
     std::string lastFailure;               // transport thread only: repeats are not logged again
+    bool failing = false;                  // transport thread only: attempts keep failing
+    uint64_t failingEpoch = 0;
 
     void pushEvent(std::string name, Json payload) {
         std::lock_guard lock(queueMutex);
@@ -156,10 +158,18 @@ struct SocketIOClient::Impl {
     // Transport thread.
     void loop();
     void runSession(const std::string& target, uint64_t sessionEpoch);
-    void sessionFailed(const std::string& reason) {
+    // One "error" per streak of failed attempts (and per connect()), not one per attempt.
+    void sessionFailed(const std::string& reason, uint64_t sessionEpoch) {
         if (reason != lastFailure) pushLog("connection failed: " + reason);
         lastFailure = reason;
+        if (failing && failingEpoch == sessionEpoch) return;
+        failing = true;
+        failingEpoch = sessionEpoch;
         pushEvent("error", Json{{"message", reason}});
+    }
+    void sessionOpened() {
+        lastFailure.clear();
+        failing = false;
     }
     ssl::context* tls(std::string& error);
 };
@@ -341,7 +351,7 @@ private:
             case sio::SioType::Connect:
                 if (state_ != State::AwaitNamespace) return;
                 state_ = State::Open;
-                impl_.lastFailure.clear();
+                impl_.sessionOpened();
                 impl_.connected.store(true, std::memory_order_release);
                 impl_.pushEvent("open", packet->data ? *packet->data : Json::object());
                 armDeadline(pingDeadline_);
@@ -355,7 +365,7 @@ private:
             case sio::SioType::Disconnect: return end(boost::system::error_code(), "server disconnected", true);
             case sio::SioType::Event: {
                 if (state_ != State::Open) return;
-                auto event = sio::eventOf(*packet);
+                auto event = sio::eventOf(std::move(*packet));
                 if (!event) {
                     impl_.pushLog("event dropped: data is not [name, argument]");
                     return;
@@ -417,7 +427,7 @@ private:
         if (state_ == State::Done) return;
         if (state_ != State::Open) {
             finish();
-            impl_.sessionFailed(reason);
+            impl_.sessionFailed(reason, this->epoch);
             return;
         }
         end(boost::system::error_code(), reason, false);
@@ -432,7 +442,7 @@ private:
             if (orderly) {
                 impl_.pushEvent("close", Json::object());
             } else {
-                impl_.sessionFailed(reason);
+                impl_.sessionFailed(reason, this->epoch);
             }
             return;
         }
@@ -496,14 +506,14 @@ ssl::context* SocketIOClient::Impl::tls(std::string& error) {
 void SocketIOClient::Impl::runSession(const std::string& target, uint64_t sessionEpoch) {
     auto address = parseAddress(target);
     if (!address) {
-        sessionFailed("not a ws:// or wss:// address with a host: " + target);
+        sessionFailed("not a ws:// or wss:// address with a host: " + target, sessionEpoch);
         return;
     }
     if (address->tls) {
         std::string error;
         ssl::context* context = tls(error);
         if (!context) {
-            sessionFailed(error);
+            sessionFailed(error, sessionEpoch);
             return;
         }
         current = std::make_shared<Session<true>>(*this, *address, *context);

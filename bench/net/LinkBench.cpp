@@ -1,0 +1,238 @@
+// Events per second through the receive path of the server link, side by side with Node.
+//
+// C++: frame text -> Engine.IO/Socket.IO packet -> SocketHandler::TestResponse (Base64, AES,
+// JSON) -> GS router -> a handler that reads its fields with the defaulting readers.
+// Node: the same frames through socket.io-client's parsers, Node's crypto and JSON.parse, and an
+// equivalent router (bench/net/node-decode.js). Both in clear and enciphered; median of 5 runs.
+//
+// Usage: link_bench [--record | --profile]   (--record rewrites bench/net/table-events.jsonl)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/GS.h"
+#include "net/BuildSettings.h"
+#include "net/JsonText.h"
+#include "net/NetLog.h"
+#include "net/SocketHandler.h"
+#include "net/socketio/FakeSocket.h"
+#include "net/socketio/Packets.h"
+
+namespace {
+
+const std::string kSource = CARDGAME_SOURCE_DIR;
+const std::string kStreamFile = kSource + "/bench/net/table-events.jsonl";
+
+// Step ids "q0", "q1", ... (built without operator+, which trips a GCC 12 -Wrestrict false alarm).
+std::string stepId(int n) {
+    std::string id = "q";
+    id += std::to_string(n);
+    return id;
+}
+
+std::string card(std::mt19937& rng) {
+    const char suits[] = {'k', 'l', 'c', 'f'};
+    std::string name;
+    name += suits[rng() % 4];
+    name += '-';
+    name += std::to_string(2 + rng() % 13);
+    return name;
+}
+
+Json envelope(const std::string& name, Json data) {
+    return Json{{"en", name}, {"status", "success"}, {"data", std::move(data)}};
+}
+
+// Three games of a four-seat table, as the server announces them.
+std::vector<Json> makeStream() {
+    std::mt19937 rng(20240501);
+    std::vector<Json> out;
+    for (int game = 0; game < 3; ++game) {
+        Json seats = Json::array();
+        for (int si = 0; si < 4; ++si)
+            seats.push_back({{"si", si},
+                             {"uid", "5f1c" + std::to_string(1000 + si)},
+                             {"un", "Player " + std::to_string(si)},
+                             {"pp", "https://127.0.0.1:7456/pictures/" + std::to_string(si) + ".png"},
+                             {"chips", 1250000000LL + si * 77777},
+                             {"level", 12 + si},
+                             {"isBot", si > 1}});
+        out.push_back(envelope("GT", {{"tid", "t-88"}, {"boot", 500}, {"seat", 4}, {"DEALER_SI", game % 4},
+                                      {"players", seats}, {"isPrivate", false}, {"round", game}}));
+        for (int si = 1; si < 4; ++si) out.push_back(envelope("JT", seats[si]));
+        out.push_back(envelope("RTS", {{"t", 5}, {"qId", stepId(game)}}));
+        out.push_back(envelope("CBV", {{"boot", 500}, {"pot", 2000}, {"seats", {0, 1, 2, 3}}}));
+        Json hand = Json::array();
+        for (int i = 0; i < 13; ++i) hand.push_back(card(rng));
+        out.push_back(envelope("SDC", {{"cards", hand}, {"si", 0}}));
+        for (int trick = 0; trick < 13; ++trick) {
+            for (int turn = 0; turn < 4; ++turn) {
+                int si = (trick + turn) % 4;
+                out.push_back(envelope("UTS", {{"si", si}, {"t", 15}, {"qId", stepId(trick)}}));
+                out.push_back(envelope("throwCard", {{"si", si}, {"card", card(rng)}, {"chips", 500 + trick}}));
+            }
+            if (trick % 5 == 4) {
+                out.push_back(envelope("setCards", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng)}}}));
+            } else {
+                out.push_back(envelope("handWon", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng), card(rng)}}}));
+            }
+        }
+        Json result = Json::array();
+        for (int si = 0; si < 4; ++si) result.push_back({{"si", si}, {"win", si == game}, {"chips", 1999 * si}});
+        out.push_back(envelope("userWinner", {{"result", result}, {"NRT", 8}}));
+        out.push_back(envelope("UC", {{"chips", 1250001999LL + game}}));
+    }
+    return out;
+}
+
+std::vector<Json> loadStream() {
+    std::ifstream in(kStreamFile);
+    std::vector<Json> out;
+    std::string line;
+    while (std::getline(in, line))
+        if (auto v = net::parseJson(line)) out.push_back(std::move(*v));
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Bench {
+    Bench(const BuildSettings& settings) {
+        net::setLogSink([](std::string_view) {});
+        gs.EncKeyString = settings.EncKeyString;
+        gs.EncIvString = settings.EncIvString;
+        BuildSettings s = settings;
+        s.isDebugLog = false;
+        link = std::make_unique<SocketHandler>(nullptr, std::make_unique<net::FakeSocket>(), s);
+        for (const char* name : {"GT", "JT", "RTS", "CBV", "SDC", "UTS", "throwCard", "handWon", "setCards", "userWinner", "UC"}) {
+            gs.registerHandler(name, [this](const Json& env) {
+                const Json& d = env["data"];
+                sink += GS::checkINTParseAndGetValue(d, "si", 0) +
+                        static_cast<int64_t>(GS::checkSTRINGParseAndGetValue(d, "card", "").size()) +
+                        static_cast<int64_t>(GS::checkDOUBLEParseAndGetValue(d, "chips", 0)) +
+                        (d.contains("cards") ? static_cast<int64_t>(d["cards"].size()) : 0);
+                ++handled;
+            });
+        }
+    }
+    void receive(const std::string& frame) {
+        auto eio = net::sio::parseEio(frame);
+        if (!eio || eio->type != net::sio::EioType::Message) return;
+        auto packet = net::sio::parseSio(eio->payload);
+        if (!packet) return;
+        auto event = net::sio::eventOf(std::move(*packet));
+        if (event && event->name == "res") link->TestResponse(event->argument);
+    }
+    // Events per second over `rounds` passes of the stream.
+    double run(const std::vector<std::string>& frames, bool encrypt, int rounds) {
+        link->isEncrypt = encrypt;
+        for (const auto& f : frames) receive(f);  // warm-up
+        handled = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (const auto& f : frames) receive(f);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return static_cast<double>(handled) / seconds;
+    }
+    GS gs;
+    std::unique_ptr<SocketHandler> link;
+    int64_t handled = 0;
+    int64_t sink = 0;
+};
+
+double nodeRun(const std::string& framesFile, const BuildSettings& s, int rounds, int64_t expectEvents) {
+    std::string cmd = "node '" + kSource + "/bench/net/node-decode.js' '" + framesFile + "' '" + s.EncKeyString + "' '" +
+                      s.EncIvString + "' " + std::to_string(rounds);
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return 0;
+    std::string out;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) return 0;
+    auto result = net::parseJson(out);
+    if (!result) return 0;
+    int64_t events = (*result)["events"].get<int64_t>();
+    if (events != expectEvents) {
+        std::cerr << "node handled " << events << " events, expected " << expectEvents << "\n";
+        return 0;
+    }
+    return static_cast<double>(events) / (*result)["seconds"].get<double>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--record") {
+        std::ofstream out(kStreamFile);
+        for (const auto& e : makeStream()) out << net::compactText(e) << "\n";
+        std::cout << "wrote " << kStreamFile << "\n";
+        return 0;
+    }
+    BuildSettings settings = BuildSettings::load(BuildSettings::defaultPath());
+    std::vector<Json> stream = loadStream();
+    if (stream.empty()) {
+        std::cerr << "no events in " << kStreamFile << "\n";
+        return 1;
+    }
+    GS cipherGs;
+    cipherGs.EncKeyString = settings.EncKeyString;
+    cipherGs.EncIvString = settings.EncIvString;
+    std::vector<std::string> clear, enciphered;
+    size_t bytesClear = 0, bytesEnc = 0;
+    for (const auto& env : stream) {
+        Json inner = {{"data", env}};
+        clear.push_back(net::sio::encodeEvent("res", inner));
+        enciphered.push_back(net::sio::encodeEvent("res", {{"data", cipherGs.AESEncrypt(net::compactText(inner))}}));
+        bytesClear += clear.back().size() + 1;  // "4" of Engine.IO already counted in "42"
+        bytesEnc += enciphered.back().size() + 1;
+    }
+    std::string dir = "/tmp/link_bench_" + std::to_string(::getpid());
+    std::string clearFile = dir + "-clear.txt", encFile = dir + "-enc.txt";
+    {
+        std::ofstream a(clearFile), b(encFile);
+        for (auto& f : clear) a << f << "\n";
+        for (auto& f : enciphered) b << f << "\n";
+    }
+
+    // --profile: C++ only, a few passes (for a profiler).
+    const bool profile = argc > 1 && std::string(argv[1]) == "--profile";
+    const int rounds = profile ? 20 : 200;
+    if (profile) {
+        Bench b(settings);
+        std::printf("clear %.0f/s\n", b.run(clear, false, rounds));
+        std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
+        return 0;
+    }
+    std::printf("stream: %zu events, %.1f KB in clear, %.1f KB enciphered; %d passes per run, median of 5 runs\n",
+                stream.size(), bytesClear / 1024.0, bytesEnc / 1024.0, rounds);
+    std::printf("%-11s %16s %16s %8s\n", "mode", "C++ events/s", "Node events/s", "C++/Node");
+    for (bool encrypt : {false, true}) {
+        const auto& frames = encrypt ? enciphered : clear;
+        std::vector<double> ours, node;
+        for (int i = 0; i < 5; ++i) {
+            Bench b(settings);
+            ours.push_back(b.run(frames, encrypt, rounds));
+            if (b.handled != static_cast<int64_t>(frames.size()) * rounds) {
+                std::cerr << "C++ handled " << b.handled << " events\n";
+                return 1;
+            }
+            node.push_back(nodeRun(encrypt ? encFile : clearFile, settings, rounds,
+                                   static_cast<int64_t>(frames.size()) * rounds));
+        }
+        double o = median(ours), n = median(node);
+        std::printf("%-11s %16.0f %16.0f %8.2f\n", encrypt ? "enciphered" : "clear", o, n, n > 0 ? o / n : 0.0);
+    }
+    std::remove(clearFile.c_str());
+    std::remove(encFile.c_str());
+    return 0;
+}
