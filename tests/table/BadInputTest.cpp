@@ -26,7 +26,6 @@ Recording load(const std::string& file) {
 void replay(TableWorld& world, const std::vector<Json>& events) {
     for (const Json& e : events) {
         world.serverSends(e["en"].get<std::string>(), e["data"]);
-        world.advance(0.05);
     }
 }
 
@@ -54,7 +53,7 @@ void expectStillWorks(TableWorld& world, const std::string& me) {
     world.serverSends("GT", TableWorld::table(4, seats));
     world.serverSends("SDC", TableWorld::deal(TableWorld::hands(4)));
     world.serverSends("UTS", Json{{"nt", 1}, {"turnTime", 30}});
-    world.advance(2.0);
+    world.frame();
     ASSERT_EQ(world.ui().playersData.size(), 4u);
     ASSERT_EQ(world.ui().UserCards.size(), 13u);
     ASSERT_TRUE(world.seat(1)->isTurn);
@@ -94,9 +93,11 @@ TEST(BadInput, MutatedRecordedEventsNeverBreakTheTable) {
         for (size_t i = 0; i < rec.events.size(); ++i) {
             const std::string name = rec.events[i]["en"].get<std::string>();
             if (name == "UC" || (name == "JT" && i > 1)) continue;  // one join is enough
+            // One client per recorded event keeps the run short (sanitizer builds are slow); every
+            // variant replays the recording from its "GT", which clears the table.
+            TableWorld world(rec.playerId);
             for (const mutations::Mutation& m : mutations::of(rec.events[i]["data"])) {
                 SCOPED_TRACE(std::string(file) + " " + name + " " + m.description);
-                TableWorld world(rec.playerId);
                 std::vector<Json> events = rec.events;
                 events[i]["data"] = m.payload;
                 replay(world, events);
