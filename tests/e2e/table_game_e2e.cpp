@@ -138,8 +138,22 @@ class TableGame : public ::testing::Test {
             --swipeWait;
             return;
         }
-        if (!ui || !ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
+        if (!ui) return;
         engine::Engine& e = client->engine();
+        // A new player is welcomed at the table: close the popup as a player would.
+        if (engine::Node* welcome = ui->node()->findDescendant("WelcomePopup")) {
+            engine::Node* close = welcome->findDescendant("closeBtn");
+            const engine::Vec3 at = close->worldPosition();
+            const engine::Vec2 p = e.view().worldToScreen({at.x, at.y});
+            if (e.input().hitTest(p) == close) {
+                e.input().pointerDown(p);
+                e.input().pointerUp(p);
+                ++popupsClosed;
+                swipeWait = 40;  // it slides away
+            }
+            return;
+        }
+        if (!ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
         for (CardCell* view : ui->UserCards) {
             if (!view->isAbleToclick || !view->card_Btn->interactable()) continue;
             const engine::Vec3 at = view->node()->worldPosition();
@@ -164,6 +178,7 @@ class TableGame : public ::testing::Test {
     std::unique_ptr<Client> client;
     int swipes = 0;
     int swipeWait = 0;
+    int popupsClosed = 0;
 };
 
 TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
