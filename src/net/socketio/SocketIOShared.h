@@ -1,0 +1,145 @@
+#pragma once
+// Internal to the Socket.IO client: the state shared by the client and its transport thread, and
+// the session interface. Only the client's own .cpp files include this (Boost.Beast is heavy).
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/websocket/error.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/socketio/SocketIOClient.h"
+
+namespace net {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+namespace detail {
+
+struct Address {
+    bool tls = false;
+    std::string host;
+    std::string port;
+    std::string target;
+};
+
+inline bool isIpLiteral(const std::string& host) {
+    boost::system::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
+inline std::chrono::nanoseconds seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
+}
+
+// A transport that ended this way is an ordinary close, not a failure.
+inline bool isOrderlyEnd(const boost::system::error_code& ec) {
+    return ec == websocket::error::closed || ec == asio::error::eof || ec == ssl::error::stream_truncated;
+}
+
+class SessionBase {
+public:
+    // The connect() call this session answers; a close() asked for before it leaves it alone.
+    uint64_t epoch = 0;
+    virtual ~SessionBase() = default;
+    virtual void start() = 0;
+    virtual void send(std::string frame, bool urgent) = 0;
+    virtual void closeGracefully() = 0;
+};
+
+}  // namespace detail
+
+struct SocketIOClient::Impl {
+    struct Item {
+        bool isLog = false;
+        std::string name;  // the event name, or the log line
+        Json payload;
+    };
+
+    explicit Impl(SocketIOOptions o) : options(std::move(o)), strand(asio::make_strand(ioc)) {}
+
+    SocketIOOptions options;
+    asio::io_context ioc;
+    Strand strand;
+    std::optional<ssl::context> tlsContext;  // made on the first wss:// attempt
+    std::thread thread;
+
+    mutable std::mutex mutex;  // guards the fields below up to `sid`
+    std::condition_variable wake;
+    bool wanted = false;
+    bool loopRunning = false;
+    bool stopping = false;
+    uint64_t epoch = 0;  // counts connect() calls that made the connection wanted again
+    std::string url;
+    std::string sid;
+
+    std::atomic<bool> connected{false};
+
+    std::mutex queueMutex;
+    std::vector<Item> queue;
+
+    std::map<std::string, Handler> handlers;  // main thread only
+
+    std::shared_ptr<detail::SessionBase> current;  // transport thread only
+    std::string lastFailure;               // transport thread only: repeats are not logged again
+    bool failing = false;                  // transport thread only: attempts keep failing
+    uint64_t failingEpoch = 0;
+
+    void pushEvent(std::string name, Json payload) {
+        std::lock_guard lock(queueMutex);
+        queue.push_back({false, std::move(name), std::move(payload)});
+    }
+    void pushLog(std::string line) {
+        std::lock_guard lock(queueMutex);
+        queue.push_back({true, "[SocketIO] " + std::move(line), nullptr});
+    }
+    void setSid(std::string value) {
+        std::lock_guard lock(mutex);
+        sid = std::move(value);
+    }
+
+    // Transport thread.
+    void loop();
+    void runSession(const std::string& target, uint64_t sessionEpoch);
+    // One "error" per streak of failed attempts (and per connect()), not one per attempt.
+    void sessionFailed(const std::string& reason, uint64_t sessionEpoch) {
+        if (reason != lastFailure) pushLog("connection failed: " + reason);
+        lastFailure = reason;
+        if (failing && failingEpoch == sessionEpoch) return;
+        failing = true;
+        failingEpoch = sessionEpoch;
+        pushEvent("error", Json{{"message", reason}});
+    }
+    void sessionOpened() {
+        lastFailure.clear();
+        failing = false;
+    }
+    ssl::context* tls(std::string& error);
+};
+
+namespace detail {
+
+// One transport session each; the TLS one lives in its own file to keep each build small.
+std::shared_ptr<SessionBase> makePlainSession(SocketIOClient::Impl& impl, Address address);
+std::shared_ptr<SessionBase> makeTlsSession(SocketIOClient::Impl& impl, Address address, ssl::context& context);
+
+}  // namespace detail
+}  // namespace net
