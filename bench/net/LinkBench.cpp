@@ -64,8 +64,13 @@ std::vector<Json> makeStream() {
                              {"chips", 1250000000LL + si * 77777},
                              {"level", 12 + si},
                              {"isBot", si > 1}});
-        out.push_back(envelope("GT", {{"tid", "t-88"}, {"boot", 500}, {"seat", 4}, {"DEALER_SI", game % 4},
-                                      {"players", seats}, {"isPrivate", false}, {"round", game}}));
+        out.push_back(envelope("GT", {{"tid", "t-88"},
+                                      {"boot", 500},
+                                      {"seat", 4},
+                                      {"DEALER_SI", game % 4},
+                                      {"players", seats},
+                                      {"isPrivate", false},
+                                      {"round", game}}));
         for (int si = 1; si < 4; ++si) out.push_back(envelope("JT", seats[si]));
         out.push_back(envelope("RTS", {{"t", 5}, {"qId", stepId(game)}}));
         out.push_back(envelope("CBV", {{"boot", 500}, {"pot", 2000}, {"seats", {0, 1, 2, 3}}}));
@@ -76,16 +81,20 @@ std::vector<Json> makeStream() {
             for (int turn = 0; turn < 4; ++turn) {
                 int si = (trick + turn) % 4;
                 out.push_back(envelope("UTS", {{"si", si}, {"t", 15}, {"qId", stepId(trick)}}));
-                out.push_back(envelope("throwCard", {{"si", si}, {"card", card(rng)}, {"chips", 500 + trick}}));
+                out.push_back(
+                    envelope("throwCard", {{"si", si}, {"card", card(rng)}, {"chips", 500 + trick}}));
             }
             if (trick % 5 == 4) {
-                out.push_back(envelope("setCards", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng)}}}));
+                out.push_back(
+                    envelope("setCards", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng)}}}));
             } else {
-                out.push_back(envelope("handWon", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng), card(rng)}}}));
+                out.push_back(envelope(
+                    "handWon", {{"si", trick % 4}, {"cards", {card(rng), card(rng), card(rng), card(rng)}}}));
             }
         }
         Json result = Json::array();
-        for (int si = 0; si < 4; ++si) result.push_back({{"si", si}, {"win", si == game}, {"chips", 1999 * si}});
+        for (int si = 0; si < 4; ++si)
+            result.push_back({{"si", si}, {"win", si == game}, {"chips", 1999 * si}});
         out.push_back(envelope("userWinner", {{"result", result}, {"NRT", 8}}));
         out.push_back(envelope("UC", {{"chips", 1250001999LL + game}}));
     }
@@ -114,7 +123,8 @@ struct Bench {
         BuildSettings s = settings;
         s.isDebugLog = false;
         link = std::make_unique<SocketHandler>(nullptr, std::make_unique<net::FakeSocket>(), s);
-        for (const char* name : {"GT", "JT", "RTS", "CBV", "SDC", "UTS", "throwCard", "handWon", "setCards", "userWinner", "UC"}) {
+        for (const char* name : {"GT", "JT", "RTS", "CBV", "SDC", "UTS", "throwCard", "handWon", "setCards",
+                                 "userWinner", "UC"}) {
             gs.registerHandler(name, [this](const Json& env) {
                 const Json& d = env["data"];
                 sink += GS::checkINTParseAndGetValue(d, "si", 0) +
@@ -151,8 +161,8 @@ struct Bench {
 };
 
 double nodeRun(const std::string& framesFile, const BuildSettings& s, int rounds, int64_t expectEvents) {
-    std::string cmd = "node '" + kSource + "/bench/net/node-decode.js' '" + framesFile + "' '" + s.EncKeyString + "' '" +
-                      s.EncIvString + "' " + std::to_string(rounds);
+    std::string cmd = "node '" + kSource + "/bench/net/node-decode.js' '" + framesFile + "' '" +
+                      s.EncKeyString + "' '" + s.EncIvString + "' " + std::to_string(rounds);
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return 0;
     std::string out;
@@ -192,7 +202,8 @@ int main(int argc, char** argv) {
     for (const auto& env : stream) {
         Json inner = {{"data", env}};
         clear.push_back(net::sio::encodeEvent("res", inner));
-        enciphered.push_back(net::sio::encodeEvent("res", {{"data", cipherGs.AESEncrypt(net::compactText(inner))}}));
+        enciphered.push_back(
+            net::sio::encodeEvent("res", {{"data", cipherGs.AESEncrypt(net::compactText(inner))}}));
         bytesClear += clear.back().size() + 1;  // "4" of Engine.IO already counted in "42"
         bytesEnc += enciphered.back().size() + 1;
     }
@@ -213,8 +224,9 @@ int main(int argc, char** argv) {
         std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
         return 0;
     }
-    std::printf("stream: %zu events, %.1f KB in clear, %.1f KB enciphered; %d passes per run, median of 5 runs\n",
-                stream.size(), bytesClear / 1024.0, bytesEnc / 1024.0, rounds);
+    std::printf(
+        "stream: %zu events, %.1f KB in clear, %.1f KB enciphered; %d passes per run, median of 5 runs\n",
+        stream.size(), bytesClear / 1024.0, bytesEnc / 1024.0, rounds);
     std::printf("%-11s %16s %16s %8s\n", "mode", "C++ events/s", "Node events/s", "C++/Node");
     for (bool encrypt : {false, true}) {
         const auto& frames = encrypt ? enciphered : clear;
@@ -230,7 +242,8 @@ int main(int argc, char** argv) {
                                    static_cast<int64_t>(frames.size()) * rounds));
         }
         double o = median(ours), n = median(node);
-        std::printf("%-11s %16.0f %16.0f %8.2f\n", encrypt ? "enciphered" : "clear", o, n, n > 0 ? o / n : 0.0);
+        std::printf("%-11s %16.0f %16.0f %8.2f\n", encrypt ? "enciphered" : "clear", o, n,
+                    n > 0 ? o / n : 0.0);
     }
     std::remove(clearFile.c_str());
     std::remove(encFile.c_str());

@@ -32,8 +32,10 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
     }
     const Json& envelope = obj["data"];
     const std::string name = checkSTRINGParseAndGetValue(envelope, "en", "");
-    const bool error = !envelope.contains("status") || checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
-    const std::string message = envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
+    const bool error =
+        !envelope.contains("status") || checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
+    const std::string message =
+        envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
 
     if (!isRejoin || name == "RJT") {
         isRejoin = false;
@@ -87,7 +89,8 @@ GS::HandlerId GS::registerHandler(const std::string& eventName, EventHandler han
 }
 
 void GS::unregisterHandler(HandlerId id) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [id](const Registration& r) { return r.id == id; }),
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
+                                   [id](const Registration& r) { return r.id == id; }),
                     handlers_.end());
 }
 

@@ -45,7 +45,8 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     BuildSettings s;
     int server = static_cast<int>(s._server);
     read(doc, "_server", server);
-    if (server != 0 && server != 1) throw std::invalid_argument("setting \"_server\" must be 0 (Local) or 1 (Live)");
+    if (server != 0 && server != 1)
+        throw std::invalid_argument("setting \"_server\" must be 0 (Local) or 1 (Live)");
     s._server = static_cast<ChooseSERVER>(server);
     read(doc, "_serverUrls", s._serverUrls);
     read(doc, "_versionUrls", s._versionUrls);
@@ -61,7 +62,9 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     return s;
 }
 
-std::string BuildSettings::defaultPath() { return std::string(CARDGAME_ASSET_DIR) + "/settings/build.json"; }
+std::string BuildSettings::defaultPath() {
+    return std::string(CARDGAME_ASSET_DIR) + "/settings/build.json";
+}
 
 BuildSettings BuildSettings::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

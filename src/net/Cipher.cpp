@@ -17,10 +17,14 @@ using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 const EVP_CIPHER* cipherFor(std::string_view key, std::string_view iv) {
     if (iv.size() != 16) throw std::invalid_argument("Key: the IV must be 16 bytes");
     switch (key.size()) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        case 32: return EVP_aes_256_cbc();
-        default: throw std::invalid_argument("Key: the key must be 16, 24 or 32 bytes");
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw std::invalid_argument("Key: the key must be 16, 24 or 32 bytes");
     }
 }
 
@@ -34,7 +38,8 @@ std::string run(bool encrypt, std::string_view input, std::string_view key, std:
         throw std::runtime_error("cipher init");
     std::vector<unsigned char> out(input.size() + 32);
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, reinterpret_cast<const unsigned char*>(input.data()),
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written,
+                         reinterpret_cast<const unsigned char*>(input.data()),
                          static_cast<int>(input.size())) != 1)
         throw std::runtime_error("cipher update");
     int tail = 0;
@@ -47,8 +52,9 @@ std::string run(bool encrypt, std::string_view input, std::string_view key, std:
 
 std::string base64Encode(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -59,7 +65,8 @@ std::optional<std::string> base64Decode(std::string_view text) {
     size_t padding = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                     c == '/';
         if (c == '=') {
             if (i + 2 < text.size()) return std::nullopt;
             ++padding;
@@ -69,8 +76,9 @@ std::optional<std::string> base64Decode(std::string_view text) {
     }
     if (text.empty()) return std::string();
     std::string out(3 * (text.size() / 4), '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     out.resize(static_cast<size_t>(n) - padding);
     return out;

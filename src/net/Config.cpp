@@ -35,7 +35,8 @@ Config::Config(const Json& obj) {
 }
 
 std::string Config::socketUrl() const {
-    return std::string(proto == "http" ? "ws://" : "wss://") + host + ":" + port + "/socket.io/?EIO=4&transport=websocket";
+    return std::string(proto == "http" ? "ws://" : "wss://") + host + ":" + port +
+           "/socket.io/?EIO=4&transport=websocket";
 }
 
 std::optional<std::vector<int32_t>> parsePrivateWager(const Json& obj) {
@@ -52,7 +53,8 @@ std::optional<std::vector<int32_t>> parsePrivateWager(const Json& obj) {
         if (auto value = net::parseInt32(text)) {
             ladder.push_back(*value);
         } else {
-            net::log("PRIVATE_WAGER element " + std::to_string(i) + " is not an integer (" + text + "); skipped");
+            net::log("PRIVATE_WAGER element " + std::to_string(i) + " is not an integer (" + text +
+                     "); skipped");
         }
     }
     return ladder;

@@ -81,9 +81,13 @@ std::optional<Json> parseJson(std::string_view text, std::string* error) {
     return value;
 }
 
-std::string compactText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compactText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string indentedText(const Json& value) { return value.dump(4, ' ', false, Json::error_handler_t::replace); }
+std::string indentedText(const Json& value) {
+    return value.dump(4, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string unquotedText(const Json& value) {
     std::string text = value.is_string() ? value.get<std::string>() : compactText(value);
@@ -93,9 +97,13 @@ std::string unquotedText(const Json& value) {
     return text.substr(begin, end - begin + 1);
 }
 
-std::optional<int32_t> parseInt32(std::string_view text) { return parseInteger<int32_t>(text); }
+std::optional<int32_t> parseInt32(std::string_view text) {
+    return parseInteger<int32_t>(text);
+}
 
-std::optional<int64_t> parseInt64(std::string_view text) { return parseInteger<int64_t>(text); }
+std::optional<int64_t> parseInt64(std::string_view text) {
+    return parseInteger<int64_t>(text);
+}
 
 std::optional<double> parseDouble(std::string_view text) {
     text = trimSpace(text);
@@ -116,11 +124,13 @@ std::optional<double> parseDouble(std::string_view text) {
         }
         cleaned.push_back(c);
     }
-    if (cleaned.empty() || !(std::isdigit(static_cast<unsigned char>(cleaned.front())) || cleaned.front() == '.'))
+    if (cleaned.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(cleaned.front())) || cleaned.front() == '.'))
         return std::nullopt;
     double value = 0;
     auto [end, ec] = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
-    if (ec != std::errc() || end != cleaned.data() + cleaned.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != cleaned.data() + cleaned.size() || !std::isfinite(value))
+        return std::nullopt;
     return negative ? -value : value;
 }
 

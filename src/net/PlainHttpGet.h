@@ -12,7 +12,7 @@
 namespace net {
 
 class PlainHttpGet {
-public:
+  public:
     struct Result {
         long status = 0;
         std::string body;  // the whole body when the status is 200, else empty
@@ -29,7 +29,7 @@ public:
     // Nothing until the worker has finished.
     std::optional<Result> poll();
 
-private:
+  private:
     void run(std::string url, std::string caFile, double timeoutSeconds);
 
     std::mutex mutex_;

@@ -54,10 +54,13 @@ double SocketHandler::fallbackDelay(int attempt) {
     return std::min(delay, 30.0);
 }
 
-void SocketHandler::Start() { run(startRoutine()); }
+void SocketHandler::Start() {
+    run(startRoutine());
+}
 
 engine::Routine SocketHandler::startRoutine() {
-    while (!GS::Inst || !(GS::Inst->internetAvail() || GS::Inst->INTERNETAvail())) co_await engine::waitRealtime(0.5);
+    while (!GS::Inst || !(GS::Inst->internetAvail() || GS::Inst->INTERNETAvail()))
+        co_await engine::waitRealtime(0.5);
     if (isDirect) {
         DirectConect();
     } else {
@@ -117,8 +120,8 @@ bool SocketHandler::applyFallbackAnswer(net::PlainHttpGet& request, const std::s
         }
         result.error = "the configuration is not a JSON object";
     }
-    net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) + " failed: " +
-             (result.error.empty() ? std::string("empty answer") : result.error));
+    net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) +
+             " failed: " + (result.error.empty() ? std::string("empty answer") : result.error));
     return false;
 }
 
@@ -234,7 +237,9 @@ void SocketHandler::TestClose(const Json&) {
     if (GS::Inst && !GS::Inst->isReloginCalled) GS::Inst->isSocketDisconnect = true;
 }
 
-void SocketHandler::TestPong(const Json&) { isPongReceived = true; }
+void SocketHandler::TestPong(const Json&) {
+    isPongReceived = true;
+}
 
 engine::Routine SocketHandler::CheckPingPong() {
     co_await engine::waitRealtime(4.0);
@@ -247,7 +252,8 @@ engine::Routine SocketHandler::CheckPingPong() {
                 pingMissCounter = 0;
             } else if (++pingMissCounter > 3) {
                 // The transport's own ping deadline decides about the link; this only counts.
-                if (isDebugLog) net::log("[SocketIO] heartbeat unanswered " + std::to_string(pingMissCounter) + " times");
+                if (isDebugLog)
+                    net::log("[SocketIO] heartbeat unanswered " + std::to_string(pingMissCounter) + " times");
                 pingMissCounter = 0;
             }
         } else {

@@ -26,11 +26,12 @@ class PlainHttpGet;
 class GS;
 
 class SocketHandler {
-public:
+  public:
     static SocketHandler* Inst;
 
     // `engine` may be null for routing alone (no routines, no frame hooks).
-    SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client, const BuildSettings& settings);
+    SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client,
+                  const BuildSettings& settings);
     ~SocketHandler();
     SocketHandler(const SocketHandler&) = delete;
     SocketHandler& operator=(const SocketHandler&) = delete;
@@ -77,7 +78,7 @@ public:
     // Seconds the fallback configuration request waits before attempt `n` (1-based): 1, 2, 4 ... 30.
     static double fallbackDelay(int attempt);
 
-private:
+  private:
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
     void deliver(GS& gs, const Json& object);

@@ -14,13 +14,14 @@ TEST(BuildSettings, TheShippedFileIsCompleteAndUsable) {
     EXPECT_EQ(s._uploadImgpaths[0], "http://127.0.0.1:7456/");
     EXPECT_EQ(s._internetCheckUrl, "http://127.0.0.1:7456/ping");
     // The cipher strings must make a working key and IV.
-    EXPECT_NO_THROW(net::aesEncryptToBase64("x", net::asciiBytes(s.EncKeyString), net::asciiBytes(s.EncIvString)));
+    EXPECT_NO_THROW(
+        net::aesEncryptToBase64("x", net::asciiBytes(s.EncKeyString), net::asciiBytes(s.EncIvString)));
 }
 
 TEST(BuildSettings, CommandLineOverridesKnownNamesOnly) {
     BuildSettings s;
-    auto rest = s.applyOverrides({"--isDirect=true", "--_server=1", "--_serverUrls[1]=wss://x/", "--EncIvString=abc",
-                                  "--reconnectDelay=0.25", "--width=3", "plain"});
+    auto rest = s.applyOverrides({"--isDirect=true", "--_server=1", "--_serverUrls[1]=wss://x/",
+                                  "--EncIvString=abc", "--reconnectDelay=0.25", "--width=3", "plain"});
     EXPECT_TRUE(s.isDirect);
     EXPECT_EQ(s._server, ChooseSERVER::Live);
     EXPECT_EQ(s._serverUrls[1], "wss://x/");

@@ -11,8 +11,13 @@ TEST(Cipher, Base64MatchesTheStandardVectors) {
     struct Case {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         EXPECT_EQ(net::base64Encode(c.plain), c.encoded);
         EXPECT_EQ(net::base64Decode(c.encoded), std::string(c.plain));
@@ -44,9 +49,12 @@ TEST(Cipher, KeyLengthSelectsTheVariantAndOtherLengthsFail) {
         std::string text = "{\"en\":\"caf\xC3\xA9\"}";
         EXPECT_EQ(net::aesDecryptFromBase64(net::aesEncryptToBase64(text, key, iv), key, iv), text) << n;
     }
-    EXPECT_NE(net::aesEncryptToBase64("x", std::string(16, 'k'), iv), net::aesEncryptToBase64("x", std::string(32, 'k'), iv));
-    for (size_t n : {15u, 17u, 31u, 33u}) EXPECT_THROW(net::aesEncryptToBase64("x", std::string(n, 'k'), iv), std::invalid_argument);
-    EXPECT_THROW(net::aesEncryptToBase64("x", std::string(16, 'k'), std::string(15, 'i')), std::invalid_argument);
+    EXPECT_NE(net::aesEncryptToBase64("x", std::string(16, 'k'), iv),
+              net::aesEncryptToBase64("x", std::string(32, 'k'), iv));
+    for (size_t n : {15u, 17u, 31u, 33u})
+        EXPECT_THROW(net::aesEncryptToBase64("x", std::string(n, 'k'), iv), std::invalid_argument);
+    EXPECT_THROW(net::aesEncryptToBase64("x", std::string(16, 'k'), std::string(15, 'i')),
+                 std::invalid_argument);
 }
 
 TEST(Cipher, ArgumentErrorsNameTheArgument) {
@@ -75,7 +83,9 @@ TEST(Cipher, WrongKeyOrGarbageFailsInsteadOfReturningJunk) {
 TEST(Cipher, ByteOrderMarkIsDroppedAndNonAsciiKeyCharactersBecomeQuestionMarks) {
     const std::string key(16, 'k'), iv(16, 'i');
     EXPECT_EQ(net::aesDecryptFromBase64(net::aesEncryptToBase64("\xEF\xBB\xBF{}", key, iv), key, iv), "{}");
-    EXPECT_EQ(net::asciiBytes("ab\xC3\xA9" "c\xE2\x82\xAC"), "ab?c?");
+    EXPECT_EQ(net::asciiBytes("ab\xC3\xA9"
+                              "c\xE2\x82\xAC"),
+              "ab?c?");
 }
 
 }  // namespace

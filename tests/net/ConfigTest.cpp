@@ -46,13 +46,15 @@ TEST(ConfigRecord, FieldsAndDefaults) {
     EXPECT_TRUE(c.FRONTEND_LOG);
     for (const char* v : {"0", "2", "\"1\""}) {
         bool expect = std::string(v) == "\"1\"";  // the integer reader unquotes
-        EXPECT_EQ(Config(Json::parse(std::string(R"({"FRONTEND_LOG":)") + v + "}")).FRONTEND_LOG, expect) << v;
+        EXPECT_EQ(Config(Json::parse(std::string(R"({"FRONTEND_LOG":)") + v + "}")).FRONTEND_LOG, expect)
+            << v;
     }
 }
 
 TEST(ConfigRecord, PrivateWagerSkipsElementsThatAreNotIntegers) {
     EXPECT_FALSE(parsePrivateWager(Json::object()));
-    EXPECT_EQ(parsePrivateWager(Json::parse(R"({"PRIVATE_WAGER":[5,10,"25"]})")), (std::vector<int32_t>{5, 10, 25}));
+    EXPECT_EQ(parsePrivateWager(Json::parse(R"({"PRIVATE_WAGER":[5,10,"25"]})")),
+              (std::vector<int32_t>{5, 10, 25}));
     EXPECT_EQ(parsePrivateWager(Json::parse(R"({"PRIVATE_WAGER":[5,"x",2.5,7,3000000000]})")),
               (std::vector<int32_t>{5, 7}));
     EXPECT_FALSE(parsePrivateWager(Json::parse(R"({"PRIVATE_WAGER":"5"})")));

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/TestWorld.h"
 #include "core/GS.h"
 #include "net/NetLog.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
+#include "support/TestWorld.h"
 
 class NetFixture : public ::testing::Test {
-protected:
+  protected:
     static BuildSettings testSettings(bool encrypt) {
         BuildSettings s;
         s.isEncrypt = encrypt;

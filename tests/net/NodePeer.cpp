@@ -25,7 +25,8 @@ std::string NodePeer::nodeProgram() {
 }
 
 bool NodePeer::packagesInstalled() {
-    return std::filesystem::exists(std::filesystem::path(CARDGAME_SOURCE_DIR) / "tests/node_modules/socket.io");
+    return std::filesystem::exists(std::filesystem::path(CARDGAME_SOURCE_DIR) /
+                                   "tests/node_modules/socket.io");
 }
 
 NodePeer::NodePeer(std::vector<std::string> args, const std::string& script) {
@@ -54,7 +55,8 @@ NodePeer::NodePeer(std::vector<std::string> args, const std::string& script) {
     toChild_ = in[1];
     fromChild_ = out[0];
     reader_ = std::thread([this] { readLoop(); });
-    if (auto listening = waitForEvent("listening", std::chrono::seconds(15))) port_ = (*listening)["port"].get<int>();
+    if (auto listening = waitForEvent("listening", std::chrono::seconds(15)))
+        port_ = (*listening)["port"].get<int>();
 }
 
 NodePeer::~NodePeer() {
@@ -94,8 +96,8 @@ void NodePeer::readLoop() {
     }
 }
 
-std::optional<Json> NodePeer::waitFor(const std::function<bool(const Json&)>& match, std::chrono::milliseconds timeout,
-                                      const std::function<void()>& pump) {
+std::optional<Json> NodePeer::waitFor(const std::function<bool(const Json&)>& match,
+                                      std::chrono::milliseconds timeout, const std::function<void()>& pump) {
     auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         {

@@ -12,7 +12,7 @@
 #include "net/Json.h"
 
 class NodePeer {
-public:
+  public:
     // The node program on PATH, or empty when there is none (tests then skip).
     static std::string nodeProgram();
     // Where the tests' npm packages are installed; empty when tests/node_modules is missing.
@@ -30,8 +30,8 @@ public:
 
     void send(const Json& command);
     // Waits for the first report not taken yet that matches, calling `pump` between looks.
-    std::optional<Json> waitFor(const std::function<bool(const Json&)>& match, std::chrono::milliseconds timeout,
-                                const std::function<void()>& pump = {});
+    std::optional<Json> waitFor(const std::function<bool(const Json&)>& match,
+                                std::chrono::milliseconds timeout, const std::function<void()>& pump = {});
     std::optional<Json> waitForEvent(const std::string& ev, std::chrono::milliseconds timeout,
                                      const std::function<void()>& pump = {});
     // Every report seen so far with this "ev".
@@ -39,7 +39,7 @@ public:
     // SIGKILL, as a crashed server.
     void kill();
 
-private:
+  private:
     void readLoop();
 
     int pid_ = -1;

@@ -19,7 +19,8 @@ TEST(Packets, EngineIoTypes) {
 }
 
 TEST(Packets, OpenPacket) {
-    auto open = parseOpen(R"({"sid":"abc","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000})");
+    auto open =
+        parseOpen(R"({"sid":"abc","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000})");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->sid, "abc");
     EXPECT_EQ(open->pingIntervalMs, 300);
@@ -71,7 +72,8 @@ TEST(Packets, EventsNeedANameFirst) {
     auto bare = eventOf(*parseSio(R"(2["hb"])"));
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->argument.is_null());
-    for (const char* bad : {R"(2[])", R"(2[1,2])", R"(2{"a":1})", "2"}) EXPECT_FALSE(eventOf(*parseSio(bad))) << bad;
+    for (const char* bad : {R"(2[])", R"(2[1,2])", R"(2{"a":1})", "2"})
+        EXPECT_FALSE(eventOf(*parseSio(bad))) << bad;
     EXPECT_EQ(encodeEvent("req", Json{{"en", "X"}, {"did", "d"}}), R"(42["req",{"en":"X","did":"d"}])");
 }
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-Json doc(const char* text) { return Json::parse(text); }
+Json doc(const char* text) {
+    return Json::parse(text);
+}
 
 TEST(Readers, StringReaderUnquotesEveryKindOfValue) {
     Json o = doc(R"({"s":"abc","n":12,"f":12.5,"big":9007199254740993,"o":{"a":1},"a":[1,"x"],
@@ -15,9 +17,9 @@ TEST(Readers, StringReaderUnquotesEveryKindOfValue) {
         const char* key;
         std::string want;
     } cases[] = {
-        {"s", "abc"},  {"n", "12"},           {"f", "12.5"},      {"big", "9007199254740993"}, {"o", R"({"a":1})"},
-        {"a", R"([1,"x"])"}, {"q", "quoted"}, {"e", ""},          {"t", "true"},               {"nul", "null"},
-        {"u", "caf\xC3\xA9"},
+        {"s", "abc"},        {"n", "12"},         {"f", "12.5"},        {"big", "9007199254740993"},
+        {"o", R"({"a":1})"}, {"a", R"([1,"x"])"}, {"q", "quoted"},      {"e", ""},
+        {"t", "true"},       {"nul", "null"},     {"u", "caf\xC3\xA9"},
     };
     for (const auto& c : cases) EXPECT_EQ(GS::checkSTRINGParseAndGetValue(o, c.key, "dflt"), c.want) << c.key;
     EXPECT_EQ(GS::checkSTRINGParseAndGetValue(o, "missing", "dflt"), "dflt");
@@ -30,8 +32,9 @@ TEST(Readers, IntegerReaderGivesZeroNotTheDefaultForUnparsableValues) {
     struct Case {
         const char* key;
         int32_t want;
-    } cases[] = {{"n", 12},  {"s", 12}, {"f", 0},   {"sp", 7},          {"neg", -3},    {"plus", 4}, {"x", 0},
-                 {"e", 0},   {"max", 2147483647}, {"over", 0}, {"min", INT32_MIN}, {"t", 0}, {"o", 0}};
+    } cases[] = {{"n", 12},          {"s", 12}, {"f", 0}, {"sp", 7},           {"neg", -3},
+                 {"plus", 4},        {"x", 0},  {"e", 0}, {"max", 2147483647}, {"over", 0},
+                 {"min", INT32_MIN}, {"t", 0},  {"o", 0}};
     for (const auto& c : cases) EXPECT_EQ(GS::checkINTParseAndGetValue(o, c.key, 99), c.want) << c.key;
     EXPECT_EQ(GS::checkINTParseAndGetValue(o, "missing", 99), 99);
 }
@@ -45,12 +48,15 @@ TEST(Readers, LongReaderKeepsChipBalancesAboveFloatPrecision) {
 }
 
 TEST(Readers, DoubleReaderAcceptsGroupingAndExponent) {
-    Json o = doc(R"({"d":12.5,"s":"3.25","g":"1,234.5","e":"1e3","neg":"-0.5","x":"1.2.3","w":"x","c":"1.5,0"})");
+    Json o =
+        doc(R"({"d":12.5,"s":"3.25","g":"1,234.5","e":"1e3","neg":"-0.5","x":"1.2.3","w":"x","c":"1.5,0"})");
     struct Case {
         const char* key;
         double want;
-    } cases[] = {{"d", 12.5}, {"s", 3.25}, {"g", 1234.5}, {"e", 1000}, {"neg", -0.5}, {"x", 0}, {"w", 0}, {"c", 0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, c.key, 9), c.want) << c.key;
+    } cases[] = {{"d", 12.5},   {"s", 3.25}, {"g", 1234.5}, {"e", 1000},
+                 {"neg", -0.5}, {"x", 0},    {"w", 0},      {"c", 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, c.key, 9), c.want) << c.key;
     EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, "missing", 9), 9);
 }
 

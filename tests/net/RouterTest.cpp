@@ -153,11 +153,11 @@ TEST_F(RouterTest, BadCipherTextDropsOnlyThatEvent) {
     std::string deep = std::string(100, '[') + std::string(100, ']');
     const Json bad[] = {
         Json{{"data", "***not base64***"}},
-        Json{{"data", "QUJDRA=="}},                                   // Base64, but not a whole block
-        Json{{"data", net::base64Encode(std::string(32, 'x'))}},      // blocks that do not decrypt
-        Json{{"data", gs->AESEncrypt("{not json")}},                  // deciphers to bad JSON
-        Json{{"data", gs->AESEncrypt(deep)}},                         // nests too deep
-        Json{{"data", gs->AESEncrypt("[1,2]")}},                      // not an object
+        Json{{"data", "QUJDRA=="}},                               // Base64, but not a whole block
+        Json{{"data", net::base64Encode(std::string(32, 'x'))}},  // blocks that do not decrypt
+        Json{{"data", gs->AESEncrypt("{not json")}},              // deciphers to bad JSON
+        Json{{"data", gs->AESEncrypt(deep)}},                     // nests too deep
+        Json{{"data", gs->AESEncrypt("[1,2]")}},                  // not an object
         Json{{"data", ""}},
         Json{{"other", 1}},
         Json("str"),

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class LinkStartTest : public NetFixture {
-protected:
+  protected:
     void SetUp() override {
         NetFixture::SetUp();
         gs.reset();
@@ -31,7 +31,8 @@ protected:
         auto realLimit = std::chrono::steady_clock::now() + 20s;
         double until = world.clock().realTime() + maxGameSeconds;
         while (!done()) {
-            if (world.clock().realTime() > until || std::chrono::steady_clock::now() > realLimit) return false;
+            if (world.clock().realTime() > until || std::chrono::steady_clock::now() > realLimit)
+                return false;
             std::this_thread::sleep_for(2ms);
             world.frame();
         }
@@ -70,12 +71,14 @@ TEST_F(LinkStartTest, StartWaitsForANetworkInHalfSecondSteps) {
 }
 
 TEST_F(LinkStartTest, FallbackDelayGrowsToThirtySeconds) {
-    const std::pair<int, double> cases[] = {{1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 16}, {6, 30}, {7, 30}, {1000, 30}};
-    for (auto [attempt, delay] : cases) EXPECT_DOUBLE_EQ(SocketHandler::fallbackDelay(attempt), delay) << attempt;
+    const std::pair<int, double> cases[] = {{1, 1},  {2, 2},  {3, 4},  {4, 8},
+                                            {5, 16}, {6, 30}, {7, 30}, {1000, 30}};
+    for (auto [attempt, delay] : cases)
+        EXPECT_DOUBLE_EQ(SocketHandler::fallbackDelay(attempt), delay) << attempt;
 }
 
 class ConfigServerTest : public LinkStartTest {
-protected:
+  protected:
     void SetUp() override {
         LinkStartTest::SetUp();
         if (NodePeer::nodeProgram().empty() || !NodePeer::packagesInstalled()) GTEST_SKIP() << "no node peer";
@@ -100,7 +103,8 @@ protected:
 };
 
 TEST_F(ConfigServerTest, ConfigurationIsAppliedThenInitAndRememberedSignIn) {
-    Json config = {{"host", "127.0.0.1"}, {"port", "7"}, {"proto", "http"}, {"NRT", 5}, {"PRIVATE_WAGER", {1, "x", 3}}};
+    Json config = {
+        {"host", "127.0.0.1"}, {"port", "7"}, {"proto", "http"}, {"NRT", 5}, {"PRIVATE_WAGER", {1, "x", 3}}};
     answer(Json::array({{{"status", 200}, {"body", config.dump()}}}));
     start(settings());
     ASSERT_TRUE(pumpUntil([&] { return gs->_config.has_value(); }));
@@ -133,6 +137,9 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
         seenRequests();
         return gs->_config.has_value();
     }));
+    // The last report may reach us after its answer did; no frame has passed since.
+    if (requestTimes.size() < 5 && peer->waitFor([](const Json& r) { return r.value("ev", "") == "http"; }, 3s))
+        requestTimes.push_back(world.clock().realTime());
     ASSERT_EQ(requestTimes.size(), 5u);
     // The engine's request, then the fallback after 1, 2, 4 and 8 seconds. The frames run on while
     // the real server answers, so a gap may be longer by that answer's time, never shorter.
@@ -187,7 +194,7 @@ TEST_F(HeartbeatTest, NoBeatWithoutNetwork) {
 }
 
 class ReconnectTest : public NetFixture {
-protected:
+  protected:
     void drop(bool asError = false) {
         fake->setAutoAccept(false);
         fake->serverDrops(asError);

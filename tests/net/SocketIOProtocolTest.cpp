@@ -22,10 +22,11 @@ const char* kKey = "0123456789abcdef0123456789abcdef";
 const char* kIv = "fedcba9876543210";
 
 class ProtocolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (NodePeer::nodeProgram().empty()) GTEST_SKIP() << "node is not on PATH";
-        if (!NodePeer::packagesInstalled()) GTEST_SKIP() << "tests/node_modules is missing (npm --prefix tests ci)";
+        if (!NodePeer::packagesInstalled())
+            GTEST_SKIP() << "tests/node_modules is missing (npm --prefix tests ci)";
         net::setLogSink([this](std::string_view line) {
             std::lock_guard lock(logMutex);
             logLines.emplace_back(line);
@@ -47,7 +48,8 @@ protected:
     }
 
     // Runs frames (socket updates) until `done` or the time limit.
-    bool pumpUntil(net::SocketClient& c, const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
+    bool pumpUntil(net::SocketClient& c, const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = 8000ms) {
         auto until = Clock::now() + limit;
         while (Clock::now() < until) {
             c.update();
@@ -57,7 +59,9 @@ protected:
         c.update();
         return done();
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(linkEvents.begin(), linkEvents.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(linkEvents.begin(), linkEvents.end(), name));
+    }
 
     std::vector<std::string> linkEvents;
     std::mutex logMutex;
@@ -126,7 +130,7 @@ TEST_F(ProtocolTest, HeartbeatIsAnswered) {
 
 // The whole link: GS envelope, SocketHandler cipher, the real client and Node's crypto on the other side.
 class LinkTest : public ProtocolTest {
-protected:
+  protected:
     void build(const std::string& url, bool encrypt) {
         gs = std::make_unique<GS>();
         gs->EncKeyString = kKey;
@@ -192,7 +196,8 @@ TEST_F(LinkTest, EncryptionInteroperatesWithNodeCryptoBothWays) {
 
     std::vector<Json> seen;
     gs->registerHandler("UC", [&](const Json& e) { seen.push_back(e); });
-    peer.send({{"cmd", "emitEnc"}, {"envelope", {{"en", "UC"}, {"status", "success"}, {"data", {{"chips", 500}}}}}});
+    peer.send({{"cmd", "emitEnc"},
+               {"envelope", {{"en", "UC"}, {"status", "success"}, {"data", {{"chips", 500}}}}}});
     ASSERT_TRUE(pumpUntil(*client, [&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0]["data"]["chips"], 500);
 }
@@ -253,7 +258,7 @@ TEST_F(ProtocolTest, LostTcpIsAnOrdinaryCloseAndFailedAttemptsRaiseOneError) {
     ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
     EXPECT_EQ(count("error"), 0);
     ASSERT_TRUE(pumpUntil(*client, [&] { return count("open") == 2; }));
-    peer.reset();  // killed: every attempt now fails
+    peer.reset();                         // killed: every attempt now fails
     std::this_thread::sleep_for(1500ms);  // several attempts at 0.2 s
     client->update();
     EXPECT_EQ(count("error"), 1);
@@ -282,11 +287,13 @@ TEST_F(ProtocolTest, ServerKilledAndStartedAgainOnTheSamePort) {
     client->connect();
     ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
     peer->kill();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return !client->isConnected() && count("close") + count("error") >= 1; }));
+    ASSERT_TRUE(
+        pumpUntil(*client, [&] { return !client->isConnected() && count("close") + count("error") >= 1; }));
     std::this_thread::sleep_for(500ms);  // a few refused attempts
     peer = std::make_unique<NodePeer>(std::vector<std::string>{"--port", std::to_string(port)});
     ASSERT_TRUE(peer->started());
-    EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }, 10s));
+    EXPECT_TRUE(pumpUntil(
+        *client, [&] { return client->isConnected(); }, 10s));
     // Refused attempts are logged once, not once per attempt.
     std::lock_guard lock(logMutex);
     int failures = 0;
@@ -310,7 +317,8 @@ TEST_F(ProtocolTest, ServerThatStopsPingingIsNoticedWithinTheWindow) {
     ASSERT_EQ(count("close"), 0);
     peer.send({{"cmd", "stopPings"}});
     auto stopped = Clock::now();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }, 3000ms));
+    ASSERT_TRUE(pumpUntil(
+        *client, [&] { return count("close") == 1; }, 3000ms));
     auto noticed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped).count();
     EXPECT_LE(noticed, 500 + 250) << "window is pingInterval + pingTimeout = 500 ms";
     EXPECT_FALSE(client->isConnected());
@@ -376,15 +384,16 @@ TEST_F(ProtocolTest, DestroyingAtAnyMomentJoinsCleanly) {
 }
 
 class TlsTest : public ProtocolTest {
-protected:
+  protected:
     void SetUp() override {
         ProtocolTest::SetUp();
         if (IsSkipped()) return;
         dir = std::filesystem::temp_directory_path() / ("cardgame-tls-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                          (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string() + " >/dev/null 2>&1";
+        std::string cmd =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+            (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string() + " >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
     }
     void TearDown() override {
@@ -398,7 +407,8 @@ protected:
 TEST_F(TlsTest, SelfSignedCertificateIsRefusedUnlessItsCaIsConfigured) {
     NodePeer peer({"--tls", (dir / "cert.pem").string() + "," + (dir / "key.pem").string()});
     ASSERT_TRUE(peer.started());
-    std::string wss = "wss://127.0.0.1:" + std::to_string(peer.port()) + "/socket.io/?EIO=4&transport=websocket";
+    std::string wss =
+        "wss://127.0.0.1:" + std::to_string(peer.port()) + "/socket.io/?EIO=4&transport=websocket";
     {
         auto client = makeClient();
         client->setUp(wss);
@@ -410,7 +420,8 @@ TEST_F(TlsTest, SelfSignedCertificateIsRefusedUnlessItsCaIsConfigured) {
         EXPECT_TRUE(peer.reports("connection").empty());
         std::lock_guard lock(logMutex);
         bool verifyFailed = false;
-        for (const auto& l : logLines) verifyFailed |= l.find("certificate verify failed") != std::string::npos;
+        for (const auto& l : logLines)
+            verifyFailed |= l.find("certificate verify failed") != std::string::npos;
         EXPECT_TRUE(verifyFailed);
     }
     linkEvents.clear();
@@ -437,7 +448,8 @@ TEST_F(TlsTest, SelfSignedCertificateIsRefusedUnlessItsCaIsConfigured) {
         net::SocketIOOptions o = fastOptions();
         o.caFile = (dir / "cert.pem").string();
         auto client = makeClient(o);
-        client->setUp("wss://localhost:" + std::to_string(again.port()) + "/socket.io/?EIO=4&transport=websocket");
+        client->setUp("wss://localhost:" + std::to_string(again.port()) +
+                      "/socket.io/?EIO=4&transport=websocket");
         client->connect();
         ASSERT_TRUE(pumpUntil(*client, [&] { return count("error") >= 1; }));
         EXPECT_FALSE(client->isConnected());

@@ -2,7 +2,9 @@
 
 namespace net {
 
-void FakeSocket::setUp(const std::string& url) { url_ = url; }
+void FakeSocket::setUp(const std::string& url) {
+    url_ = url;
+}
 
 void FakeSocket::connect() {
     ++connectCalls_;
@@ -52,7 +54,9 @@ void FakeSocket::serverDrops(bool asError) {
     queue_.emplace_back(asError ? "error" : "close", Json::object());
 }
 
-void FakeSocket::push(const std::string& event, Json payload) { queue_.emplace_back(event, std::move(payload)); }
+void FakeSocket::push(const std::string& event, Json payload) {
+    queue_.emplace_back(event, std::move(payload));
+}
 
 std::vector<FakeSocket::Emitted> FakeSocket::emittedNamed(const std::string& event) const {
     std::vector<Emitted> out;

@@ -12,7 +12,7 @@
 namespace net {
 
 class FakeSocket : public SocketClient {
-public:
+  public:
     struct Emitted {
         std::string event;
         Json argument;
@@ -51,7 +51,7 @@ public:
     bool hasHandler(const std::string& event) const { return handlers_.count(event) > 0; }
     std::vector<std::string> registrationOrder() const { return order_; }
 
-private:
+  private:
     std::string url_;
     bool connected_ = false;
     bool wanted_ = false;

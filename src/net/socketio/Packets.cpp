@@ -13,7 +13,8 @@ std::optional<EioOpen> parseOpen(std::string_view payload) {
     auto doc = parseJson(payload);
     if (!doc || !doc->is_object()) return std::nullopt;
     auto sid = doc->find("sid");
-    if (sid == doc->end() || !sid->is_string() || sid->get_ref<const std::string&>().empty()) return std::nullopt;
+    if (sid == doc->end() || !sid->is_string() || sid->get_ref<const std::string&>().empty())
+        return std::nullopt;
     EioOpen open;
     open.sid = sid->get<std::string>();
     auto number = [&](const char* key, int64_t& out) {

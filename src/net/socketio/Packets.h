@@ -9,7 +9,15 @@
 
 namespace net::sio {
 
-enum class EioType : char { Open = '0', Close = '1', Ping = '2', Pong = '3', Message = '4', Upgrade = '5', Noop = '6' };
+enum class EioType : char {
+    Open = '0',
+    Close = '1',
+    Ping = '2',
+    Pong = '3',
+    Message = '4',
+    Upgrade = '5',
+    Noop = '6'
+};
 
 struct EioPacket {
     EioType type;

@@ -7,7 +7,8 @@
 
 namespace net::detail {
 
-std::shared_ptr<SessionBase> makeTlsSession(SocketIOClient::Impl& impl, Address address, ssl::context& context) {
+std::shared_ptr<SessionBase> makeTlsSession(SocketIOClient::Impl& impl, Address address,
+                                            ssl::context& context) {
     return std::make_shared<Session<true>>(impl, std::move(address), context);
 }
 

@@ -10,7 +10,7 @@
 namespace net {
 
 class SocketClient {
-public:
+  public:
     // Receives an event's single JSON argument ("open", "error" and "close" carry an object or null).
     using Handler = std::function<void(const Json& payload)>;
 

@@ -142,9 +142,13 @@ void SocketIOClient::connect() {
     impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
 }
 
-bool SocketIOClient::isConnected() const { return impl_->connected.load(std::memory_order_acquire); }
+bool SocketIOClient::isConnected() const {
+    return impl_->connected.load(std::memory_order_acquire);
+}
 
-void SocketIOClient::on(const std::string& event, Handler handler) { impl_->handlers[event] = std::move(handler); }
+void SocketIOClient::on(const std::string& event, Handler handler) {
+    impl_->handlers[event] = std::move(handler);
+}
 
 void SocketIOClient::emit(const std::string& event, const Json& argument) {
     if (!isConnected()) return;

@@ -22,7 +22,7 @@ struct SocketIOOptions {
 };
 
 class SocketIOClient final : public SocketClient {
-public:
+  public:
     explicit SocketIOClient(SocketIOOptions options = {});
     ~SocketIOClient() override;
     SocketIOClient(const SocketIOClient&) = delete;
@@ -40,7 +40,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

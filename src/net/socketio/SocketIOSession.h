@@ -20,7 +20,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
                                   websocket::stream<beast::tcp_stream>>;
     enum class State { Connecting, AwaitOpen, AwaitNamespace, Open, Done };
 
-public:
+  public:
     template <typename... TlsArgs>
     Session(net::SocketIOClient::Impl& impl, Address address, TlsArgs&... tlsArgs)
         : impl_(impl),
@@ -34,7 +34,10 @@ public:
         connectDeadline_ = Clock::now() + seconds(impl_.options.connectTimeout);
         armDeadline(connectDeadline_);
         resolver_.async_resolve(address_.host, address_.port,
-                                [self = this->shared_from_this()](boost::system::error_code ec, tcp::resolver::results_type results) { self->onResolve(ec, results); });
+                                [self = this->shared_from_this()](boost::system::error_code ec,
+                                                                  tcp::resolver::results_type results) {
+                                    self->onResolve(ec, results);
+                                });
     }
 
     void send(std::string frame, bool urgent) override {
@@ -45,7 +48,8 @@ public:
             return;
         }
         if (static_cast<int64_t>(frame.size()) > open_.maxPayload) {
-            impl_.pushLog("packet of " + std::to_string(frame.size()) + " bytes not sent: larger than maxPayload");
+            impl_.pushLog("packet of " + std::to_string(frame.size()) +
+                          " bytes not sent: larger than maxPayload");
             return;
         }
         if (urgent) {
@@ -71,12 +75,14 @@ public:
         });
     }
 
-private:
+  private:
     void onResolve(boost::system::error_code ec, const tcp::resolver::results_type& results) {
         if (state_ == State::Done) return;
         if (ec) return fail("name lookup: " + ec.message());
         beast::get_lowest_layer(ws_).async_connect(
-            results, [self = this->shared_from_this()](boost::system::error_code ec2, const tcp::endpoint&) { self->onConnect(ec2); });
+            results, [self = this->shared_from_this()](boost::system::error_code ec2, const tcp::endpoint&) {
+                self->onConnect(ec2);
+            });
     }
 
     void onConnect(boost::system::error_code ec) {
@@ -85,12 +91,14 @@ private:
         if constexpr (Tls) {
             auto& stream = ws_.next_layer();
             // Server name indication is for names only; an address is verified against the IP entries.
-            if (!isIpLiteral(address_.host) && !SSL_set_tlsext_host_name(stream.native_handle(), address_.host.c_str()))
+            if (!isIpLiteral(address_.host) &&
+                !SSL_set_tlsext_host_name(stream.native_handle(), address_.host.c_str()))
                 return fail("cannot set the TLS server name");
             stream.set_verify_mode(ssl::verify_peer);
             stream.set_verify_callback(ssl::host_name_verification(address_.host));
-            stream.async_handshake(ssl::stream_base::client,
-                                   [self = this->shared_from_this()](boost::system::error_code ec2) { self->onTls(ec2); });
+            stream.async_handshake(
+                ssl::stream_base::client,
+                [self = this->shared_from_this()](boost::system::error_code ec2) { self->onTls(ec2); });
         } else {
             onTls(ec);
         }
@@ -108,9 +116,11 @@ private:
         deflate.client_enable = false;
         ws_.set_option(deflate);
         ws_.read_message_max(kReadCap);
-        std::string host = address_.host.find(':') != std::string::npos ? "[" + address_.host + "]" : address_.host;
-        ws_.async_handshake(host + ":" + address_.port, address_.target,
-                            [self = this->shared_from_this()](boost::system::error_code ec2) { self->onHandshake(ec2); });
+        std::string host =
+            address_.host.find(':') != std::string::npos ? "[" + address_.host + "]" : address_.host;
+        ws_.async_handshake(
+            host + ":" + address_.port, address_.target,
+            [self = this->shared_from_this()](boost::system::error_code ec2) { self->onHandshake(ec2); });
     }
 
     void onHandshake(boost::system::error_code ec) {
@@ -122,7 +132,9 @@ private:
     }
 
     void readNext() {
-        ws_.async_read(buffer_, [self = this->shared_from_this()](boost::system::error_code ec, size_t n) { self->onRead(ec, n); });
+        ws_.async_read(buffer_, [self = this->shared_from_this()](boost::system::error_code ec, size_t n) {
+            self->onRead(ec, n);
+        });
     }
 
     void onRead(boost::system::error_code ec, size_t bytes) {
@@ -133,7 +145,8 @@ private:
         if (!ws_.got_text()) {
             impl_.pushLog("binary frame dropped");
         } else if (open_.sid.size() && static_cast<int64_t>(frame.size()) > open_.maxPayload) {
-            impl_.pushLog("packet of " + std::to_string(frame.size()) + " bytes dropped: larger than maxPayload");
+            impl_.pushLog("packet of " + std::to_string(frame.size()) +
+                          " bytes dropped: larger than maxPayload");
         } else {
             handleFrame(frame);
         }
@@ -147,16 +160,20 @@ private:
             return;
         }
         switch (packet->type) {
-            case sio::EioType::Open: return onOpen(packet->payload);
+            case sio::EioType::Open:
+                return onOpen(packet->payload);
             case sio::EioType::Ping:
                 if (state_ < State::AwaitNamespace) return;
                 pingDeadline_ = Clock::now() + pingWindow_;
                 return send(std::string(sio::kPongFrame), true);
-            case sio::EioType::Close: return end(boost::system::error_code(), "server closed the session", true);
-            case sio::EioType::Message: return onMessage(packet->payload);
+            case sio::EioType::Close:
+                return end(boost::system::error_code(), "server closed the session", true);
+            case sio::EioType::Message:
+                return onMessage(packet->payload);
             case sio::EioType::Pong:
             case sio::EioType::Upgrade:
-            case sio::EioType::Noop: return;
+            case sio::EioType::Noop:
+                return;
         }
     }
 
@@ -195,12 +212,14 @@ private:
                 armDeadline(pingDeadline_);
                 return;
             case sio::SioType::ConnectError: {
-                std::string message = packet->data && packet->data->is_object() && packet->data->contains("message")
-                                          ? compactText((*packet->data)["message"])
-                                          : std::string("refused");
+                std::string message =
+                    packet->data && packet->data->is_object() && packet->data->contains("message")
+                        ? compactText((*packet->data)["message"])
+                        : std::string("refused");
                 return fail("namespace refused: " + message);
             }
-            case sio::SioType::Disconnect: return end(boost::system::error_code(), "server disconnected", true);
+            case sio::SioType::Disconnect:
+                return end(boost::system::error_code(), "server disconnected", true);
             case sio::SioType::Event: {
                 if (state_ != State::Open) return;
                 auto event = sio::eventOf(std::move(*packet));
@@ -215,7 +234,8 @@ private:
                 impl_.pushEvent(std::move(event->name), std::move(event->argument));
                 return;
             }
-            default: return;
+            default:
+                return;
         }
     }
 
@@ -227,8 +247,9 @@ private:
         writing_ = true;
         inFlight_ = std::move(outbox_.front());
         outbox_.pop_front();
-        ws_.async_write(asio::buffer(inFlight_),
-                        [self = this->shared_from_this()](boost::system::error_code ec, size_t) { self->onWrite(ec); });
+        ws_.async_write(
+            asio::buffer(inFlight_),
+            [self = this->shared_from_this()](boost::system::error_code ec, size_t) { self->onWrite(ec); });
     }
 
     void onWrite(boost::system::error_code ec) {
@@ -241,14 +262,17 @@ private:
     void closeWebSocket() {
         if (closeSent_) return;
         closeSent_ = true;
-        ws_.async_close(websocket::close_code::normal, [self = this->shared_from_this()](boost::system::error_code ec) {
-            self->end(boost::system::error_code(), ec && !isOrderlyEnd(ec) ? "close: " + ec.message() : "closed", true);
-        });
+        ws_.async_close(websocket::close_code::normal,
+                        [self = this->shared_from_this()](boost::system::error_code ec) {
+                            self->end(boost::system::error_code(),
+                                      ec && !isOrderlyEnd(ec) ? "close: " + ec.message() : "closed", true);
+                        });
     }
 
     void armDeadline(Clock::time_point when) {
         deadline_.expires_at(when);
-        deadline_.async_wait([self = this->shared_from_this()](boost::system::error_code ec) { self->onDeadline(ec); });
+        deadline_.async_wait(
+            [self = this->shared_from_this()](boost::system::error_code ec) { self->onDeadline(ec); });
     }
 
     void onDeadline(boost::system::error_code ec) {
@@ -323,6 +347,5 @@ private:
     bool closing_ = false;
     bool closeSent_ = false;
 };
-
 
 }  // namespace net::detail

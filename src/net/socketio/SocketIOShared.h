@@ -56,7 +56,7 @@ inline bool isOrderlyEnd(const boost::system::error_code& ec) {
 }
 
 class SessionBase {
-public:
+  public:
     // The connect() call this session answers; a close() asked for before it leaves it alone.
     uint64_t epoch = 0;
     virtual ~SessionBase() = default;
@@ -99,8 +99,8 @@ struct SocketIOClient::Impl {
     std::map<std::string, Handler> handlers;  // main thread only
 
     std::shared_ptr<detail::SessionBase> current;  // transport thread only
-    std::string lastFailure;               // transport thread only: repeats are not logged again
-    bool failing = false;                  // transport thread only: attempts keep failing
+    std::string lastFailure;                       // transport thread only: repeats are not logged again
+    bool failing = false;                          // transport thread only: attempts keep failing
     uint64_t failingEpoch = 0;
 
     void pushEvent(std::string name, Json payload) {
@@ -139,7 +139,8 @@ namespace detail {
 
 // One transport session each; the TLS one lives in its own file to keep each build small.
 std::shared_ptr<SessionBase> makePlainSession(SocketIOClient::Impl& impl, Address address);
-std::shared_ptr<SessionBase> makeTlsSession(SocketIOClient::Impl& impl, Address address, ssl::context& context);
+std::shared_ptr<SessionBase> makeTlsSession(SocketIOClient::Impl& impl, Address address,
+                                            ssl::context& context);
 
 }  // namespace detail
 }  // namespace net
