@@ -89,11 +89,14 @@ int main(int argc, char** argv) {
         net::SocketIOOptions so;
         so.reconnectDelay = o.build.reconnectDelay;
         so.caFile = o.build.caFile;
-        o.socket = std::make_unique<ObservedSocket>(
+        auto observed = std::make_unique<ObservedSocket>(
             std::make_unique<net::SocketIOClient>(so),
             [&stats](const std::string& en, const Json&) { stats.requestSent(en); });
+        observed->onConnect = [&stats] { stats.mark("connect"); };
+        o.socket = std::move(observed);
 
         Client client(std::move(o));
+        stats.mark("client");
         EventPrinter printer(client, stdout);
         phoneView->onToast = [&printer](const std::string& text) { printer.toast(text); };
         client.gs().OnSocketResponse.push_back([&](const Json& obj) { stats.eventHandled(obj, printer.mySeat()); });
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
         engine::FrameLoopOptions loop;
         loop.stop = [&] {
             stats.frameStarts();
+            if (client.socketHandler().isSocketConnected()) stats.mark("open");
             if (bot && bot->outcome() == Bot::Outcome::Failed) {
                 failure = "bot: " + bot->failure();
                 return true;

@@ -69,6 +69,12 @@ void HeadlessStats::frameStarts() {
     ++frames_;
 }
 
+void HeadlessStats::mark(const std::string& step) {
+    for (const auto& m : marks_)
+        if (m.first == step) return;
+    marks_.emplace_back(step, secondsSinceStart());
+}
+
 void HeadlessStats::finish() { peakAtEndKiB_ = peakMemoryKiB(); }
 
 long HeadlessStats::peakMemoryKiB() {
@@ -88,6 +94,7 @@ std::string HeadlessStats::summaryLine() const {
       << " throws=" << throwsSent_ << " duplicate-throws=" << duplicates_ << " rtt-median-ms=" << percentile(rtts_, 0.5)
       << " rtt-p99-ms=" << percentile(rtts_, 0.99);
     s.precision(3);
+    for (const auto& m : marks_) s << " " << m.first << "-s=" << m.second;
     s << " login-sent-s=" << loginSentAt_ << " peak-kib-first-game=" << peakAtFirstGameKiB_
       << " peak-kib-end=" << peakAtEndKiB_;
     return s.str();
@@ -106,6 +113,9 @@ bool HeadlessStats::writeJson(const std::string& path) const {
            {"peakKiBFirstGame", peakAtFirstGameKiB_},
            {"peakKiBEnd", peakAtEndKiB_},
            {"games", games_}};
+    Json marks = Json::object();
+    for (const auto& m : marks_) marks[m.first] = m.second;
+    j["startupSeconds"] = marks;
     std::ofstream out(path);
     out << j.dump(1) << "\n";
     return static_cast<bool>(out);

@@ -19,6 +19,8 @@ class HeadlessStats {
     void eventHandled(const Json& obj, int mySeat);
     // Before each frame of the loop.
     void frameStarts();
+    // The first time a start-up step happened ("client", "connect", "open"), seconds from start.
+    void mark(const std::string& step);
     void finish();
 
     double secondsSinceStart() const;
@@ -48,4 +50,5 @@ class HeadlessStats {
     std::vector<float> gapsMs_;
     long peakAtFirstGameKiB_ = 0;
     long peakAtEndKiB_ = 0;
+    std::vector<std::pair<std::string, double>> marks_;
 };

@@ -16,7 +16,12 @@ class ObservedSocket final : public net::SocketClient {
         : inner_(std::move(inner)), observer_(std::move(observer)) {}
 
     void setUp(const std::string& url) override { inner_->setUp(url); }
-    void connect() override { inner_->connect(); }
+    void connect() override {
+        if (onConnect) onConnect();
+        inner_->connect();
+    }
+    // Called when the game asks for the connection (start-up figures).
+    std::function<void()> onConnect;
     bool isConnected() const override { return inner_->isConnected(); }
     void on(const std::string& event, Handler handler) override { inner_->on(event, std::move(handler)); }
     void emit(const std::string& event, const Json& argument) override;

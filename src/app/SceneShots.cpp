@@ -30,8 +30,9 @@ struct Recording {
     Json refused;
 };
 
-// newPlayer: the login answer's "new" flag, which opens the welcome popup over the lobby.
-Recording loadRecording(const fs::path& file, bool newPlayer = false) {
+// newPlayer: the login answer's "new" flag (a new player's first table greets him); lang: the
+// player's language as the server keeps it, which the login answer switches the client to.
+Recording loadRecording(const fs::path& file, bool newPlayer = false, const std::string& lang = "en") {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read " + file.string());
     Json doc = Json::parse(in);
@@ -39,7 +40,7 @@ Recording loadRecording(const fs::path& file, bool newPlayer = false) {
     for (auto& e : doc.at("events")) {
         r.events.push_back(e);
         if (e.value("en", "") == "GAME_LOGIN" && r.events.back()["data"].is_object())
-            r.events.back()["data"]["new"] = newPlayer;
+            r.events.back()["data"]["new"] = newPlayer, r.events.back()["data"]["lang"] = lang;
     }
     if (doc.contains("refused")) r.refused = doc["refused"];
     return r;
@@ -52,7 +53,11 @@ int languageIndex(const std::string& lang) {
 // One client on a manual clock with a fake socket; the recipes drive it like a server would.
 class SceneRun {
   public:
+<<<<<<< ours
     SceneRun(const SceneShotRequest& req, bool signedIn, bool serverUp)
+=======
+    SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp)
+>>>>>>> theirs
         : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
@@ -75,6 +80,9 @@ class SceneRun {
         o.hooks.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
         client_ = std::make_unique<Client>(std::move(o));
         client_->engine().view().windowSize = {float(req.width), float(req.height)};
+        // The recorded configuration object, applied as the link applies its answer (no HTTP here).
+        std::ifstream config(events / "config.json");
+        if (config) client_->socketHandler().DataSplit(Json::parse(config));
         // Direct mode connects by itself once the link's start-up runs; where this build's link does
         // not start on its own yet, connect and replay the sign-in as its start-up would.
         advance(1.2);
@@ -90,14 +98,12 @@ class SceneRun {
     }
 
     Client& client() { return *client_; }
+    const std::string& lang() const { return lang_; }
     net::FakeSocket& socket() { return *socket_; }
     void advance(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) client_->step(kFrame);
     }
-    void push(Json envelope, double gap = 0.1) {
-        // The login answer names the player's language, as the server would for this player.
-        if (envelope.value("en", "") == "GAME_LOGIN" && envelope["data"].is_object())
-            envelope["data"]["lang"] = lang_;
+    void push(const Json& envelope, double gap = 0.1) {
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
     }
@@ -129,10 +135,10 @@ class SceneRun {
 
   private:
     engine::Folders folders_;
-    std::string lang_;
     net::FakeSocket* socket_ = nullptr;
     std::unique_ptr<Client> client_;
     size_t next_ = 0;
+    std::string lang_;
 };
 
 using Recipe = std::function<std::string(SceneRun&, const fs::path& events)>;  // "" or why unavailable
@@ -147,7 +153,7 @@ std::string needState(UIState s, const char* what) {
 
 std::string tableScene(SceneRun& run, const fs::path& events, const char* file, const std::string& last,
                        int n, double settle, bool newPlayer = false) {
-    Recording r = loadRecording(events / file, newPlayer);
+    Recording r = loadRecording(events / file, newPlayer, run.lang());
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(1.0);
@@ -158,7 +164,7 @@ std::string tableScene(SceneRun& run, const fs::path& events, const char* file, 
 
 // The recorded login answer, then time for the dashboard to open.
 void signIn(SceneRun& run, const fs::path& events, bool newPlayer = false) {
-    Recording r = loadRecording(events / "game4.json", newPlayer);
+    Recording r = loadRecording(events / "game4.json", newPlayer, run.lang());
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(2.0);
@@ -328,7 +334,7 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
                           ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
                           : fs::path(req.eventsDir);
     try {
-        SceneRun run(req, it->second.signedIn, it->second.serverUp);
+        SceneRun run(req, events, it->second.signedIn, it->second.serverUp);
         std::string unavailable = it->second.recipe(run, events);
         if (!unavailable.empty()) {
             shot.status = SceneShot::Status::Unavailable;
@@ -372,7 +378,7 @@ std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int wid
     std::vector<DealFrameSample> samples;
     for (int i = 0; i < runs; ++i) {
         SceneShotRequest req{"deal", "en", width, height, {}, eventsDir};
-        SceneRun run(req, true, true);
+        SceneRun run(req, events, true, true);
         Recording r = loadRecording(events / "game5.json");
         run.advance(1.0);
         run.pushThrough(r, "GAME_LOGIN");

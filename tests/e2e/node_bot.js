@@ -165,13 +165,7 @@ function percentile(v, p) {
   return s[Math.min(s.length - 1, Math.round(p * (s.length - 1)))];
 }
 
-const all = Array.from({ length: count }, (_, i) => startBot(i));
-if (timeout > 0) setTimeout(() => {
-  process.stderr.write(`node_bot: timed out with ${finished} of ${count} bots done\n`);
-  process.exit(1);
-}, timeout * 1000);
-Promise.all(all).then(() => {
-  clearInterval(lagTimer);
+function writeStats() {
   const stats = {
     bots: count, finished, failed, rttMs: rtts,
     rttMedianMs: percentile(rtts, 0.5), rttP99Ms: percentile(rtts, 0.99),
@@ -181,5 +175,21 @@ Promise.all(all).then(() => {
   };
   if (statsFile) fs.writeFileSync(statsFile, JSON.stringify(stats, null, 1));
   process.stdout.write(`node_bot done bots=${count} finished=${finished} rtt-median-ms=${stats.rttMedianMs.toFixed(2)} rtt-p99-ms=${stats.rttP99Ms.toFixed(2)}\n`);
+}
+
+const all = Array.from({ length: count }, (_, i) => startBot(i));
+// The figures are written however the run ends: all games done, out of time, or stopped.
+if (timeout > 0) setTimeout(() => {
+  writeStats();
+  process.stderr.write(`node_bot: timed out with ${finished} of ${count} bots done\n`);
+  process.exit(1);
+}, timeout * 1000);
+process.on('SIGTERM', () => {
+  writeStats();
+  process.exit(1);
+});
+Promise.all(all).then(() => {
+  clearInterval(lagTimer);
+  writeStats();
   process.exit(failed ? 1 : 0);
 });

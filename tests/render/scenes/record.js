@@ -1,7 +1,8 @@
 'use strict';
 // Records the server events of whole games against the local server (with short timers), for the
 // screenshot scenes: node tests/render/scenes/record.js [repository root]
-// Writes game4.json and game5.json next to this file: every envelope the player received, in order.
+// Writes game4.json, game5.json and private.json next to this file (every envelope the player
+// received, in order) and config.json (the configuration object).
 const fs = require('fs');
 const path = require('path');
 
@@ -39,7 +40,19 @@ async function recordPrivate() {
   }
 }
 
+// The configuration object the server hands out at start.
+async function recordConfig() {
+  const server = await startTestServer({ NRT: 10 });  // the seconds to the next game, as played
+  try {
+    const res = await fetch(`http://127.0.0.1:${server.port}/config`);
+    return await res.json();
+  } finally {
+    server.close();
+  }
+}
+
 (async () => {
+  fs.writeFileSync(path.join(__dirname, 'config.json'), JSON.stringify(await recordConfig(), null, 1) + '\n');
   const priv = await recordPrivate();
   fs.writeFileSync(path.join(__dirname, 'private.json'), JSON.stringify(priv, null, 1) + '\n');
   for (const ms of [4, 5]) {
