@@ -53,11 +53,7 @@ int languageIndex(const std::string& lang) {
 // One client on a manual clock with a fake socket; the recipes drive it like a server would.
 class SceneRun {
   public:
-<<<<<<< ours
-    SceneRun(const SceneShotRequest& req, bool signedIn, bool serverUp)
-=======
     SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp)
->>>>>>> theirs
         : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
