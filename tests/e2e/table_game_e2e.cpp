@@ -16,6 +16,7 @@
 #include "engine/io/Preferences.h"
 #include "engine/os/PhoneBridge.h"
 #include "engine/scene/Widgets.h"
+#include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
@@ -97,7 +98,10 @@ class TableGame : public ::testing::Test {
         ClientOptions options;
         options.services.folders = folders;
         options.services.preferences = std::make_unique<engine::MemoryPreferences>();
-        options.services.phone = std::make_unique<engine::RecordingPhoneBridge>();
+        auto phone = std::make_unique<engine::RecordingPhoneBridge>();
+        // The player has allowed the microphone and the camera: no permission alert covers the table.
+        phone->granted = {"android.permission.RECORD_AUDIO", "android.permission.CAMERA"};
+        options.services.phone = std::move(phone);
         options.build = BuildSettings::load(BuildSettings::defaultPath());
         const std::string at = "127.0.0.1:" + std::to_string(server->port());
         options.build._server = ChooseSERVER::Local;
@@ -134,6 +138,11 @@ class TableGame : public ::testing::Test {
     // input path, at a point of the card that no other card covers.
     void playIfMyTurn() {
         PlayUI* ui = PlayUI::Inst;
+        // A new account is greeted at its first table; the player closes the greeting first.
+        if (WelcomePopup::Inst && !welcomeClosed) {
+            WelcomePopup::Inst->OnUIBtnClick("close");
+            welcomeClosed = true;
+        }
         if (swipeWait > 0) {
             --swipeWait;
             return;
@@ -164,6 +173,7 @@ class TableGame : public ::testing::Test {
     std::unique_ptr<Client> client;
     int swipes = 0;
     int swipeWait = 0;
+    bool welcomeClosed = false;
 };
 
 TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
