@@ -16,6 +16,7 @@
 #include "engine/io/Preferences.h"
 #include "engine/os/PhoneBridge.h"
 #include "engine/scene/Widgets.h"
+#include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
@@ -97,7 +98,10 @@ class TableGame : public ::testing::Test {
         ClientOptions options;
         options.services.folders = folders;
         options.services.preferences = std::make_unique<engine::MemoryPreferences>();
-        options.services.phone = std::make_unique<engine::RecordingPhoneBridge>();
+        auto phone = std::make_unique<engine::RecordingPhoneBridge>();
+        // The player has allowed the microphone and the camera: no permission alert covers the table.
+        phone->granted = {"android.permission.RECORD_AUDIO", "android.permission.CAMERA"};
+        options.services.phone = std::move(phone);
         options.build = BuildSettings::load(BuildSettings::defaultPath());
         const std::string at = "127.0.0.1:" + std::to_string(server->port());
         options.build._server = ChooseSERVER::Local;
