@@ -144,6 +144,7 @@ def capacity(a, logs, rows, starts):
         return s.get("lateTicks", ticks) / ticks < 0.01 and s.get("lagP99Ms", 1e9) < 16.7
 
     best = {"headless": 0, "node": 0}
+    load = {"headless": [], "node": []}
     detail = {"headless": [], "node": []}
     for kind in ("headless", "node"):
         for k in a.steps:
@@ -159,6 +160,9 @@ def capacity(a, logs, rows, starts):
                 p.stop()
             stats = [read_json(path) for _, path in procs]
             ok = sum(1 for s in stats if on_time(s, kind))
+            cpu = [s["cpuSeconds"] / s["wallSeconds"] for s in stats if s and s.get("wallSeconds")]
+            if cpu:
+                load[kind].append(statistics.median(cpu))
             if kind == "headless":
                 starts += [s["loginSentSeconds"] - 1.0 for s in stats if s and s.get("loginSentSeconds", -1) > 0]
             detail[kind].append(f"{k}: {ok}/{k}")
@@ -169,6 +173,11 @@ def capacity(a, logs, rows, starts):
     server.stop()
     rows.append(("bots kept on time, headless", f"{best['headless']} ({'; '.join(detail['headless'])})",
                  f"one process per bot, {seconds} s each step; on time: <1% frames late, p99 gap < 33 ms"))
+    for kind in ("headless", "node"):
+        if load[kind]:
+            share = statistics.median(load[kind])
+            rows.append((f"processor per bot, {kind}", f"{100 * share:.1f}% of a core (median over the steps)",
+                         f"so about {int(1 / share) if share > 0 else 0} bots per free core, extrapolated"))
     rows.append(("bots kept on time, Node", f"{best['node']} ({'; '.join(detail['node'])})",
                  "one process per bot; on time: event loop <1% ticks late by a frame, p99 lag < 16.7 ms"))
 

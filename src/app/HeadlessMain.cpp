@@ -137,13 +137,17 @@ int main(int argc, char** argv) {
             return false;
         };
         engine::runFrameLoop(client.engine(), loop);
+        // However the run ended, the application quits as on a phone: the switches and the
+        // preferences (the remembered sign-in) are saved and the link closes.
+        if (!quitAsked) {
+            client.engine().input().applicationQuit();
+            client.step(1.0 / 60.0);
+        }
         stats.finish();
         if (bot) printer.note("bot done games=" + std::to_string(bot->gamesFinished()) +
                               " thrown=" + std::to_string(bot->cardsThrown()));
         printer.note(stats.summaryLine());
         if (!f.statsFile.empty() && !stats.writeJson(f.statsFile)) return fatal("cannot write " + f.statsFile);
-        // Leave as a person would: the link says goodbye before the process ends.
-        client.socketHandler().Close();
         if (!failure.empty()) return fatal(failure);
         return 0;
     } catch (const std::exception& e) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+
 #include "core/GS.h"
 
 namespace {
@@ -77,6 +79,13 @@ void HeadlessStats::mark(const std::string& step) {
 
 void HeadlessStats::finish() { peakAtEndKiB_ = peakMemoryKiB(); }
 
+double HeadlessStats::cpuSeconds() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
 long HeadlessStats::peakMemoryKiB() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -112,7 +121,9 @@ bool HeadlessStats::writeJson(const std::string& path) const {
            {"loginSentSeconds", loginSentAt_},
            {"peakKiBFirstGame", peakAtFirstGameKiB_},
            {"peakKiBEnd", peakAtEndKiB_},
-           {"games", games_}};
+           {"games", games_},
+           {"cpuSeconds", cpuSeconds()},
+           {"wallSeconds", secondsSinceStart()}};
     Json marks = Json::object();
     for (const auto& m : marks_) marks[m.first] = m.second;
     j["startupSeconds"] = marks;

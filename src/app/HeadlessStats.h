@@ -29,6 +29,8 @@ class HeadlessStats {
 
     // Peak resident memory of this process so far (VmHWM), in KiB; 0 where it cannot be read.
     static long peakMemoryKiB();
+    // Processor time of this process so far (user + system), in seconds.
+    static double cpuSeconds();
 
     const std::vector<double>& roundTripsMs() const { return rtts_; }
     int duplicateThrows() const { return duplicates_; }

@@ -172,6 +172,8 @@ function writeStats() {
     lagP99Ms: percentile(lags, 0.99), lagMaxMs: Math.max(0, ...lags),
     lateTicks: lags.filter((l) => l > 16.7).length, ticks: lags.length,
     peakRssKiB: Math.round(process.resourceUsage().maxRSS),
+    cpuSeconds: (process.cpuUsage().user + process.cpuUsage().system) / 1e6,
+    wallSeconds: performance.now() / 1000,
   };
   if (statsFile) fs.writeFileSync(statsFile, JSON.stringify(stats, null, 1));
   process.stdout.write(`node_bot done bots=${count} finished=${finished} rtt-median-ms=${stats.rttMedianMs.toFixed(2)} rtt-p99-ms=${stats.rttP99Ms.toFixed(2)}\n`);
