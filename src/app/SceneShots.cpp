@@ -1,6 +1,7 @@
 #include "app/SceneShots.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "core/PreLoader.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/Button.h"
 #include "engine/scene/Label.h"
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
@@ -176,6 +178,14 @@ std::string shownNode(const std::string& name) {
         if (!p->activeSelf() || s.x == 0 || s.y == 0) return name + " did not open";
     }
     return "";
+}
+
+// Node names from the screen's root, "/"-separated.
+std::string nodePath(const engine::Node* node) {
+    std::string path;
+    for (const engine::Node* n = node; n && n->parent(); n = n->parent())
+        path = n->name() + (path.empty() ? "" : "/" + path);
+    return path;
 }
 
 struct SceneDef {
@@ -350,14 +360,17 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             auto* l = item.node->getComponent<engine::Label>();
             if (l && l->enabled() && item.alpha > 0.001f && !l->text().empty()) {
                 shot.labels.push_back(l->text());
-                std::string path;
-                for (const engine::Node* n = item.node; n && n->parent(); n = n->parent())
-                    path = n->name() + (path.empty() ? "" : "/" + path);
                 shot.labelBoxes.push_back(
-                    {path, l->text(), item.node->size(), l->fontSize(), l->wrap(), l->richText(),
+                    {nodePath(item.node), l->text(), item.node->size(), l->fontSize(), l->wrap(), l->richText(),
                      item.world.lossyScale()});
             }
         });
+        for (engine::Button* b : eng.root()->getComponentsInChildren<engine::Button>()) {
+            const engine::Node* n = b->node();
+            engine::Vec3 s = n->worldScale();
+            if (!n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) continue;
+            shot.buttonBoxes.push_back({nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}});
+        }
         shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;
     } catch (const std::exception& e) {

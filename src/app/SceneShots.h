@@ -35,6 +35,12 @@ struct SceneShot {
         engine::Vec3 worldScale;  // a zero axis: hidden by a zero scale somewhere above
     };
     std::vector<LabelBox> labelBoxes;
+    // Every button that a finger could press: active, not scaled away, its size in canvas units.
+    struct ButtonBox {
+        std::string path;
+        engine::Vec2 size;  // the node's size times its world scale
+    };
+    std::vector<ButtonBox> buttonBoxes;
     float scale = 1;  // output pixels per canvas unit
 };
 

@@ -1,5 +1,6 @@
 #include "core/NetworkPreLoader.h"
 
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Image.h"
 
@@ -9,7 +10,7 @@ NetworkPreLoader* NetworkPreLoader::Create(engine::Node* parent) {
     auto* root = ui::node(parent, "NetworkPreLoader", {0, 0, 0}, ui::kCanvasSize);
     auto* indicator = root->addComponent<NetworkPreLoader>();
     indicator->FullImage = ui::image(root, "FullImage", "ui/noNetwork", {0, 0, 0}, ui::kCanvasSize,
-                                     engine::Color{0.1f, 0.1f, 0.1f, 0.9f})
+                                     style::color(style::kPanel))
                                ->node();
     indicator->msg1 = ui::label(indicator->FullImage, "msg1", "", {0, 40, 0}, {900, 60}, 40);
     indicator->msg2 = ui::label(indicator->FullImage, "msg2", "", {0, -40, 0}, {900, 100});

@@ -1,6 +1,7 @@
 #include "core/PreLoader.h"
 
 #include "core/GS.h"
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Image.h"
 #include "net/SocketHandler.h"
@@ -20,7 +21,7 @@ PreLoader* PreLoader::Create(engine::Node* parent) {
     auto* loader = root->addComponent<PreLoader>();
     loader->content_ = ui::node(root, "Loader", {0, 0, 0}, ui::kCanvasSize);
     // The backdrop keeps touches from the screens while a request waits.
-    ui::image(loader->content_, "Dim", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.5f});
+    ui::image(loader->content_, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDimLight));
     ui::image(loader->content_, "Spinner", "ui/spinner", {0, 40, 0}, {96, 96});
     loader->loadTxt = ui::label(loader->content_, "loadTxt", loader->loadindStr[0], {0, -60, 0}, {800, 60});
     return loader;

@@ -6,6 +6,7 @@
 
 #include "core/GS.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
@@ -68,13 +69,13 @@ engine::Template<WinUI> WinUI::makeTemplate() {
     return engine::Template<WinUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "WinUI", {}, ui::kCanvasSize);
         auto* group = root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.7f});
+        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, style::color(style::kDim));
         engine::Node* panel = ui::node(root, "Panel", {}, {760, 600});
         ui::image(panel, "PanelBG", "ui/panel", {}, {760, 600});
         engine::Node* win = ui::label(panel, "winLbl", "YOU WON!", {0, 250, 0}, {600, 60}, 44)->node();
         engine::Node* over = ui::label(panel, "gameOverLbl", "GAME OVER", {0, 250, 0}, {600, 60}, 44)->node();
-        engine::Node* container = ui::node(panel, "container", {0, 110, 0}, {540, 300});
-        engine::Node* loser = ui::node(panel, "loserObj", {0, -120, 0}, {540, 100});
+        engine::Node* container = ui::node(panel, "container", {0, 60, 0}, {540, 300});
+        engine::Node* loser = ui::node(panel, "loserObj", {0, -125, 0}, {540, 100});
         ui::label(loser, "Caption", "Left with cards", {60, 0, 0}, {300, 40}, 24);
         PictureStandIn* loserPic = addPicture(loser, "loserPic", {-170, 0, 0}, {80, 80});
         engine::Label* countDown = ui::label(panel, "countDownTxt", "", {0, -200, 0}, {600, 40}, 24);
@@ -86,7 +87,7 @@ engine::Template<WinUI> WinUI::makeTemplate() {
         panel->findChild("exitBtn/Caption")->getComponent<engine::Label>()->setText("EXIT");
         auto* coins =
             ui::node(root, "coinParticalSys", {0, 200, 0}, {0, 0})->addComponent<engine::ParticleEmitter>();
-        coins->startColor = engine::Color{1.0f, 0.8f, 0.1f, 1.0f};
+        coins->startColor = style::color(style::kGold);
         coins->particleSize = 18;
         coins->lifetime = 1.4f;
 

@@ -1,0 +1,37 @@
+// Every button shown in every named scene is at least the least height a finger can hit
+// (style::kButtonMinHeight canvas units, i.e. pixels at the 1280×720 design size), in every
+// language: the sizes are read from the scene's node tree after it was drawn.
+#include <gtest/gtest.h>
+
+#include "app/SceneShots.h"
+#include "core/Style.h"
+#include "engine/render/TextRenderer.h"
+
+namespace {
+
+engine::TextRenderer& text() {
+    static engine::TextRenderer r;
+    return r;
+}
+
+class ButtonSizeTest : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(ButtonSizeTest, EveryShownButtonIsTallEnoughToPress) {
+    ASSERT_TRUE(text().ready()) << text().error();
+    const std::string& scene = GetParam();
+    for (const char* lang : {"en", "pa", "hi"}) {
+        SceneShot shot = shootScene({scene, lang, 1280, 720, {}, {}}, text());
+        if (shot.status == SceneShot::Status::Unavailable) GTEST_SKIP() << scene << ": " << shot.error;
+        ASSERT_EQ(shot.status, SceneShot::Status::Ok) << scene << " " << lang << ": " << shot.error;
+        ASSERT_FLOAT_EQ(shot.scale, 1.f) << "the design size draws one pixel per canvas unit";
+        EXPECT_FALSE(shot.buttonBoxes.empty()) << scene << " " << lang << " shows no button";
+        for (const SceneShot::ButtonBox& b : shot.buttonBoxes)
+            EXPECT_GE(b.size.y, style::kButtonMinHeight)
+                << scene << " " << lang << ": " << b.path << " is " << b.size.x << "x" << b.size.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ButtonSizeTest, ::testing::ValuesIn(sceneNames()),
+                         [](const auto& info) { return info.param; });
