@@ -13,10 +13,11 @@ namespace lobby {
 inline constexpr engine::Color kPanelColor = style::color(style::kPanel);
 inline constexpr engine::Color kDimColor = style::color(style::kDim);
 
-// A popup's panel: a plain quad in the panel colour, so the buttons on it stand out.
+// A popup's panel: the rounded panel picture, opaque, so nothing of the screen below reads through
+// it and the buttons on it stand out.
 inline engine::Image* panel(engine::Node* parent, const std::string& name, engine::Vec3 position,
                             engine::Vec2 size) {
-    return ui::image(parent, name, "", position, size, kPanelColor);
+    return ui::image(parent, name, "ui/panel", position, size);
 }
 
 // A button whose caption (a child label named "Caption") shows a fixed text.

@@ -39,6 +39,9 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     lobby::panel(root, "Panel", {0, 0, 0}, {820, 520});
 
     p->privateTitle = ui::image(root, "privateTitle", "ui/privateTitle", {0, 220, 0}, {420, 70})->node();
+    // The ribbon names the choice below it, in dark ink on the gold.
+    ui::label(p->privateTitle, "privateTitleLbl", "", {0, 0, 0}, {400, 60}, style::kFontButton)
+        ->setColor(style::color(style::kTextOnGold));
     p->SelectTitle = ui::node(root, "SelectTitle", {0, 220, 0}, {420, 70});
     p->SELECTTABLE = ui::label(p->SelectTitle, "SELECTTABLE", "", {0, 0, 0}, {420, 70}, 36);
 
@@ -57,13 +60,13 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->privateObj = ui::node(root, "privateObj", {0, -20, 0}, {760, 380});
     p->Buyinamount = ui::label(p->privateObj, "Buyinamount", "", {0, 140, 0}, {500, 40}, 30);
     engine::Node* slider = ui::image(p->privateObj, "betSlider", "", {0, 70, 0}, {560, 16},
-                                     engine::Color{0.45f, 0.48f, 0.55f, 1})
+                                     style::color(style::kTextMuted))
                                ->node();
     p->betSlider = slider->addComponent<engine::Slider>();
     p->betSlider->setWholeNumbers(true);
     p->betSlider->onValueChanged = [p](float value) { p->OnSliderValueChange(value); };
     engine::Image* handle =
-        ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, engine::Color{1, 0.8f, 0.2f, 1});
+        ui::image(slider, "Handle", "", {0, 0, 0}, {36, 36}, style::color(style::kGold));
     handle->setRaycastTarget(false);
     p->betValueTxt = ui::label(p->privateObj, "betValueTxt", "", {0, 15, 0}, {300, 50}, 36);
     p->_4PLAYER = caption(ui::button(p->privateObj, "4PlayerBtn", "_4PLAYER", {-150, -80, 0}, {240, 100},
@@ -126,6 +129,9 @@ void PrivateUI::open() {
     Close1->setText(texts.Close);
     Close2->setText(texts.Close);
     SELECTTABLE->setText(texts.SELECTTABLE);
+    privateTitle->findChild("privateTitleLbl")
+        ->getComponent<engine::Label>()
+        ->setText(texts.CreateTable + " / " + texts.JoinTable);
     Buyinamount->setText(texts.Buyinamount);
     _4PLAYER->setText("4 " + texts.PLAYER);
     _5PLAYER->setText("5 " + texts.PLAYER);

@@ -14,6 +14,7 @@
 #include "table/PictureStandIn.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableArt.h"
 
 WinUI* WinUI::Inst = nullptr;
 
@@ -42,7 +43,7 @@ const Json& arrayOf(const Json& data, const char* key) {
 
 PictureStandIn* addPicture(engine::Node* parent, const std::string& name, engine::Vec3 at,
                            engine::Vec2 size) {
-    engine::Image* image = ui::image(parent, name, "profile/default", at, size);
+    engine::Image* image = ui::image(parent, name, kArtDefaultProfile, at, size);
     image->setRaycastTarget(false);
     return image->node()->addComponent<PictureStandIn>();
 }
@@ -77,7 +78,7 @@ engine::Template<WinUI> WinUI::makeTemplate() {
         engine::Node* container = ui::node(panel, "container", {0, 60, 0}, {540, 300});
         engine::Node* loser = ui::node(panel, "loserObj", {0, -125, 0}, {540, 100});
         ui::label(loser, "Caption", "Left with cards", {60, 0, 0}, {300, 40}, 24);
-        PictureStandIn* loserPic = addPicture(loser, "loserPic", {-170, 0, 0}, {80, 80});
+        PictureStandIn* loserPic = addPicture(loser, "loserPic", {-200, 0, 0}, {80, 80});
         engine::Label* countDown = ui::label(panel, "countDownTxt", "", {0, -200, 0}, {600, 40}, 24);
         ui::button(panel, "continueBtn", "Caption", {-140, -262, 0}, {220, 64},
                    [root] { root->getComponent<WinUI>()->OnUIClick("continue"); });
