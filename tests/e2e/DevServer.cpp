@@ -5,63 +5,75 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDevserver = fs::path(CARDGAME_SOURCE_DIR) / "devserver";
+
 std::string nodeOnPath() {
     const char* path = std::getenv("PATH");
     if (!path) return {};
-    std::string all = path;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(':', start);
-        if (end == std::string::npos) end = all.size();
-        std::filesystem::path candidate = std::filesystem::path(all.substr(start, end - start)) / "node";
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        fs::path candidate = fs::path(dir) / "node";
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
     }
     return {};
 }
 
-const std::filesystem::path kDevserver = std::filesystem::path(CARDGAME_SOURCE_DIR) / "devserver";
 }  // namespace
 
-bool DevServer::available() {
-    return !nodeOnPath().empty() && std::filesystem::exists(kDevserver / "node_modules" / "socket.io");
+std::string DevServer::unavailableReason() {
+    if (nodeOnPath().empty()) return "node is not on PATH";
+    if (!fs::exists(kDevserver / "node_modules" / "socket.io"))
+        return "the local server's packages are missing (npm --prefix devserver ci)";
+    return {};
 }
 
 DevServer::DevServer(const std::map<std::string, std::string>& env) {
     const std::string node = nodeOnPath();
     if (node.empty()) return;
-    int out[2];
-    if (::pipe(out) != 0) return;
     std::map<std::string, std::string> all = env;
-    all["PORT"] = "0";
-    all["DB_PATH"] = ":memory:";
-    all["HOST"] = "127.0.0.1";
-    std::vector<std::string> envText;
+    all.emplace("PORT", "0");
+    all.emplace("DB_PATH", ":memory:");
+    all.emplace("HOST", "127.0.0.1");
+    all.emplace("BUILD_SETTINGS", std::string(CARDGAME_SOURCE_DIR) + "/assets/settings/build.json");
+    std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        if (!all.count(kv.substr(0, kv.find('=')))) envText.push_back(kv);
+        std::string entry = *e;
+        if (!all.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
     }
-    for (const auto& [k, v] : all) envText.push_back(k + "=" + v);
-    const std::string script = (kDevserver / "src" / "main.js").string();
+    for (const auto& [key, value] : all) environment.push_back(key + "=" + value);
 
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    std::string script = (kDevserver / "src" / "main.js").string();
+    // Built before fork: the child of a threaded process may only exec.
+    std::vector<char*> argv{const_cast<char*>(node.c_str()), script.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv{const_cast<char*>(node.c_str()), const_cast<char*>(script.c_str()), nullptr};
-        std::vector<char*> envp;
-        for (auto& kv : envText) envp.push_back(kv.data());
-        envp.push_back(nullptr);
-        ::execve(node.c_str(), argv.data(), envp.data());
+        ::dup2(out[1], STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);
+    if (pid_ < 0) {
+        ::close(out[0]);
+        return;
+    }
     fromChild_ = out[0];
     reader_ = std::thread([this] { readLoop(); });
 
@@ -83,15 +95,35 @@ DevServer::~DevServer() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        bool gone = false;
+        for (int i = 0; i < 100 && !(gone = ::waitpid(pid_, &status, WNOHANG) == pid_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!gone) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
     }
     if (reader_.joinable()) reader_.join();
     if (fromChild_ >= 0) ::close(fromChild_);
 }
 
-std::vector<std::string> DevServer::lines() {
+std::vector<std::string> DevServer::lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
+}
+
+std::string DevServer::log() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const auto& line : lines_) text += line + "\n";
+    return text;
+}
+
+bool DevServer::logContains(const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : lines_)
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
 }
 
 void DevServer::readLoop() {

@@ -1,7 +1,7 @@
 #pragma once
-// Runs the local game server (devserver/) in a child process on a free port and collects the
-// one line per game event it prints.
-#include <chrono>
+// Runs the local game server (devserver/) in a child process on a free port with an in-memory
+// store, and collects every line it prints (one per game event), reading all the while so the
+// server never blocks on a full pipe. Stopped when the object goes.
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -11,20 +11,25 @@
 
 class DevServer {
   public:
-    // The devserver's npm packages are installed and node is on PATH.
-    static bool available();
+    // Why the server cannot run here (no node on PATH, no installed packages), or empty.
+    static std::string unavailableReason();
+    static bool available() { return unavailableReason().empty(); }
 
-    // Starts it with these settings as environment variables (PORT=0 and an in-memory store are
-    // always added) and waits for its "listening" line.
-    explicit DevServer(const std::map<std::string, std::string>& env);
+    // Starts it with these settings as environment variables (PORT=0, an in-memory store, loopback
+    // and the client's build settings are added unless given) and waits for its "listening" line.
+    explicit DevServer(const std::map<std::string, std::string>& env = {});
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
-    // Every line printed so far.
-    std::vector<std::string> lines();
+    std::string httpBase() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    // Every line printed so far, and the same as one text for failure messages.
+    std::vector<std::string> lines() const;
+    std::string log() const;
+    bool logContains(const std::string& fragment) const;
 
   private:
     void readLoop();
@@ -33,7 +38,7 @@ class DevServer {
     int fromChild_ = -1;
     int port_ = 0;
     std::thread reader_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::string> lines_;
     bool ended_ = false;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "DevServerProcess.h"
+#include "DevServer.h"
 #include "app/Client.h"
 #include "support/TestWorld.h"
 
@@ -21,7 +21,7 @@ bool runUntil(TestWorld& world, const std::function<bool()>& done, double second
     return done();
 }
 
-ClientOptions optionsFor(const DevServerProcess& server) {
+ClientOptions optionsFor(const DevServer& server) {
     ClientOptions o;
     o.build = BuildSettings::load(BuildSettings::defaultPath());
     o.build._versionUrls[0] = server.httpBase() + "config";
@@ -33,9 +33,9 @@ ClientOptions optionsFor(const DevServerProcess& server) {
 }
 
 TEST(SignInEndToEnd, GuestSignsInAndARestartSignsInAgain) {
-    if (auto why = DevServerProcess::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    DevServerProcess server;
-    ASSERT_TRUE(server.running()) << server.output();
+    if (auto why = DevServer::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    DevServer server;
+    ASSERT_TRUE(server.started()) << server.log();
 
     std::map<std::string, engine::Preferences::Value> stored;
     std::string accountId;
@@ -48,12 +48,12 @@ TEST(SignInEndToEnd, GuestSignsInAndARestartSignsInAgain) {
         // No stored kind: the login screen opens once the link is up.
         ASSERT_TRUE(runUntil(
             world, [&] { return gs.currentState == UIState::Login; }, 20))
-            << server.output();
+            << server.log();
         ASSERT_TRUE(runUntil(
             world, [&] { return world.click("LoginUI/GuestBtn"); }, 5));
         ASSERT_TRUE(runUntil(
             world, [&] { return !gs._tmpToken.empty(); }, 20))
-            << server.output();
+            << server.log();
         EXPECT_FALSE(gs._myDetail._id.empty());
         EXPECT_EQ(gs._myDetail.chips, 10000);  // a new account's balance
         EXPECT_TRUE(gs.isNew);
@@ -75,7 +75,7 @@ TEST(SignInEndToEnd, GuestSignsInAndARestartSignsInAgain) {
     gs.OnOpenUI.connect([&](const std::string& s) { screens.push_back(s); });
     ASSERT_TRUE(runUntil(
         restarted, [&] { return !gs._tmpToken.empty(); }, 20))
-        << server.output();
+        << server.log();
     EXPECT_EQ(gs._myDetail._id, accountId);
     EXPECT_FALSE(gs.isNew);
     // Straight from the cover to the dashboard: the login screen never opened.

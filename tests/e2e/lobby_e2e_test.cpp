@@ -80,8 +80,8 @@ void writeLine(int fd, const std::string& line) {
 }
 
 TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
-    if (auto missing = LobbyDevServer::missingPrerequisite(); !missing.empty()) GTEST_SKIP() << missing;
-    LobbyDevServer server(kTimers);
+    if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
+    DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
     E2EClient c(server.port(), "e2e-guest-public");
     ASSERT_TRUE(signInAsGuest(c)) << server.log() << clientLog(c);
@@ -118,8 +118,8 @@ TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
 }
 
 TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode) {
-    if (auto missing = LobbyDevServer::missingPrerequisite(); !missing.empty()) GTEST_SKIP() << missing;
-    LobbyDevServer server(kTimers);
+    if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
+    DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
 
     int up[2], down[2];
