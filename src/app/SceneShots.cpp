@@ -231,6 +231,8 @@ const std::map<std::string, SceneDef>& scenes() {
          {false, true,
           [](SceneRun& run, const fs::path&) {
               run.advance(2.0);
+              // The phone lost its network, so the indicator brings its full-screen notice too.
+              GS::Inst->networkReported = [] { return false; };
               run.socket().setAutoAccept(false);
               run.socket().serverDrops();
               run.advance(2.0);
@@ -306,7 +308,8 @@ const std::map<std::string, SceneDef>& scenes() {
         {"play",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
-              // Clubs led, the local player to play (his clubs playable, the rest greyed), the boot in the pot.
+              // Clubs led, the local player to play (his clubs playable, the rest greyed), the boot in the
+              // pot.
               return tableScene(run, ev, "game4.json", "UTS", 7, 2.5);
           }}},
         {"result",
@@ -360,16 +363,16 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             auto* l = item.node->getComponent<engine::Label>();
             if (l && l->enabled() && item.alpha > 0.001f && !l->text().empty()) {
                 shot.labels.push_back(l->text());
-                shot.labelBoxes.push_back(
-                    {nodePath(item.node), l->text(), item.node->size(), l->fontSize(), l->wrap(), l->richText(),
-                     item.world.lossyScale()});
+                shot.labelBoxes.push_back({nodePath(item.node), l->text(), item.node->size(), l->fontSize(),
+                                           l->wrap(), l->richText(), item.world.lossyScale()});
             }
         });
         for (engine::Button* b : eng.root()->getComponentsInChildren<engine::Button>()) {
             const engine::Node* n = b->node();
             engine::Vec3 s = n->worldScale();
             if (!n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) continue;
-            shot.buttonBoxes.push_back({nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}});
+            shot.buttonBoxes.push_back(
+                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}});
         }
         shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;

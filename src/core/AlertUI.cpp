@@ -36,7 +36,7 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
     const engine::Vec2 buttonSize{220, 80};
 
     alert->bgAlert = panel(bg, "bgAlert");
-    alert->title1 = ui::label(alert->bgAlert, "title1", "", {0, 170, 0}, titleSize, 40);
+    alert->title1 = ui::label(alert->bgAlert, "title1", "", {0, 160, 0}, titleSize, style::kFontHeading);
     alert->Msg = ui::label(alert->bgAlert, "Msg", "", {0, 20, 0}, textSize);
     alert->OK = ui::button(alert->bgAlert, "OKBtn", "OK", {0, -140, 0}, buttonSize, click("close"))
                     ->node()
@@ -44,7 +44,7 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
                     ->getComponent<engine::Label>();
 
     alert->exitAlert = panel(bg, "exitAlert");
-    alert->title2 = ui::label(alert->exitAlert, "title2", "", {0, 170, 0}, titleSize, 40);
+    alert->title2 = ui::label(alert->exitAlert, "title2", "", {0, 160, 0}, titleSize, style::kFontHeading);
     alert->ExitTxt = ui::label(alert->exitAlert, "ExitTxt", "", {0, 20, 0}, textSize);
     alert->YES = ui::button(alert->exitAlert, "YESBtn", "YES", {-160, -140, 0}, buttonSize, click("leave"))
                      ->node()
@@ -56,7 +56,8 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
                     ->getComponent<engine::Label>();
 
     alert->videoAlert = panel(bg, "videoAlert");
-    alert->WatchVideo = ui::label(alert->videoAlert, "WatchVideo", "", {0, 170, 0}, titleSize, 40);
+    alert->WatchVideo =
+        ui::label(alert->videoAlert, "WatchVideo", "", {0, 160, 0}, titleSize, style::kFontHeading);
     alert->Watchvideoandgetfreechips =
         ui::label(alert->videoAlert, "Watchvideoandgetfreechips", "", {0, 20, 0}, textSize);
     alert->Watch =
@@ -71,7 +72,8 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
             ->getComponent<engine::Label>();
 
     alert->permissionAlert = panel(bg, "permissionAlert");
-    alert->title3 = ui::label(alert->permissionAlert, "title3", "", {0, 170, 0}, titleSize, 40);
+    alert->title3 =
+        ui::label(alert->permissionAlert, "title3", "", {0, 160, 0}, titleSize, style::kFontHeading);
     alert->permissionText = ui::label(alert->permissionAlert, "permissionText", "", {0, 20, 0}, textSize);
     alert->continueText = ui::button(alert->permissionAlert, "continueBtn", "continueText", {-160, -140, 0},
                                      buttonSize, click("continue"))
