@@ -1,0 +1,67 @@
+// In the Panjabi and Hindi scenes every fixed label is in the player's language: a label written
+// only in Latin letters is either data (a name, a balance, a server message), one of the few texts
+// the screens keep in English because the catalogue has no entry for them, or a one-letter icon.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "app/SceneShots.h"
+#include "engine/render/TextRenderer.h"
+
+namespace {
+
+engine::TextRenderer& text() {
+    static engine::TextRenderer r;
+    return r;
+}
+
+// Labels that show what the server or the player chose, never a fixed text.
+bool isData(const std::string& path) {
+    static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName", "_userChip",
+                                                "playerName",    "chipsText",     "Msg"};
+    return names.contains(path.substr(path.rfind('/') + 1));
+}
+
+// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts and
+// the result screen's captions.
+bool isFixedEnglish(const std::string& t) {
+    static const std::set<std::string> texts = {
+        "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
+        "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
+        "Left with cards"};
+    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1;
+}
+
+bool latinOnly(const std::string& t) {
+    bool letters = false;
+    for (unsigned char c : t) {
+        if (c >= 0x80) return false;
+        if (std::isalpha(c)) letters = true;
+    }
+    return letters;
+}
+
+class SceneLanguageTest : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(SceneLanguageTest, FixedLabelsAreInThePlayersLanguage) {
+    ASSERT_TRUE(text().ready()) << text().error();
+    const std::string& scene = GetParam();
+    for (const char* lang : {"pa", "hi"}) {
+        SceneShot shot = shootScene({scene, lang, 1280, 720, {}, {}}, text());
+        if (shot.status == SceneShot::Status::Unavailable) GTEST_SKIP() << scene << ": " << shot.error;
+        ASSERT_EQ(shot.status, SceneShot::Status::Ok) << scene << " " << lang << ": " << shot.error;
+        for (const SceneShot::LabelBox& l : shot.labelBoxes) {
+            if (std::abs(l.worldScale.x) < 1e-4f || std::abs(l.worldScale.y) < 1e-4f) continue;  // hidden
+            if (isData(l.path) || !latinOnly(l.text)) continue;
+            EXPECT_TRUE(isFixedEnglish(l.text))
+                << scene << " " << lang << ": " << l.path << " shows \"" << l.text << "\" in English";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneLanguageTest, ::testing::ValuesIn(sceneNames()),
+                         [](const auto& info) { return info.param; });
