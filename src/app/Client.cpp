@@ -84,6 +84,11 @@ void Client::buildScreens() {
 }
 
 void Client::buildOverlays() {
+    // The on-screen log viewer; the configuration decides whether it shows.
+    auto* reporter = ui::node(overlays_, "reporterObj", {0, -260, 0}, {1240, 180});
+    ui::label(reporter, "Lines", "", {0, 0, 0}, {1240, 180}, 18);
+    reporter->setActive(false);
+    gs_->reporterObj = reporter;
     // The alert lies above the loading indicator: an error during a rejoin must stay answerable.
     NetworkPreLoader::Create(overlays_);
     PreLoader::Create(overlays_);
