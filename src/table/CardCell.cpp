@@ -52,9 +52,7 @@ void CardCell::setTint(const std::string& hex) {
     card_Img->setTint({c.r, c.g, c.b, c.a});
 }
 
-engine::Color CardCell::tint() const {
-    return card_Img->tint();
-}
+engine::Color CardCell::tint() const { return card_Img->tint(); }
 
 void CardCell::setInputEnabled(bool on) {
     setEnabled(on);
@@ -69,15 +67,11 @@ void CardCell::playClip(int index) {
 }
 
 void CardCell::OppCardDistribute(engine::Vec3 target, double delay) {
-    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] {
-        FinishAnim();
-    });
+    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] { FinishAnim(); });
     engine::tweens()
         .scale(node(), engine::Vec3::uniform(kOpponentCardScale), kDealFlightSeconds)
         .setDelay(delay)
         .setEase(engine::Ease::OutExpo);
 }
 
-void CardCell::FinishAnim() {
-    node()->destroy();
-}
+void CardCell::FinishAnim() { node()->destroy(); }

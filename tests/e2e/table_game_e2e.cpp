@@ -85,7 +85,7 @@ class TableGame : public ::testing::Test {
             {"ROUND_TIMER", "0.2"},
             {"BOOT_TO_DEAL", "0.3"},
             {"DEAL_TO_TURN", "2.2"},
-            {"TURN_TIME", "6"},
+            {"TURN_TIME", "20"},  // generous: a busy CI machine must not make the server play for us
             {"HAND_RESOLVE", "0.3"},
             {"ROBOT_WAIT", "0.2"},
             {"ROBOT_PLAY", "0.05"},
@@ -138,8 +138,22 @@ class TableGame : public ::testing::Test {
             --swipeWait;
             return;
         }
-        if (!ui || !ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
+        if (!ui) return;
         engine::Engine& e = client->engine();
+        // A new player is welcomed at the table: close the popup as a player would.
+        if (engine::Node* welcome = ui->node()->findDescendant("WelcomePopup")) {
+            engine::Node* close = welcome->findDescendant("closeBtn");
+            const engine::Vec3 at = close->worldPosition();
+            const engine::Vec2 p = e.view().worldToScreen({at.x, at.y});
+            if (e.input().hitTest(p) == close) {
+                e.input().pointerDown(p);
+                e.input().pointerUp(p);
+                ++popupsClosed;
+                swipeWait = 40;  // it slides away
+            }
+            return;
+        }
+        if (!ui->isMyTurn || ui->throwPending() || ui->isDistribution) return;
         for (CardCell* view : ui->UserCards) {
             if (!view->isAbleToclick || !view->card_Btn->interactable()) continue;
             const engine::Vec3 at = view->node()->worldPosition();
@@ -164,6 +178,7 @@ class TableGame : public ::testing::Test {
     std::unique_ptr<Client> client;
     int swipes = 0;
     int swipeWait = 0;
+    int popupsClosed = 0;
 };
 
 TEST_F(TableGame, AWholeGameAgreesWithTheServerAtEveryStep) {
