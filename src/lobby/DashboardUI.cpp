@@ -77,12 +77,12 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
 
     // Top right: store, rules, settings.
-    d->storeBtn = ui::button(root, "storeBtn", "getChips", {330, 310, 0}, {200, 70}, click("store"));
+    d->storeBtn = ui::button(root, "storeBtn", "getChips", {320, 310, 0}, {200, 70}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {480, 310, 0}, {70, 70}, click("help"));
+    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {465, 310, 0}, {70, 70}, click("help"));
     help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
     engine::Button* setting =
-        ui::button(root, "settingBtn", "settingLbl", {590, 310, 0}, {110, 70}, click("setting"));
+        ui::button(root, "settingBtn", "settingLbl", {570, 310, 0}, {110, 70}, click("setting"));
     setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
 
     // The two ways to a table.
