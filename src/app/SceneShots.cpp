@@ -371,8 +371,9 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             const engine::Node* n = b->node();
             engine::Vec3 s = n->worldScale();
             if (!n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) continue;
+            engine::Vec3 c = n->worldPosition();
             shot.buttonBoxes.push_back(
-                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}});
+                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}, {c.x, c.y}});
         }
         shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;

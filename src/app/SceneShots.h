@@ -38,7 +38,8 @@ struct SceneShot {
     // Every button that a finger could press: active, not scaled away, its size in canvas units.
     struct ButtonBox {
         std::string path;
-        engine::Vec2 size;  // the node's size times its world scale
+        engine::Vec2 size;    // the node's size times its world scale
+        engine::Vec2 centre;  // in canvas units, the canvas's middle at 0,0
     };
     std::vector<ButtonBox> buttonBoxes;
     float scale = 1;  // output pixels per canvas unit

@@ -3,6 +3,8 @@
 // language: the sizes are read from the scene's node tree after it was drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/SceneShots.h"
 #include "core/Style.h"
 #include "engine/render/TextRenderer.h"
@@ -18,7 +20,7 @@ class ButtonSizeTest : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-TEST_P(ButtonSizeTest, EveryShownButtonIsTallEnoughToPress) {
+TEST_P(ButtonSizeTest, EveryShownButtonIsTallEnoughToPressAndInsideTheScreen) {
     ASSERT_TRUE(text().ready()) << text().error();
     const std::string& scene = GetParam();
     for (const char* lang : {"en", "pa", "hi"}) {
@@ -30,6 +32,13 @@ TEST_P(ButtonSizeTest, EveryShownButtonIsTallEnoughToPress) {
         for (const SceneShot::ButtonBox& b : shot.buttonBoxes)
             EXPECT_GE(b.size.y, style::kButtonMinHeight)
                 << scene << " " << lang << ": " << b.path << " is " << b.size.x << "x" << b.size.y;
+        // Nothing pressable is cut by the edge of the 1280×720 design canvas.
+        for (const SceneShot::ButtonBox& b : shot.buttonBoxes) {
+            EXPECT_LE(std::abs(b.centre.x) + b.size.x / 2, 640.f + 0.5f)
+                << scene << " " << lang << ": " << b.path;
+            EXPECT_LE(std::abs(b.centre.y) + b.size.y / 2, 360.f + 0.5f)
+                << scene << " " << lang << ": " << b.path;
+        }
     }
 }
 
