@@ -46,6 +46,8 @@ class Bot {
     const std::string& failure() const { return failure_; }
     int gamesFinished() const { return games_; }
     int cardsThrown() const { return thrown_; }
+    // Requests the server refused (each left the screens as they were).
+    int refusals() const { return refusals_; }
     // A line for the printer: what the bot just did ("bot tap=PlayNowBtn").
     std::function<void(const std::string&)> say;
 
@@ -86,6 +88,4 @@ class Bot {
     // The second half of a double tap waiting for its moment.
     engine::NodeRef secondTap_;
     double secondTapAt_ = -1;
-    std::string pendingCard_;
-    double throwSentAt_ = -1;
 };

@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
             client.step(1.0 / 60.0);
         }
         stats.finish();
-        if (bot) printer.note("bot done games=" + std::to_string(bot->gamesFinished()) +
-                              " thrown=" + std::to_string(bot->cardsThrown()));
+        if (bot)
+            printer.note("bot done games=" + std::to_string(bot->gamesFinished()) + " thrown=" +
+                         std::to_string(bot->cardsThrown()) + " refused=" + std::to_string(bot->refusals()));
         printer.note(stats.summaryLine());
         if (!f.statsFile.empty() && !stats.writeJson(f.statsFile)) return fatal("cannot write " + f.statsFile);
         if (!failure.empty()) return fatal(failure);
