@@ -310,7 +310,7 @@ const std::map<std::string, SceneDef>& scenes() {
           [](SceneRun& run, const fs::path& ev) {
               // Clubs led, the local player to play (his clubs playable, the rest greyed), the boot in the
               // pot.
-              return tableScene(run, ev, "game4.json", "UTS", 7, 2.5);
+              return tableScene(run, ev, "game4.json", "UTS", 2, 2.5);
           }}},
         {"result",
          {true, true,
