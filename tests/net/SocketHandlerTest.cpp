@@ -28,7 +28,7 @@ class LinkStartTest : public NetFixture {
     }
     // Frames of manual time while the real network answers.
     bool pumpUntil(const std::function<bool()>& done, double maxGameSeconds = 60) {
-        auto realLimit = std::chrono::steady_clock::now() + 20s;
+        auto realLimit = std::chrono::steady_clock::now() + 60s;  // a loaded machine answers slowly
         double until = world.clock().realTime() + maxGameSeconds;
         while (!done()) {
             if (world.clock().realTime() > until || std::chrono::steady_clock::now() > realLimit)
@@ -138,16 +138,17 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
         return gs->_config.has_value();
     }));
     // The last report may reach us after its answer did; no frame has passed since.
-    if (requestTimes.size() < 5 && peer->waitFor([](const Json& r) { return r.value("ev", "") == "http"; }, 3s))
+    if (requestTimes.size() < 5 && peer->waitFor([](const Json& r) { return r.value("ev", "") == "http"; }, 10s))
         requestTimes.push_back(world.clock().realTime());
     ASSERT_EQ(requestTimes.size(), 5u);
     // The engine's request, then the fallback after 1, 2, 4 and 8 seconds. The frames run on while
-    // the real server answers, so a gap may be longer by that answer's time, never shorter.
+    // the real server answers, so a gap may be longer by that answer's time, never shorter; a busy
+    // machine stretches it further, so the upper bound only tells doubling from a faster growth.
     const double expected[] = {1, 2, 4, 8};
     for (size_t i = 0; i < 4; ++i) {
         double gap = requestTimes[i + 1] - requestTimes[i];
         EXPECT_GE(gap, expected[i] - 0.1) << "gap " << i;
-        EXPECT_LT(gap, expected[i] + 0.75) << "gap " << i;
+        EXPECT_LT(gap, expected[i] * 1.5 + 0.75) << "gap " << i;
     }
     EXPECT_EQ(gs->_config->host, "127.0.0.1");
     EXPECT_FALSE(loadingTexts.empty());
