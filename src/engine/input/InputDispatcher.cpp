@@ -274,6 +274,11 @@ void InputDispatcher::up(Vec2 pos) {
         if (releaseNode == clickNode)
             send<PointerClickHandler>(clickNode, [&](PointerClickHandler& hd) { hd.onPointerClick(pe); });
     }
+    endPress(pe);
+}
+
+// The finger leaves: the node it was on hears the exit and the press is forgotten.
+void InputDispatcher::endPress(const PointerEvent& pe) {
     if (Node* old = entered_.get())
         send<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(pe); });
     entered_ = {};
@@ -286,12 +291,7 @@ void InputDispatcher::cancelPress() {
     if (!pressed_) return;
     PointerEvent pe = makeEvent(lastPos_);
     send<PointerUpHandler>(downTarget_.get(), [&](PointerUpHandler& h) { h.onPointerUp(pe); });
-    if (Node* old = entered_.get())
-        send<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(pe); });
-    entered_ = {};
-    pressed_ = false;
-    dragging_ = false;
-    pressHit_ = downTarget_ = clickTarget_ = dragTarget_ = NodeRef{};
+    endPress(pe);
 }
 
 TextField* InputDispatcher::focusedField() const {

@@ -90,6 +90,7 @@ class InputDispatcher {
     void move(Vec2 pos);
     void up(Vec2 pos);
     void cancelPress();
+    void endPress(const PointerEvent& pe);
     PointerEvent makeEvent(Vec2 pos) const;
     void enter(Node* hit, const PointerEvent& pe);
 
