@@ -5,6 +5,7 @@
 #include "table/CardColor.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 void PlayUI::DirectShowDeckCard(SPlayer* seat, const std::string& name) {
     CARD* card = GS::Inst->deck.getCardFromDeck(name);
