@@ -17,19 +17,21 @@
 #include "engine/core/Signal.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Template.h"
+#include "model/CardColor.h"
+#include "model/CardDeck.h"
+#include "model/PlayerDetail.h"
+#include "model/TableInfo.h"
 #include "net/Config.h"
 #include "net/Json.h"
+#include "net/JsonRead.h"
 #include "profile/LocalizationData.h"
-#include "table/CardColor.h"
-#include "table/CardDeck.h"
-#include "table/PlayerDetail.h"
-#include "table/TableInfo.h"
 
 namespace engine {
 class Engine;
 class Node;
 class SoundSource;
 }  // namespace engine
+class CardCell;
 class WinUI;
 
 enum class UIState {
@@ -215,9 +217,7 @@ class GS {
         return deck.GetSortedJsonArr(cardsArr);
     }
     static CardList& SortCardList(CardList& list) { return ::SortCardList(list); }
-    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
-        return ::SortCardCellList(list);
-    }
+    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list);
     static TableColor HexToColor(const std::string& hex) { return ::HexToColor(hex); }
 
     // Connection flags.
@@ -289,14 +289,25 @@ class GS {
     std::string AESEncrypt(const std::string& plainText) const;
     std::string AESDecrypt(const std::string& cipherText) const;
 
-    // The defaulting readers: a missing key gives the default, a value that does not parse 0/false.
+    // The defaulting readers (net/JsonRead.h): a missing key gives the default, a value that does
+    // not parse 0/false.
     static std::string checkSTRINGParseAndGetValue(const Json& obj, std::string_view key,
-                                                   const std::string& def);
-    static int32_t checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def);
-    static double checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def);
-    static bool checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def);
+                                                   const std::string& def) {
+        return net::checkSTRINGParseAndGetValue(obj, key, def);
+    }
+    static int32_t checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def) {
+        return net::checkINTParseAndGetValue(obj, key, def);
+    }
+    static double checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def) {
+        return net::checkDOUBLEParseAndGetValue(obj, key, def);
+    }
+    static bool checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def) {
+        return net::checkBOOLParseAndGetValue(obj, key, def);
+    }
     // 64-bit form of the integer reader, for chip amounts.
-    static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def);
+    static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def) {
+        return net::checkLONGParseAndGetValue(obj, key, def);
+    }
 
   private:
     void startReachabilityProbe();

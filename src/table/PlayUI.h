@@ -20,8 +20,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Routine.h"
+#include "model/CardList.h"
 #include "net/Json.h"
-#include "table/CardList.h"
 #include "table/TableRandom.h"
 
 namespace engine {
