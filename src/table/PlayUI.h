@@ -8,19 +8,20 @@
 //   PlayUITable.cpp (entering, seating, leaving, clearing), PlayUIDeal.cpp (boot and deal),
 //   PlayUITurn.cpp (turns and the start countdown) and PlayUICards.cpp (cards on the table and
 //   the playable marking); card play, pickups and the result add files of their own.
-// - Screens and services that are built elsewhere are reached through `hooks` (see TableHook.h).
+// - Screens and services that are built elsewhere are reached through `hooks` (engine::Hook
+//   members, wired by the composition root).
 // - A payload that cannot be used drops its event with a log line; nothing is half applied.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "engine/core/Hook.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Routine.h"
+#include "model/CardList.h"
 #include "net/Json.h"
-#include "table/CardList.h"
-#include "table/TableHook.h"
 #include "table/TableRandom.h"
 
 namespace engine {
@@ -36,30 +37,30 @@ class collectChip;
 
 // Screens and services of other parts of the game, as the table reaches them.
 struct PlayUIHooks {
-    TableHook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
-    TableHook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
-    TableHook<void()> resetGiftList{"GiftScreenUI.ResetList"};
-    TableHook<void()> resetChatHistory{"ChatUI.ResetHistory"};
-    TableHook<bool()> chatHasMessages{"ChatUI.HasMessages"};
-    TableHook<void()> openChat{"ChatUI.Open"};
-    TableHook<void(engine::Node* parent)> openSettings{"SettingUI"};
-    TableHook<void(engine::Node* parent, const Json& data, bool isLocalPlayer)> openProfile{"ProfileUI"};
-    TableHook<bool()> isInviteScreenOpen{"InviteUI.IsOpen"};
-    TableHook<void(engine::Node* parent, const Json& data)> openInviteFriends{"InviteUI"};
-    TableHook<void(engine::Node* parent, const Json& data, int kind)> addBuddyRequest{"RequestCard"};
-    TableHook<engine::Node*()> dashboardNode{"DashboardUI.node"};
-    TableHook<void()> joinVoiceChannel{"AgoraController.JoinChannel"};
-    TableHook<void()> leaveVoiceChannel{"AgoraController.LeaveChannel"};
-    TableHook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
-    TableHook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
-    TableHook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
-    TableHook<void(int kind)> playVoiceSFX{"PlayUI.PlayVoiceSFX"};
-    TableHook<void()> playTableVideo{"PlayUI.PlayVideo"};
-    TableHook<void()> showInterstitial{"AdsManager.ShowInterstitial"};
+    engine::Hook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
+    engine::Hook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
+    engine::Hook<void()> resetGiftList{"GiftScreenUI.ResetList"};
+    engine::Hook<void()> resetChatHistory{"ChatUI.ResetHistory"};
+    engine::Hook<bool()> chatHasMessages{"ChatUI.HasMessages"};
+    engine::Hook<void()> openChat{"ChatUI.Open"};
+    engine::Hook<void(engine::Node* parent)> openSettings{"SettingUI"};
+    engine::Hook<void(engine::Node* parent, const Json& data, bool isLocalPlayer)> openProfile{"ProfileUI"};
+    engine::Hook<bool()> isInviteScreenOpen{"InviteUI.IsOpen"};
+    engine::Hook<void(engine::Node* parent, const Json& data)> openInviteFriends{"InviteUI"};
+    engine::Hook<void(engine::Node* parent, const Json& data, int kind)> addBuddyRequest{"RequestCard"};
+    engine::Hook<engine::Node*()> dashboardNode{"DashboardUI.node"};
+    engine::Hook<void()> joinVoiceChannel{"AgoraController.JoinChannel"};
+    engine::Hook<void()> leaveVoiceChannel{"AgoraController.LeaveChannel"};
+    engine::Hook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
+    engine::Hook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
+    engine::Hook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
+    engine::Hook<void(int kind)> playVoiceSFX{"PlayUI.PlayVoiceSFX"};
+    engine::Hook<void()> playTableVideo{"PlayUI.PlayVideo"};
+    engine::Hook<void()> showInterstitial{"AdsManager.ShowInterstitial"};
 };
 
 class PlayUI : public engine::Behaviour {
-public:
+  public:
     static PlayUI* Inst;
 
     engine::Node* mainCam = nullptr;
@@ -200,11 +201,11 @@ public:
     void GenerateBlastShower();
     void ClearBlastShower();
 
-protected:
+  protected:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     engine::Routine roundTimer(int seconds);
     void registerEvents();
     std::vector<int> handlerIds_;

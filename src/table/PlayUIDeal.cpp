@@ -6,6 +6,7 @@
 #include "table/HandLayout.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 #include "table/collectChip.h"
 
 namespace {

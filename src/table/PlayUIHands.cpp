@@ -12,6 +12,7 @@
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 namespace {
 constexpr double kPickupSeconds = 0.5;

@@ -11,6 +11,7 @@
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 #include "table/WinUI.h"
 
 namespace {

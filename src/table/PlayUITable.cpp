@@ -9,6 +9,7 @@
 #include "table/PictureStandIn.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 namespace {
 
