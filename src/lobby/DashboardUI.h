@@ -19,7 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 class PrivateUI;
 class RulesScript;
@@ -63,7 +63,7 @@ class DashboardUI : public engine::Behaviour {
     engine::Image* rawimage = nullptr;
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
-    PictureStandIn* profilePic = nullptr;
+    IMGLoader* profilePic = nullptr;
     engine::Template<RulesScript> helpPrefeb;
     engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;
