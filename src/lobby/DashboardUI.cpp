@@ -52,7 +52,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
     d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
                         ->node()
-                        ->addComponent<PictureStandIn>();
+                        ->addComponent<IMGLoader>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();

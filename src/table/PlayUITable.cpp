@@ -6,7 +6,7 @@
 #include "engine/scene/Widgets.h"
 #include "table/CardCell.h"
 #include "table/HandLayout.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableLog.h"

@@ -3,7 +3,7 @@
 
 #include "TableWorld.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUILayout.h"
 
 namespace {
