@@ -11,6 +11,7 @@
 // - Screens and services that are built elsewhere are reached through `hooks` (see TableHook.h).
 // - A payload that cannot be used drops its event with a log line; nothing is half applied.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "engine/time/Routine.h"
 #include "net/Json.h"
 #include "table/CardList.h"
+#include "table/LastHand.h"
 #include "table/TableHook.h"
 #include "table/TableRandom.h"
+#include "table/TableScore.h"
 
 namespace engine {
 class Button;
@@ -33,6 +36,7 @@ class Image;
 class CardCell;
 class SPlayer;
 class collectChip;
+class ScoreSheetUI;
 
 // Screens and services of other parts of the game, as the table reaches them.
 struct PlayUIHooks {
@@ -200,6 +204,20 @@ public:
     void GenerateBlastShower();
     void ClearBlastShower();
 
+    // --- the score sheet and the last hand (PlayUIScores.cpp) ---
+    TableScore tableScore;
+    engine::Template<ScoreSheetUI> scoreSheetPrefab;
+    // The last hand closed or picked up; empty until a hand of this game has ended.
+    std::optional<LastHand> lastHand;
+    engine::NodeRef lastHandPanel;
+    void OpenScoreSheet();
+    // Takes the hand on the table as it ends: picked up by seat `si`, or closed (si < 0: the seat
+    // of the leading card leads next).
+    void RecordLastHand(LastHand::End end, int si);
+    void ShowLastHand();
+    void HideLastHand();
+    bool lastHandShown() const;
+
 protected:
     void awake() override;
     void onDestroy() override;
@@ -207,6 +225,9 @@ protected:
 private:
     engine::Routine roundTimer(int seconds);
     void registerEvents();
+    // Leaving the table: its scores and last hand go with it.
+    void forgetTable();
+    std::string scoredTable_;
     std::vector<int> handlerIds_;
     int openUiSlot_ = -1;
     int languageSlot_ = -1;
