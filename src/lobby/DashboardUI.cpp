@@ -287,14 +287,23 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         showLoader();
         gs->SocketHandler_OnSocketEmit("leaderBoard", Json::object());
     } else if (code == "bonus") {
-        if (!freeSpinText->node()->activeSelf()) return;
+        if (!freeSpinText->node()->activeSelf()) {
+            // Still counting down: answer the press with the time left.
+            gs->ShowToastMsg(gs->_localData.dashboard.READYIN + " " + CollectTimer, 2);
+            return;
+        }
         showLoader();
         gs->SocketHandler_OnSocketEmit("CollectTimerBonus", Json::object());
     } else if (code == "share") {
         engine::PhoneBridge& phone = engine::phone();
         const ShareContent share =
             dashboardShareContent(phone.productName(), phone.appVersion(), gs->_shareTxt, gs->androidAppLink);
-        phone.share(share.subject, share.text, gs->GameIconPath);
+        if (phone.hasShareSheet()) {
+            phone.share(share.subject, share.text, gs->GameIconPath);
+        } else {
+            phone.setClipboard(share.text);
+            gs->ShowToastMsg(gs->_localData.dashboard.ShareCopied, 2);
+        }
     } else if (code == "rate") {
         engine::phone().openUrl(gs->getShareRateUrl());
     } else if (code == "freechips") {
