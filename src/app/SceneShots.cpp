@@ -110,15 +110,10 @@ class SceneRun {
         engine::Engine& e = client_->engine();
         engine::Node* n = e.root()->findDescendant(name);
         if (!n) return false;
-        engine::Vec3 w = n->worldPosition();
-        engine::Vec2 p = e.view().worldToScreen({w.x, w.y});
-        engine::Node* hit = e.input().hitTest(p);
-        if (!hit || !(hit == n || n->isAncestorOf(hit))) {
-            e.log().info("scene: " + name + " is covered by " + (hit ? hit->path() : std::string("nothing")));
+        if (!e.input().tap(n)) {
+            e.log().info("scene: " + name + " cannot be touched");
             return false;
         }
-        e.input().pointerDown(p);
-        e.input().pointerUp(p);
         advance(kFrame);
         return true;
     }
