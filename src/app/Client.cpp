@@ -60,7 +60,7 @@ void Client::build(ClientOptions options) {
         so.caFile = build.caFile;
         socket = std::make_unique<net::SocketIOClient>(so);
     }
-    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build);
+    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build, *gs_);
 
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.
