@@ -5,6 +5,7 @@
 #include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "engine/io/Files.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
 
@@ -194,6 +195,10 @@ TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     EXPECT_EQ(share.text, world.gs()._shareTxt + world.gs().androidAppLink);
     EXPECT_EQ(share.filePath, world.gs().GameIconPath);
     EXPECT_FALSE(share.filePath.empty());
+    // The attached file is there: the painted icon written as PNG at start.
+    auto icon = engine::readFile(share.filePath);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->substr(0, 8), "\x89PNG\r\n\x1a\n");
 
     ASSERT_TRUE(world.click("Dashboard/rateBtn"));
     ASSERT_EQ(world.phone().openedUrls.size(), 1u);
