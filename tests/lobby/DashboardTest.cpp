@@ -185,6 +185,18 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
     EXPECT_EQ(world.requests().size(), 3u);
 }
 
+TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
+    LobbyWorld world;
+    world.signIn();
+    auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
+    ASSERT_TRUE(pic->sprite());
+    EXPECT_EQ(pic->sprite()->name(), "profile/default");
+    EXPECT_GT(pic->sprite()->size().x, 0);
+    EXPECT_EQ(pic->sprite()->source(), engine::Sprite::Source::Pixels);
+    ASSERT_TRUE(world.gs().defaultProfile);
+    EXPECT_GT(world.gs().defaultProfile->size().x, 0);
+}
+
 TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     LobbyWorld world;
     world.signIn();
