@@ -7,6 +7,7 @@ const { Cipher } = require('./cipher');
 const { Storage } = require('./storage');
 const { makeLogger } = require('./log');
 const { makeRequestListener } = require('./http');
+const { Uploads } = require('./uploads');
 const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
@@ -20,6 +21,7 @@ class GameServer {
     this.storage = new Storage(settings.dbPath);
     this.sessions = new Map(); // player id -> the connection signed in as that player
     this.handlers = new Map();
+    this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
@@ -94,6 +96,7 @@ class GameServer {
 
   close() {
     this.lobby.close();
+    this.uploads.close();
     return new Promise((resolve) => {
       this.io.close(() => {
         this.storage.close();

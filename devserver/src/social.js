@@ -52,6 +52,7 @@ function registerSocial(hub) {
     const pp = text(d, 'pp');
     if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
     if (/^\d+$/.test(pp) && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (!/^\d+$/.test(pp) && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
