@@ -5,11 +5,12 @@ const fs = require('fs');
 const path = require('path');
 const kContentTypes = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg' };
 
-function configObject(settings, port) {
+// Asked over TLS, the object points at the TLS port, so the client goes on with wss://.
+function configObject(settings, port, proto = 'http') {
   return {
     host: settings.publicHost,
     port: String(port),
-    proto: 'http',
+    proto,
     IS_DEV_MODE: settings.IS_DEV_MODE === true,
     FRONTEND_LOG: settings.FRONTEND_LOG,
     NRT: settings.NRT,
@@ -79,7 +80,10 @@ function makeRequestListener(hub) {
       res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 4 });
       return res.end('pong');
     }
-    if (req.method === 'GET' && urlPath === '/config') return sendJson(res, 200, configObject(hub.settings, hub.port));
+    if (req.method === 'GET' && urlPath === '/config') {
+      const tls = req.socket.encrypted === true;
+      return sendJson(res, 200, tls ? configObject(hub.settings, hub.tlsPort, 'https') : configObject(hub.settings, hub.port));
+    }
     if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });

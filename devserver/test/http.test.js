@@ -206,3 +206,59 @@ test('uploads: per-address rate, folder size, streaming to disk and unclaimed pi
     assert.equal((await upload()).status, 200);
   });
 });
+
+test('TLS: a local authority made at first start, the same server on the second port', async (t) => {
+  const https = require('https');
+  const { io } = require('socket.io-client');
+  const tlsDir = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'devserver-tls-')), 'tls');
+  t.after(() => fs.rmSync(path.dirname(tlsDir), { recursive: true, force: true }));
+  const server = await startTestServer({ tlsDir });
+  t.after(() => server.close());
+  const ca = fs.readFileSync(path.join(tlsDir, 'ca.pem'));
+  assert.ok(fs.existsSync(path.join(tlsDir, 'server.pem')));
+  assert.equal(fs.statSync(path.join(tlsDir, 'ca-key.pem')).mode & 0o077, 0, 'the keys are private');
+
+  const get = (options) => new Promise((resolve, reject) => {
+    https.get({ host: '127.0.0.1', port: server.tlsPort, path: '/config', ...options }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve(JSON.parse(Buffer.concat(chunks))));
+    }).on('error', reject);
+  });
+  await t.test('the configuration asked over TLS points at the TLS port', async () => {
+    const config = await get({ ca });
+    assert.equal(config.proto, 'https');
+    assert.equal(config.port, String(server.tlsPort));
+    const clear = JSON.parse((await request(server.port, 'GET', '/config')).body);
+    assert.equal(clear.proto, 'http', 'the clear port stays for the tests that need it');
+    assert.equal(clear.port, String(server.port));
+  });
+
+  await t.test('a client that does not trust the authority is refused', async () => {
+    await assert.rejects(get({}), /self[- ]signed|unable to verify|certificate/);
+  });
+
+  await t.test('a player signs in over wss://', async () => {
+    const socket = io(`https://127.0.0.1:${server.tlsPort}`, { transports: ['websocket'], reconnection: false, forceNew: true, ca });
+    t.after(() => socket.disconnect());
+    await new Promise((resolve, reject) => {
+      socket.once('connect', resolve);
+      socket.once('connect_error', reject);
+    });
+    const answer = new Promise((resolve) => socket.once('res', resolve));
+    const { Cipher } = require('../src/cipher');
+    const { kKey, kIv } = require('./helpers');
+    const cipher = new Cipher(kKey, kIv);
+    const envelope = { en: 'GAME_LOGIN', did: 'tls-device', token: '', data: { ult: 'guest', DeviceId: 'tls-device' } };
+    socket.emit('req', { data: cipher.encrypt(JSON.stringify(envelope)) });
+    const res = JSON.parse(cipher.decrypt((await answer).data)).data;
+    assert.equal(res.en, 'GAME_LOGIN');
+    assert.equal(res.status, 'success');
+  });
+
+  await t.test('a second start keeps the authority', async () => {
+    const again = await startTestServer({ tlsDir });
+    await again.close();
+    assert.deepEqual(fs.readFileSync(path.join(tlsDir, 'ca.pem')), ca);
+  });
+});
