@@ -1,13 +1,21 @@
 'use strict';
 // Profiles, names and pictures, buddies, table chat, gifts, leaderboards, language and ratings.
 const crypto = require('crypto');
-const { RequestError, text, integer } = require('./session');
+const { RequestError, text, playerText, integer } = require('./session');
+
+const kNameLength = 20;
+const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
+}
+
+// Avatars bought or given with the account; the current picture may always be chosen again.
+function ownsAvatar(player, index) {
+  return JSON.parse(player.avatars).includes(index) || String(index) === player.pp;
 }
 
 function registerSocial(hub) {
@@ -33,16 +41,18 @@ function registerSocial(hub) {
   });
 
   hub.handle('UMP', (s, d) => {
-    const name = text(d, 'un').replace(/\s+/g, ' ').trim().slice(0, 20);
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ');
     if (!name) throw new RequestError('Please enter a name');
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
   });
 
-  // Only pictures this server stores, or an avatar number, can become a profile picture.
+  // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
     if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
+    if (/^\d+$/.test(pp) && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (!/^\d+$/.test(pp) && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -150,7 +160,7 @@ function registerSocial(hub) {
   hub.handle('sendMsg', (s, d) => {
     const table = lobby.tableOf(s.playerId);
     if (!table) throw new RequestError('You are not seated at a table');
-    const msg = text(d, 'msg').replace(/[\r\n]+/g, ' ').trim().slice(0, 200);
+    const msg = playerText(d, 'msg', kChatLength);
     if (!msg) throw new RequestError('Empty message');
     const entry = {
       _id: crypto.randomBytes(8).toString('hex'),

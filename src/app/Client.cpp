@@ -53,6 +53,8 @@ void Client::build(ClientOptions options) {
     buildScreens();
     buildOverlays();
 
+    // The configuration request and the pictures trust the same extra authority as the socket.
+    if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
     std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
     if (!socket) {
         net::SocketIOOptions so;
