@@ -1,10 +1,14 @@
 'use strict';
 // Profiles, names and pictures, buddies, table chat, gifts, leaderboards, language and ratings.
 const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
 const { RequestError, text, integer } = require('./session');
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
+const kNameMax = 20;
+const kAvatarCount = 10;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
@@ -32,9 +36,13 @@ function registerSocial(hub) {
     });
   });
 
+  // Names: 1 to 20 characters, no control characters, no markup (they are shown to every player).
   hub.handle('UMP', (s, d) => {
-    const name = text(d, 'un').replace(/\s+/g, ' ').trim().slice(0, 20);
+    const name = text(d, 'un').replace(/\s+/g, ' ').trim();  // line breaks and tabs become one space
+    if (/[\u0000-\u001f\u007f]/.test(name)) throw new RequestError('A name cannot hold control characters');
+    if (/[<>]/.test(name)) throw new RequestError('A name cannot hold < or >');
     if (!name) throw new RequestError('Please enter a name');
+    if ([...name].length > kNameMax) throw new RequestError(`A name has at most ${kNameMax} characters`);
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
   });
@@ -42,7 +50,9 @@ function registerSocial(hub) {
   // Only pictures this server stores, or an avatar number, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
-    if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
+    const avatar = /^\d{1,2}$/.test(pp) && Number(pp) < kAvatarCount;
+    const stored = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp) && fs.existsSync(path.join(hub.settings.imageDir, pp));
+    if (!avatar && !stored) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -50,19 +60,15 @@ function registerSocial(hub) {
   // Avatar i costs 200 + 200 × i chips; an avatar already owned is only selected.
   hub.handle('buyAvatar', (s, d) => {
     const index = integer(d, 'index');
-    if (index < 0 || index > 99) throw new RequestError('Invalid avatar');
-    const player = storage.get(s.playerId);
-    const owned = JSON.parse(player.avatars);
-    if (!owned.includes(index)) {
-      const price = 200 + 200 * index;
-      if (player.chips < price) throw new RequestError('You do not have enough chips.');
-      const [{ chips }] = storage.applyDeltas([{ id: player.id, delta: -price }]);
-      owned.push(index);
-      storage.set(player.id, 'avatars', JSON.stringify(owned));
-      hub.balanceChanged(player.id, chips);
+    if (!Number.isInteger(index) || index < 0 || index >= kAvatarCount) throw new RequestError('Invalid avatar');
+    let result;
+    try {
+      result = storage.buyAvatar(s.playerId, index, 200 + 200 * index);
+    } catch {
+      throw new RequestError('You do not have enough chips.');
     }
-    storage.set(player.id, 'pp', String(index));
-    s.send('buyAvatar', { index, avatars: owned });
+    if (result.bought) hub.balanceChanged(s.playerId, result.chips);
+    s.send('buyAvatar', { index, avatars: result.owned });
   });
 
   hub.handle('LANG', (s, d) => {
