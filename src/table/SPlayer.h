@@ -7,7 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Routine.h"
-#include "table/PlayerDetail.h"
+#include "model/PlayerDetail.h"
 #include "table/TableUserData.h"
 
 namespace engine {

@@ -15,6 +15,7 @@
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableArt.h"
+#include "table/TableLog.h"
 
 WinUI* WinUI::Inst = nullptr;
 
