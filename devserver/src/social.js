@@ -8,6 +8,7 @@ const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
+const kAvatarCount = 10;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
@@ -40,8 +41,10 @@ function registerSocial(hub) {
     });
   });
 
+  // Names: 1 to 20 characters, no control characters, no markup (they are shown to every player).
   hub.handle('UMP', (s, d) => {
-    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ');
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ').trim();
+    if (/[<>]/.test(name)) throw new RequestError('A name cannot hold < or >');
     if (!name) throw new RequestError('Please enter a name');
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
@@ -50,9 +53,11 @@ function registerSocial(hub) {
   // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
-    if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
-    if (/^\d+$/.test(pp) && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
-    if (!/^\d+$/.test(pp) && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
+    const avatar = /^\d{1,2}$/.test(pp) && Number(pp) < kAvatarCount;
+    const upload = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp);
+    if (!avatar && !upload) throw new RequestError('Invalid picture');
+    if (avatar && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (upload && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -60,19 +65,15 @@ function registerSocial(hub) {
   // Avatar i costs 200 + 200 × i chips; an avatar already owned is only selected.
   hub.handle('buyAvatar', (s, d) => {
     const index = integer(d, 'index');
-    if (index < 0 || index > 99) throw new RequestError('Invalid avatar');
-    const player = storage.get(s.playerId);
-    const owned = JSON.parse(player.avatars);
-    if (!owned.includes(index)) {
-      const price = 200 + 200 * index;
-      if (player.chips < price) throw new RequestError('You do not have enough chips.');
-      const [{ chips }] = storage.applyDeltas([{ id: player.id, delta: -price }]);
-      owned.push(index);
-      storage.set(player.id, 'avatars', JSON.stringify(owned));
-      hub.balanceChanged(player.id, chips);
+    if (!Number.isInteger(index) || index < 0 || index >= kAvatarCount) throw new RequestError('Invalid avatar');
+    let result;
+    try {
+      result = storage.buyAvatar(s.playerId, index, 200 + 200 * index);
+    } catch {
+      throw new RequestError('You do not have enough chips.');
     }
-    storage.set(player.id, 'pp', String(index));
-    s.send('buyAvatar', { index, avatars: owned });
+    if (result.bought) hub.balanceChanged(s.playerId, result.chips);
+    s.send('buyAvatar', { index, avatars: result.owned });
   });
 
   hub.handle('LANG', (s, d) => {

@@ -144,6 +144,24 @@ class Storage {
     this.q.gameResult.run(won ? 1 : 0, id);
   }
 
+  // Buys an avatar: the chips, the owned list and the picture change in one transaction.
+  buyAvatar(id, index, price) {
+    return this.db.transaction(() => {
+      const player = this.q.byId.get(id);
+      const owned = JSON.parse(player.avatars);
+      let chips = player.chips;
+      if (!owned.includes(index)) {
+        if (player.chips < price) throw new Error('not enough chips');
+        this.q.addChips.run(-price, id);
+        owned.push(index);
+        this.q.setField.avatars.run(JSON.stringify(owned), id);
+        chips = this.q.chips.get(id).chips;
+      }
+      this.q.setField.pp.run(String(index), id);
+      return { owned, chips, bought: owned.length !== JSON.parse(player.avatars).length };
+    })();
+  }
+
   set(id, field, value) {
     this.q.setField[field].run(value, id);
   }

@@ -10,6 +10,10 @@
 #include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
+#include "profile/AvatarUI.h"
+#include "profile/PicturePicker.h"
+#include "profile/ProfileUI.h"
+#include "table/SPlayer.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
 
@@ -52,6 +56,7 @@ void Client::build(ClientOptions options) {
     overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
     buildScreens();
     buildOverlays();
+    buildProfile(options.pickFile);
 
     // The configuration request and the pictures trust the same extra authority as the socket.
     if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
@@ -87,6 +92,39 @@ void Client::buildScreens() {
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
 }
 
+// The profile, avatar and picture screens, made on demand from the dashboard and the table.
+void Client::buildProfile(const std::string& pickFile) {
+    ProfileUI::RegisterEvents(*gs_);
+    AvatarUI::RegisterEvents(*gs_);
+    picker_ = std::make_unique<PicturePicker>(*engine_);
+    if (!pickFile.empty()) picker_->setFixedFile(pickFile);
+    ProfileUI::pickPicture = [picker = picker_.get()](const std::string& source,
+                                                       std::function<void(const std::string&)> done) {
+        picker->pick(source, std::move(done));
+    };
+    DashboardUI* dashboard = DashboardUI::Inst;
+    dashboard->entries.OpenProfile = [](engine::Node* parent, const Json& data) {
+        ProfileUI::Create(parent, ProfileUI::Layout::Own)->Init(data);
+    };
+    dashboard->entries.RefreshProfileChips = [] {
+        if (ProfileUI::Inst && ProfileUI::Inst->isLocalPlayer())
+            ProfileUI::Inst->txt_ProfileChips->setText(GS::FormatNumber(GS::Inst->_myDetail.chips));
+    };
+    PlayUI* table = PlayUI::Inst;
+    table->hooks.openProfile = [](engine::Node* parent, const Json& data, bool isLocalPlayer) {
+        ProfileUI::Create(parent, isLocalPlayer ? ProfileUI::Layout::Own : ProfileUI::Layout::Other)->Init(data);
+    };
+    ProfileUI::findSeat = [table](const std::string& id) -> SPlayer* {
+        for (SPlayer* seat : table->playersData)
+            if (seat && seat->_player._id == id) return seat;
+        return nullptr;
+    };
+    ProfileUI::isPrivateTable = [table] { return !table->privateTableCode.empty(); };
+    ProfileUI::openChat = [table] { table->OnUIClick("chat"); };
+    ProfileUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
+    AvatarUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
+}
+
 void Client::buildOverlays() {
     // The on-screen log viewer; the configuration decides whether it shows.
     auto* reporter = ui::node(overlays_, "reporterObj", {0, -260, 0}, {1240, 180});
@@ -105,6 +143,14 @@ Client::~Client() {
     engine_->input().onQuit.disconnect(quitSub_);
     engine_->root()->destroyChildren();
     engine_->scene().flushDestroyed();
+    // The profile's hooks are statics: none may outlive the table and picker they point at.
+    ProfileUI::pickPicture = nullptr;
+    ProfileUI::findSeat = nullptr;
+    ProfileUI::isPrivateTable = nullptr;
+    ProfileUI::openChat = nullptr;
+    ProfileUI::showInterstitial = nullptr;
+    AvatarUI::showInterstitial = nullptr;
+    picker_.reset();
     socketHandler_.reset();
     gs_.reset();
     ownedEngine_.reset();

@@ -20,6 +20,7 @@
 #include "net/socketio/SocketClient.h"
 
 class AlertUI;
+class PicturePicker;
 class LoginUI;
 class NetworkPreLoader;
 class PreLoader;
@@ -38,6 +39,8 @@ struct ClientOptions {
     // The socket client; the real Socket.IO client when left empty.
     std::unique_ptr<net::SocketClient> socket;
     ClientHooks hooks;
+    // Automation: the picture picker answers this file instead of opening a chooser (--pick-file).
+    std::string pickFile;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.
@@ -71,12 +74,14 @@ class Client {
     void build(ClientOptions options);
     void buildScreens();
     void buildOverlays();
+    void buildProfile(const std::string& pickFile);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
     engine::Signal<>::Id quitSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
+    std::unique_ptr<PicturePicker> picker_;
     engine::Node* screens_ = nullptr;
     engine::Node* cover_ = nullptr;
     engine::Node* overlays_ = nullptr;
