@@ -22,8 +22,8 @@ test('every request of the lobby and the profile gets an answer, never silence',
     ['UMP', { un: '  Ravi\nK ' }, 'UMP', 'success'],
     ['UMP', { un: '' }, 'UMP', 'error'],
     ['UMP', { un: '<color=#ff0000>Ravi' }, 'UMP', 'error'],
-    ['UMP', { un: 'Ravi\u0007' }, 'UMP', 'error'],
-    ['UMP', { un: 'a'.repeat(21) }, 'UMP', 'error'],
+    ['UMP', { un: 'Ravi\u0007' }, 'UMP', 'success'],  // the control character is replaced
+    ['UMP', { un: 'a'.repeat(21) }, 'UMP', 'success'],  // cut to 20 code points
     ['buyAvatar', { index: 10, chips: 0 }, 'buyAvatar', 'error'],
     ['buyAvatar', { index: -1, chips: 0 }, 'buyAvatar', 'error'],
     ['changeProfile', { pp: 'uploads/00000000-0000-4000-8000-000000000000.png' }, 'changeProfile', 'error'],
