@@ -19,11 +19,11 @@ test('every request of the lobby and the profile gets an answer, never silence',
     ['buddyListForWatch', {}, 'buddyListForWatch', 'success'],
     ['userProfile', { userId: other.playerId }, 'userProfile', 'success'],
     ['userProfile', { userId: 'nobody' }, 'userProfile', 'error'],
+    ['UMP', { un: 'Ravi\u0007' }, 'UMP', 'success'],  // the control character is replaced
+    ['UMP', { un: 'a'.repeat(21) }, 'UMP', 'success'],  // cut to 20 code points
     ['UMP', { un: '  Ravi\nK ' }, 'UMP', 'success'],
     ['UMP', { un: '' }, 'UMP', 'error'],
     ['UMP', { un: '<color=#ff0000>Ravi' }, 'UMP', 'error'],
-    ['UMP', { un: 'Ravi\u0007' }, 'UMP', 'success'],  // the control character is replaced
-    ['UMP', { un: 'a'.repeat(21) }, 'UMP', 'success'],  // cut to 20 code points
     ['buyAvatar', { index: 10, chips: 0 }, 'buyAvatar', 'error'],
     ['buyAvatar', { index: -1, chips: 0 }, 'buyAvatar', 'error'],
     ['changeProfile', { pp: 'uploads/00000000-0000-4000-8000-000000000000.png' }, 'changeProfile', 'error'],
