@@ -11,6 +11,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Services } = require('./services');
 
 class GameServer {
   constructor(settings) {
@@ -22,6 +23,7 @@ class GameServer {
     this.handlers = new Map();
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.services = new Services(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
@@ -94,6 +96,7 @@ class GameServer {
 
   close() {
     this.lobby.close();
+    this.services.close();
     return new Promise((resolve) => {
       this.io.close(() => {
         this.storage.close();

@@ -38,6 +38,8 @@ struct ClientOptions {
     // The socket client; the real Socket.IO client when left empty.
     std::unique_ptr<net::SocketClient> socket;
     ClientHooks hooks;
+    // Push messages as desktop notifications (the desktop program; not headless runs or tests).
+    bool notifications = false;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.
@@ -71,6 +73,7 @@ class Client {
     void build(ClientOptions options);
     void buildScreens();
     void buildOverlays();
+    void buildServices(const BuildSettings& build, bool notifications);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
