@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
   python3 xvfb xdotool imagemagick valgrind openssl
+  libnotify-dev dbus-daemon python3-dbus python3-gi
 )
 
 missing=()

@@ -87,7 +87,8 @@ function servePicture(hub, req, res, urlPath) {
 
 function makeRequestListener(hub) {
   return (req, res) => {
-    const urlPath = (req.url || '/').split('?')[0];
+    const [urlPath, query = ''] = (req.url || '/').split('?');
+    if (hub.services && hub.services.handleHttp(req, res, urlPath, new URLSearchParams(query))) return;
     if (req.method === 'GET' && urlPath === '/ping') {
       res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 4 });
       return res.end('pong');

@@ -14,6 +14,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Services } = require('./services');
 
 class GameServer {
   constructor(settings) {
@@ -26,6 +27,7 @@ class GameServer {
     this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.services = new Services(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
@@ -126,6 +128,7 @@ class GameServer {
   close() {
     this.lobby.close();
     this.uploads.close();
+    this.services.close();
     return Promise.all(this.ios.map((io) => new Promise((resolve) => io.close(resolve)))).then(() => {
       this.storage.close();
     });

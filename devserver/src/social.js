@@ -103,6 +103,9 @@ function registerSocial(hub) {
     storage.setBuddy(other.id, s.playerId, 'asked');
     const me = storage.get(s.playerId);
     hub.sendToPlayer(other.id, 'addBuddyReq', { userName: me.name, pp: me.pp, s: 'asked', _id: me.id });
+    hub.services.toPlayer(other.id, {
+      kind: 'buddyRequest', title: 'Buddy request', body: `${me.name} wants to be your buddy`, data: { _id: me.id, userName: me.name },
+    });
     s.send('addBuddy', {}, { message: 'Buddy request sent' });
   });
 
@@ -132,7 +135,7 @@ function registerSocial(hub) {
     const me = storage.get(s.playerId);
     for (const buddy of storage.buddies(s.playerId, 'buddy')) {
       if (!names.includes(buddy.name)) continue;
-      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', {
+      const invitation = {
         senderUser: me.name,
         inviteUser: buddy.name,
         oppSeat: table.seatOf(s.playerId).si,
@@ -140,6 +143,10 @@ function registerSocial(hub) {
         gameType: 'normal',
         bootAmount: table.bv,
         _ip: table.isPrivate ? 1 : 0,
+      };
+      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', invitation);
+      hub.services.toPlayer(buddy.id, {
+        kind: 'invitation', title: 'Table invitation', body: `${me.name} invites you to a table`, data: invitation,
       });
     }
     s.send('inviteWatchingModeUser', {}, { message: 'Invitation sent' });

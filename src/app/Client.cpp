@@ -9,6 +9,7 @@
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
+#include "media/FirebaseManager.h"
 #include "net/SocketHandler.h"
 #include "profile/AvatarUI.h"
 #include "profile/PicturePicker.h"
@@ -24,6 +25,7 @@ ClientOptions ClientOptions::desktop(const std::string& appName) {
     o.services.folders.ensure();
     o.services.phone = std::make_unique<engine::DesktopPhoneBridge>(
         o.services.folders.persistentDataPath().string(), appName, "1.0.0");
+    o.notifications = true;
     return o;
 }
 
@@ -57,6 +59,7 @@ void Client::build(ClientOptions options) {
     buildScreens();
     buildOverlays();
     buildProfile(options.pickFile);
+    buildServices(build, options.notifications);
 
     // The configuration request and the pictures trust the same extra authority as the socket.
     if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
@@ -135,6 +138,32 @@ void Client::buildOverlays() {
     NetworkPreLoader::Create(overlays_);
     PreLoader::Create(overlays_);
     AlertUI::Create(overlays_);
+}
+
+void Client::buildServices(const BuildSettings& build, bool notifications) {
+    // Analytics and push: the services of the server the build points at.
+    const auto server = static_cast<std::size_t>(build._server);
+    FirebaseSettings fs;
+    fs.analyticsUrl = build._analyticsUrls[server];
+    fs.pushUrl = build._pushUrls[server];
+    fs.queueFile = engine_->folders().persistentDataPath() / "analytics.sqlite";
+    fs.notifications = notifications;
+    FirebaseManager* firebase = FirebaseManager::Create(overlays_, std::move(fs));
+    gs_->hooks.analytics = [](const std::string& name, const Json& params) {
+        if (FirebaseManager::Inst) FirebaseManager::Inst->CustomeEvents(name, params);
+    };
+    // Where a push message points.
+    firebase->openBuddyRequest = [](const Json&) {
+        if (GS::Inst->currentState != UIState::Dashboard) return;
+        if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
+        GS::Inst->SocketHandler_OnSocketEmit("buddyList", Json::object());
+    };
+    firebase->openInvitation = [](const Json& data) {
+        if (PlayUI::Inst) PlayUI::Inst->AddBuddyRequestArrive(data, 1);
+    };
+    firebase->openTimerBonus = [] {
+        if (GS::Inst->currentState != UIState::Play) GS::OpenScreenUI("Dashboard");
+    };
 }
 
 Client::~Client() {

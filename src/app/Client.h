@@ -41,6 +41,8 @@ struct ClientOptions {
     ClientHooks hooks;
     // Automation: the picture picker answers this file instead of opening a chooser (--pick-file).
     std::string pickFile;
+    // Push messages as desktop notifications (the desktop program; not headless runs or tests).
+    bool notifications = false;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.
@@ -75,6 +77,7 @@ class Client {
     void buildScreens();
     void buildOverlays();
     void buildProfile(const std::string& pickFile);
+    void buildServices(const BuildSettings& build, bool notifications);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
