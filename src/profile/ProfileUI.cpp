@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/io/Files.h"
 #include "engine/io/PictureDecode.h"
+#include "engine/io/PngEncode.h"
 #include "net/SocketHandler.h"
 #include "profile/AvatarUI.h"
 #include "table/SPlayer.h"
@@ -79,7 +80,7 @@ void ProfileUI::RegisterEvents(GS& gs) {
         g->ShowToastMsg("Profile update successfully", 2);
         const Json data = envelope.contains("data") ? envelope["data"] : Json::object();
         g->_myDetail.profilePicUrl = GS::checkSTRINGParseAndGetValue(data, "pp", "");
-        GS::callHook("DashboardDataUI", g->hooks.DashboardDataUI);
+        g->hooks.DashboardDataUI();
     });
     gs.registerHandler("audioDepositChips", [](const Json& envelope) {
         const Json data = envelope.contains("data") ? envelope["data"] : Json::object();
@@ -251,7 +252,7 @@ void ProfileUI::Init(const Json& data) {
     const bool onDashboard = gs->currentState == UIState::Dashboard;
     if (isLocalPlayer()) {
         gs->_myDetail.chips = chips;
-        GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+        gs->hooks.DashboardDataUI();
         const bool editable = gs->session == GameSession::Guest && onDashboard;
         if (btnEditProfile) btnEditProfile->setActive(editable);
         if (editNameBtn) editNameBtn->setActive(editable);
@@ -290,7 +291,7 @@ void ProfileUI::OpenProfileScreen(bool open) {
     engine::tweens().moveLocal(popUp, bottomRef->localPosition(), 0.5).setEase(engine::Ease::InBack);
     invoke("closeProfile", 0.5, [this] {
         if (GS::Inst->currentState != UIState::Play && draw(0, 99, advertDraw) < 30) showInterstitial();
-        GS::callHook("DashboardDataUI", GS::Inst->hooks.DashboardDataUI);
+        GS::Inst->hooks.DashboardDataUI();
         node()->destroy();
     });
 }
@@ -303,7 +304,7 @@ void ProfileUI::SaveName() {
     editNameBtn->setActive(true);
     gs->_myDetail.username = name;
     nameField->node()->setActive(false);
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     txt_ProfileName->setText(name);
     nameField->setText("");
 }
@@ -418,16 +419,16 @@ void ProfileUI::OnPicturePicked(const std::string& path) {
     auto source = engine::Sprite::pixels("picked", picture.width, picture.height, std::move(picture.rgba));
     sampleProfilePic->setSprite(source);
     engine::SpriteRef scaled = GS::ScaleTexture(source, kPictureSide, kPictureSide);
-    const std::vector<std::uint8_t> png = scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes())
-                                                 : std::vector<std::uint8_t>{};
-    if (png.empty() || png.size() > kUploadMaxBytes) {
+    const std::optional<std::string> png =
+        scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes()) : std::nullopt;
+    if (!png || png->empty() || png->size() > kUploadMaxBytes) {
         gs->ShowToastMsg("This picture cannot be uploaded.", 2);
         return;
     }
     gs->defaultProfile = GS::getSprite(scaled);
     if (profileSelectionRect) ui::show(profileSelectionRect, false);
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    startRoutine(upload(std::string(png.begin(), png.end())));
+    startRoutine(upload(*png));
 }
 
 std::string ProfileUI::imageFromUploadAnswer(const std::string& body) {
@@ -462,7 +463,7 @@ engine::Routine ProfileUI::upload(std::string pngBytes) {
     profileImg->LoadedImage(gs->defaultProfile);
     gs->ShowToastMsg("Upload successfully.", 2);
     gs->_myDetail.profilePicUrl = image;
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(3, "");
     gs->SocketHandler_OnSocketEmit("changeProfile", Json{{"pp", image}});
 }
