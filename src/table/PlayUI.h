@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Hook.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
@@ -39,6 +40,8 @@ struct PlayUIHooks {
     TableHook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
     TableHook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
     TableHook<void()> resetGiftList{"GiftScreenUI.ResetList"};
+    // The gift chooser for a seat (by seat index), for the seat's profile popup.
+    engine::Hook<void(int si)> openGiftScreen{"GiftScreen.OpenScreen"};
     TableHook<void()> resetChatHistory{"ChatUI.ResetHistory"};
     TableHook<bool()> chatHasMessages{"ChatUI.HasMessages"};
     TableHook<void()> openChat{"ChatUI.Open"};
@@ -194,6 +197,10 @@ public:
     bool throwPending() const { return throwPending_; }
     // Gives the touches back after a throw whose answer will not come (a new table, another screen).
     void cancelPendingThrow();
+    // Gifts (PlayUIGifts.cpp): registers "buyGift"; called once by create().
+    void setUpGifts();
+    void SendGift(const Json& data);
+    void OnGiftAnimCompleted(SPlayer* seat);
     engine::Routine PlayerSetCards(Json data);
     engine::Routine PlayerHandWon(Json data);
     void WinnerDeclare(const Json& data);

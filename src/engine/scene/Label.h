@@ -1,8 +1,9 @@
 #pragma once
-// A text. Rich-text spans: "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA); other text is
-// shown as written. Not a hit-test target unless asked.
+// A text. Rich-text spans: "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA); "&lt;" and
+// "&amp;" stand for "<" and "&"; other text is shown as written. Not a hit-test target unless asked.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -54,5 +55,7 @@ class Label : public Component, public RaycastTarget {
 
 // Parses the colour markup; unknown or broken tags stay in the text.
 std::vector<TextSpan> parseRichText(const std::string& text, Color base);
+// Outside text (a player's name) made safe to place inside markup: it shows as written.
+std::string escapeMarkup(std::string_view text);
 
 }  // namespace engine
