@@ -37,7 +37,7 @@ BuddyReqCell* BuddyReqCell::Create(engine::Node* parent, int kind) {
     engine::Node* root = bg->node();
     auto* card = root->addComponent<BuddyReqCell>();
     engine::Image* picture = ui::image(root, "profileImg", "avatars/avatar-0", {-182, 0, 0}, {56, 56});
-    card->profileImg = picture->node()->addComponent<PictureStandIn>();
+    card->profileImg = picture->node()->addComponent<IMGLoader>();
     card->msgTxt = ui::label(root, "msgTxt", "", {-22, 0, 0}, {250, 96}, 14);
     const std::string accept = kind == 0 ? "acceptbuddyreq" : kind == 1 ? "acceptinvitereq0" : "acceptinvitereq1";
     const std::string decline = kind == 0 ? "declinebuddyreq" : "declineinvitereq";

@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Node.h"
 #include "net/Json.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace engine {
 class Label;
@@ -15,7 +15,7 @@ class Label;
 
 class BuddyReqCell : public engine::Behaviour {
   public:
-    PictureStandIn* profileImg = nullptr;
+    IMGLoader* profileImg = nullptr;
     engine::Label* msgTxt = nullptr;
     std::string s, _id, inviteUser, senderUser, tableId;
     int oppSeat = -1;

@@ -29,7 +29,7 @@ engine::Template<InviteCell> InviteCell::makeTemplate() {
         engine::Node* root = bg->node();
         auto* cell = root->addComponent<InviteCell>();
         engine::Image* picture = ui::image(root, "profileImg", "avatars/avatar-0", {-210, 0, 0}, {60, 60});
-        cell->profileImg = picture->node()->addComponent<InvitePicture>();
+        cell->profileImg = picture->node()->addComponent<IMGLoader>();
         cell->statusFlag = ui::image(root, "statusFlag", "", {-172, -22, 0}, {16, 16});
         cell->usernameTxt = ui::label(root, "usernameTxt", "", {0, 0, 0}, {300, 40}, 24);
         cell->usernameTxt->setRichText(false);  // a player's name is data, never markup

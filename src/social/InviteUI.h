@@ -8,7 +8,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "net/Json.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace engine {
 class GroupOpacity;
@@ -17,12 +17,10 @@ class Label;
 class TextField;
 }  // namespace engine
 
-// Until the remote picture view lands, the buddy's picture is the stand-in with the same entry points.
-using InvitePicture = PictureStandIn;
 
 class InviteCell : public engine::Behaviour {
   public:
-    InvitePicture* profileImg = nullptr;
+    IMGLoader* profileImg = nullptr;
     engine::Label* usernameTxt = nullptr;
     engine::Node* selectObj = nullptr;
     engine::Image* statusFlag = nullptr;

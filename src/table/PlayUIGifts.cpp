@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "table/PlayUI.h"
+#include "table/TableLog.h"
 #include "table/SPlayer.h"
 
 namespace {
