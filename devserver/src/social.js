@@ -233,12 +233,14 @@ function registerSocial(hub) {
     const receivers = type === 'one' ? [to].filter((si) => table.seats[si]) : table.occupied().filter((x) => x !== seat).map((x) => x.si);
     if (receivers.length === 0) throw new RequestError('Nobody to give a gift to');
     const price = 100 * (gift + 1) * receivers.length;
+    const held = storage.totalChips();
     let chips;
     try {
       ({ chips } = storage.payHouse(s.playerId, 'gifts', price));
     } catch {
       throw new RequestError('You do not have enough chips.');
     }
+    hub.log('buyGift', s.playerId, type, 'gift', gift, 'price', price, 'chips held before', held, 'after', storage.totalChips());
     table.broadcast('buyGift', { from: seat.si, gift, to, type });
     hub.balanceChanged(s.playerId, chips);
   });
