@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TableWorld.h"
+#include "core/AlertUI.h"
 #include "engine/scene/Widgets.h"
 #include "social/BuddyReqCell.h"
 #include "social/ChatUI.h"
@@ -96,10 +97,17 @@ TEST(Invite, AnEmptyListShowsItsNoticeAndStillSends) {
     EXPECT_EQ(world.invite()->NoFriends->text(), "No friends found");
     ASSERT_TRUE(world.click(world.panelButton("submitBtn")));
     EXPECT_EQ(world.lastPayload("inviteWatchingModeUser")["inviteUser"], Json::array());
-    // The server's refusal (the table closed meanwhile) is its alert.
-    world.serverRefuses("inviteWatchingModeUser", "You are not seated at a table");
-    world.frame();
-    EXPECT_TRUE(world.logContains("You are not seated at a table") || world.find("AlertUI") != nullptr);
+}
+
+TEST(RequestCards, AnInvitationToATableThatClosedEndsInTheServersAlert) {
+    InviteWorld world;
+    world.serverSends("inviteWatchingModeUser", Json{{"senderUser", "Ravi"}, {"oppSeat", 1}, {"tableId", "gone"}});
+    world.advance(0.31);
+    ASSERT_TRUE(world.click(world.cards().at(0)->node()->findChild("acceptBtn")));
+    world.serverRefuses("acceptWatchingModeReq", "That table is no longer open.");
+    EXPECT_TRUE(AlertUI::Inst->bgAlert->activeInHierarchy());
+    EXPECT_EQ(AlertUI::Inst->Msg->text(), "That table is no longer open.");
+    EXPECT_TRUE(world.ui().isShown());  // still at the own table
 }
 
 TEST(RequestCards, AnInvitationCardShowsTheTableAndAnswersWithWhatItCarried) {
@@ -147,6 +155,21 @@ TEST(RequestCards, UnansweredCardsGoAfterTenSecondsAndADeclineSendsNothing) {
     world.advance(0.4);
     world.frame();
     EXPECT_TRUE(world.cards().empty());
+}
+
+TEST(RequestCards, ABuddyRequestGrowsInAndAnswersWithItsValues) {
+    InviteWorld world;
+    world.serverSends("addBuddyReq", Json{{"userName", "<color=#ff0000>Neha"}, {"pp", "5"}, {"s", "asked"}, {"_id", "u9"}});
+    auto nodes = world.findAll("BuddyReqCell0");
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* card = nodes[0]->getComponent<BuddyReqCell>();
+    EXPECT_EQ(card->node()->localScale(), engine::Vec3::zero());
+    world.advance(0.31);
+    EXPECT_EQ(card->node()->localScale(), engine::Vec3::one());
+    EXPECT_EQ(card->msgTxt->plainText(), "<color=#ff0000>Neha send you buddy request!");
+    EXPECT_EQ(card->profileImg->reference(), "5");
+    ASSERT_TRUE(world.click(card->node()->findChild("acceptBtn")));
+    EXPECT_EQ(world.lastPayload("handelBuddyReq").dump(), R"({"accepted":1,"s":"asked","_id":"u9"})");
 }
 
 TEST(RequestCards, APlayRequestIsAcceptedForThisTable) {
