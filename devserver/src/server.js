@@ -82,6 +82,8 @@ class GameServer {
     session.token = null;
     if (!playerId || this.sessions.get(playerId) !== session) return;
     this.sessions.delete(playerId);
+    const watched = this.lobby.watchOf(playerId);
+    if (watched) watched.removeSpectator(playerId, { notify: false });
     const table = this.lobby.tableOf(playerId);
     if (table) table.disconnected(playerId);
   }

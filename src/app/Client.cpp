@@ -16,6 +16,12 @@
 #include "profile/ProfileUI.h"
 #include "table/SPlayer.h"
 #include "net/socketio/SocketIOClient.h"
+#include "social/BuddyReqCell.h"
+#include "social/ChatUI.h"
+#include "social/GiftScreen.h"
+#include "social/InviteUI.h"
+#include "social/PrivateMessageUI.h"
+#include "social/WatchingModeUI.h"
 #include "table/PlayUI.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
@@ -93,6 +99,36 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    buildTableSocial(table);
+}
+
+void Client::buildTableSocial(PlayUI* table) {
+    // The table's social screens: chat with bubbles, gifts, invitations, request cards, watching.
+    engine::Node* screen = table->node();
+    WatchingModeUI::Create(screen);
+    GiftScreen* gifts = GiftScreen::Create(screen);
+    PrivateMessageUI::Create(screen);
+    ChatUI* chat = ChatUI::Create(screen);
+    table->giftScreenUI = gifts->node();
+    table->invitePrefab = InviteUI::makeTemplate();
+    table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
+    table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
+    table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
+    table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
+    table->hooks.openChat = [chat] { chat->InitUI(); };
+    table->hooks.isInviteScreenOpen = [] { return InviteUI::Inst != nullptr; };
+    table->hooks.openInviteFriends = [table](engine::Node* parent, const Json& data) {
+        table->invitePrefab.instantiate(parent);
+        if (InviteUI::Inst) InviteUI::Inst->InitUI(data);
+    };
+    for (int kind = 0; kind < static_cast<int>(table->buddyPrefab.size()); ++kind)
+        table->buddyPrefab[static_cast<size_t>(kind)] = engine::Template<>(
+            [kind](engine::Node* parent) { return BuddyReqCell::Create(parent, kind)->node(); });
+    table->hooks.addBuddyRequest = [table](engine::Node* parent, const Json& data, int kind) {
+        if (kind < 0 || kind >= static_cast<int>(table->buddyPrefab.size())) return;
+        engine::Node* card = table->buddyPrefab[static_cast<size_t>(kind)].instantiate(parent);
+        card->getComponent<BuddyReqCell>()->Init(data, kind);
+    };
 }
 
 // The profile, avatar and picture screens, made on demand from the dashboard and the table.

@@ -23,6 +23,7 @@ class AlertUI;
 class PicturePicker;
 class LoginUI;
 class NetworkPreLoader;
+class PlayUI;
 class PreLoader;
 class SocketHandler;
 
@@ -75,6 +76,7 @@ class Client {
   private:
     void build(ClientOptions options);
     void buildScreens();
+    void buildTableSocial(PlayUI* table);
     void buildOverlays();
     void buildProfile(const std::string& pickFile);
     void buildServices(const BuildSettings& build, bool notifications);
