@@ -113,6 +113,10 @@ void Client::buildTableSocial(PlayUI* table) {
     table->invitePrefab = InviteUI::makeTemplate();
     table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
     table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
+    // A static hook: it outlives this client, so it looks the screen up rather than keep it.
+    ProfileUI::openGift = [](int si) {
+        if (GiftScreen::Inst) GiftScreen::Inst->OpenScreen(si);
+    };
     table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
     table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
     table->hooks.openChat = [chat] { chat->InitUI(); };
