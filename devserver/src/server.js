@@ -11,6 +11,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Winners } = require('./winners');
 
 class GameServer {
   constructor(settings) {
@@ -22,6 +23,7 @@ class GameServer {
     this.handlers = new Map();
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
