@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,8 @@ class GS {
     bool isNew = false;
     std::vector<GiftVo> GiftVoList;
     LocalizationData _localData;
+    // Ids of the player's buddies as the last lists told them; a buddy request from one is stale.
+    std::set<std::string> buddyIds;
     GameLanguage gameLanguage = GameLanguage::English;
 
     // --- broadcasts ---

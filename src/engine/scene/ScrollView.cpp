@@ -94,6 +94,16 @@ void RecyclingList::refresh() {
     layout(true);
 }
 
+void RecyclingList::clearItems() {
+    for (Node* item : items_) {
+        item->setActive(false);
+        item->destroy();
+    }
+    items_.clear();
+    shown_.clear();
+    first_ = -1;
+}
+
 Node* RecyclingList::itemFor(int index) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (shown_[i] == index) return items_[i];
