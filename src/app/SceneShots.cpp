@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +189,52 @@ std::string nodePath(const engine::Node* node) {
     return path;
 }
 
+// The social recording's sign-in, then its events by name; what a recipe does on the dashboard.
+struct Social {
+    SceneRun& run;
+    Recording r;
+    Social(SceneRun& sceneRun, const fs::path& events)
+        : run(sceneRun), r(loadRecording(events / "social.json", false, sceneRun.lang())) {
+        run.advance(1.0);
+        run.pushThrough(r, "GAME_LOGIN");
+        run.advance(2.0);
+    }
+    Json event(const std::string& en) const {
+        for (const Json& e : r.events)
+            if (e.value("en", "") == en) return e;
+        return Json{{"en", en}, {"status", "success"}, {"data", Json::array()}};
+    }
+    // The event as recorded, or with its data emptied.
+    void push(const std::string& en, bool empty = false) {
+        Json e = event(en);
+        if (empty) e["data"] = Json::array();
+        run.push(e, 0.8);
+    }
+    // The buddies screen on a tab, its list full or empty.
+    std::string buddies(const char* tab, const char* en, bool empty) {
+        if (!run.click("buddiesBtn")) return "no buddies button on the dashboard";
+        push("buddyList", empty && std::string(tab) == "onlineBtn");
+        if (std::string(tab) != "onlineBtn") {
+            if (!run.click(tab)) return std::string("no tab ") + tab;
+            push(en, empty);
+        }
+        return shownNode("BuddiesUI");
+    }
+    std::string leaderboard(bool ratio) {
+        if (!run.click("leaderboardBtn")) return "no leaderboard button on the dashboard";
+        push("leaderBoard");
+        if (ratio) {
+            if (!run.click("winRatioBtn")) return "no ratio tab";
+            push("leaderBoardWinRatio");
+        }
+        return shownNode("LeaderboardUI");
+    }
+    std::string card(const Json& envelope, const std::string& node) {
+        run.push(envelope, 0.5);
+        return shownNode(node);
+    }
+};
+
 struct SceneDef {
     bool signedIn;
     bool serverUp;
@@ -289,6 +336,57 @@ const std::map<std::string, SceneDef>& scenes() {
               run.advance(0.8);
               return shownNode("RulesScript");
           }}},
+        {"buddiesOnline", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("onlineBtn", "buddyList", false);
+         }}},
+        {"buddiesAll", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("allfriendBtn", "buddyList", false);
+         }}},
+        {"buddiesRequests", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("requestBtn", "buddyNotification", false);
+         }}},
+        {"buddiesOnlineEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("onlineBtn", "buddyList", true);
+         }}},
+        {"buddiesAllEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("allfriendBtn", "buddyList", true);
+         }}},
+        {"buddiesRequestsEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("requestBtn", "buddyNotification", true);
+         }}},
+        {"buddyRequest", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             return s.card(s.event("addBuddyReq"), "BuddyReqCell0");
+         }}},
+        {"tableInvite", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             return s.card(s.event("inviteWatchingModeUser"), "BuddyReqCell1");
+         }}},
+        // A spectator's request to play, as the table's server sends it.
+        {"playRequest", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             const Json e{{"en", "playingReqForWatchUser"}, {"status", "success"},
+                          {"data", {{"inviteUser", "Kavya"}, {"gameType", "normal"}, {"bootAmount", 2500}}}};
+             return s.card(e, "BuddyReqCell2");
+         }}},
+        {"leaderboardTop", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).leaderboard(false);
+         }}},
+        {"leaderboardRatio", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).leaderboard(true);
+         }}},
+        {"winner", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             Json e = s.event("winnerNotification");
+             // Two minutes old whenever the scene is drawn.
+             const std::time_t at = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 125;
+             std::tm tm{};
+             gmtime_r(&at, &tm);
+             char stamp[32];
+             std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+             if (e["data"].is_object()) e["data"]["time"] = stamp;
+             return s.card(e, "NotificationCell");
+         }}},
         {"table4",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
@@ -326,7 +424,11 @@ const std::map<std::string, SceneDef>& scenes() {
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
-        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome"};
+        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
+        // Buddies, request cards, leaderboard and winner notifications.
+        "buddiesOnline", "buddiesAll", "buddiesRequests", "buddiesOnlineEmpty", "buddiesAllEmpty",
+        "buddiesRequestsEmpty", "buddyRequest", "tableInvite", "playRequest", "leaderboardTop", "leaderboardRatio",
+        "winner"};
     return names;
 }
 

@@ -84,6 +84,7 @@ class RecyclingList : public Component {
 
   private:
     void layout(bool force);
+    void place(int first, int visible, bool force);
     ScrollView* view_ = nullptr;
     std::vector<Node*> items_;
     std::vector<int> shown_;
