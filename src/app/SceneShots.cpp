@@ -18,6 +18,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ScrollView.h"
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
@@ -534,4 +535,65 @@ std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int wid
         }
     }
     return samples;
+}
+
+namespace {
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+}  // namespace
+
+BuddiesScrollRun sampleBuddiesScroll(engine::TextRenderer& text, int width, int height, int rows, int frames,
+                                     const std::string& eventsDir) {
+    fs::path events = eventsDir.empty() ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
+                                        : fs::path(eventsDir);
+    BuddiesScrollRun out;
+    SceneShotRequest req{"buddiesAll", "en", width, height, {}, eventsDir};
+    SceneRun run(req, events, true, true);
+    Social social(run, events);
+    if (!social.buddies("allfriendBtn", "buddyList", true).empty()) return out;
+    engine::Engine& eng = run.client().engine();
+    engine::OffscreenTarget target(width, height, text);
+    engine::SceneRenderer renderer(eng.sprites().assetDir());
+    renderer.draw(eng.scene(), eng.view(), target.canvas());
+    target.flush();
+    out.rssBeforeListKiB = residentKiB();
+    Json list = Json::array();
+    for (int i = 0; i < rows; ++i)
+        list.push_back(Json{{"_id", "b" + std::to_string(i)}, {"userName", "Buddy " + std::to_string(i)},
+                            {"pp", std::to_string(i % 10)}, {"s", "buddy"}, {"isOnline", i % 3 == 0 ? 1 : 0}});
+    run.push(Json{{"en", "buddyList"}, {"status", "success"}, {"data", list}}, 0.1);
+    engine::Node* area = eng.root()->findDescendant("scrollDataObj");
+    if (!area) return out;
+    const engine::Vec3 w = area->worldPosition();
+    const engine::Vec2 centre = eng.view().worldToScreen({w.x, w.y});
+    const float screenScale = float(height) / 720.f;
+    // Flings: a finger presses low in the list, sweeps 420 canvas units upwards over 14 frames, lifts; again.
+    for (int f = 0; f < frames; ++f) {
+        const int phase = f % 16;
+        const float y = centre.y + 210.f * screenScale - 30.f * screenScale * float(std::min(phase, 14));
+        auto start = std::chrono::steady_clock::now();
+        if (phase == 0) eng.input().pointerDown({centre.x, y});
+        if (phase > 0 && phase <= 14) eng.input().pointerMove({centre.x, y});
+        if (phase == 15) eng.input().pointerUp({centre.x, y});
+        run.client().step(kFrame);
+        auto drawn = std::chrono::steady_clock::now();
+        renderer.draw(eng.scene(), eng.view(), target.canvas());
+        target.flush();
+        auto end = std::chrono::steady_clock::now();
+        out.frames.push_back({std::chrono::duration<double, std::milli>(drawn - start).count(),
+                              std::chrono::duration<double, std::milli>(end - drawn).count()});
+    }
+    out.rssWithListKiB = residentKiB();
+    if (auto* l = area->getComponent<engine::RecyclingList>()) {
+        out.rowsBuilt = l->liveItems();
+        out.firstShownAtEnd = l->firstVisible();
+    }
+    return out;
 }
