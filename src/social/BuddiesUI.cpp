@@ -29,6 +29,8 @@ engine::Label* caption(engine::Button* button, const char* name) {
 }  // namespace
 
 void BuddiesUI::RegisterEvents(GS& gs) {
+    // A sign-in may be another player's: the buddies known so far were the last one's.
+    gs.registerHandler("GAME_LOGIN", [](const Json&) { GS::Inst->buddyIds.clear(); });
     gs.registerHandler("buddyNotification", [](const Json& envelope) {
         if (!Inst) return;
         Inst->InitList(envelope.contains("data") ? envelope["data"] : Json());
@@ -96,6 +98,7 @@ void BuddiesUI::OpenScreen(bool show) {
     if (show) {
         social::fadeIn(_blurBG);
     } else {
+        GS::Inst->PlaySFX(0);
         social::closeWithAdvert(node(), _blurBG);
     }
 }

@@ -36,8 +36,8 @@ class BuddiesUI : public engine::Behaviour {
 
     // The template: builds the screen under the parent (the dashboard) and fades it in.
     static BuddiesUI* Create(engine::Node* parent);
-    // "buddyNotification" refills the open screen and is ignored while none is open. Registered
-    // once for the run.
+    // "buddyNotification" refills the open screen and is ignored while none is open; a sign-in
+    // forgets the buddies known so far. Registered once for the run.
     static void RegisterEvents(GS& gs);
 
     static constexpr float kRowHeight = 96;
