@@ -4,7 +4,7 @@
 #include "core/Style.h"
 #include "core/UiBuild.h"
 #include "social/SocialPopup.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 BuddieCell* BuddieCell::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "BuddieCell", {0, 0, 0}, {940, BuddiesUI::kRowHeight});

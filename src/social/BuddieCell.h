@@ -5,7 +5,7 @@
 #include "engine/scene/Widgets.h"
 #include "social/BuddiesUI.h"
 
-class PictureStandIn;
+class IMGLoader;
 
 class BuddieCell : public engine::Behaviour {
   public:
@@ -13,7 +13,7 @@ class BuddieCell : public engine::Behaviour {
     static BuddieCell* Create(engine::Node* parent);
 
     engine::Label* rankTxt = nullptr;
-    PictureStandIn* profileImg = nullptr;
+    IMGLoader* profileImg = nullptr;
     engine::Label* usernameTxt = nullptr;
     engine::Image* onlineMark = nullptr;
     engine::Node* acceptObj = nullptr;

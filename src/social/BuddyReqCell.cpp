@@ -7,7 +7,7 @@
 #include "core/Style.h"
 #include "core/UiBuild.h"
 #include "social/SocialPopup.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 

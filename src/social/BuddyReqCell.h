@@ -16,7 +16,7 @@
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
 
-class PictureStandIn;
+class IMGLoader;
 
 class BuddyReqCell : public engine::Behaviour {
   public:
@@ -26,7 +26,7 @@ class BuddyReqCell : public engine::Behaviour {
     static constexpr double kLifetime = 10;
     static constexpr double kMoveSeconds = 0.3;
 
-    PictureStandIn* profileImg = nullptr;
+    IMGLoader* profileImg = nullptr;
     engine::Label* msgTxt = nullptr;
     std::string s, _id, inviteUser, senderUser, tableId;
     int oppSeat = -1;

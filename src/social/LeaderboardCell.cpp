@@ -8,7 +8,7 @@
 #include "core/UiBuild.h"
 #include "social/LeaderboardUI.h"
 #include "social/SocialPopup.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 LeaderboardCell* LeaderboardCell::CreateTopEarner(engine::Node* parent) {
     return create(parent, false);

@@ -7,7 +7,7 @@
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
 
-class PictureStandIn;
+class IMGLoader;
 
 class LeaderboardCell : public engine::Behaviour {
   public:
@@ -16,7 +16,7 @@ class LeaderboardCell : public engine::Behaviour {
     static LeaderboardCell* CreateRatio(engine::Node* parent);
 
     engine::Label* rankTxt = nullptr;
-    PictureStandIn* profileImg = nullptr;
+    IMGLoader* profileImg = nullptr;
     engine::Label* usernameTxt = nullptr;
     engine::Label* userchipTxt = nullptr;
     engine::Label* wonGameTxt = nullptr;

@@ -5,7 +5,7 @@
 #include "core/UiBuild.h"
 #include "engine/Engine.h"
 #include "engine/scene/Image.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace social {
 
@@ -30,17 +30,16 @@ void closeWithAdvert(engine::Node* screen, engine::GroupOpacity* group) {
     });
 }
 
-PictureStandIn* picture(engine::Node* parent, const std::string& name, engine::Vec3 position, float side) {
+IMGLoader* picture(engine::Node* parent, const std::string& name, engine::Vec3 position, float side) {
     engine::Image* image = ui::image(parent, name, "profile/default", position, {side, side});
     image->setRaycastTarget(false);
-    return image->node()->addComponent<PictureStandIn>();
+    return image->node()->addComponent<IMGLoader>();
 }
 
-void showPicture(PictureStandIn* view, const std::string& reference) {
-    if (reference.empty()) {
-        if (auto* e = engine::Engine::current()) view->LoadedImage(e->sprites().get("profile/default"));
-        return;
-    }
+void showPicture(IMGLoader* view, const std::string& reference) {
+    // The row's blank picture first: a download for the player it showed before is dropped.
+    view->LoadedImage(nullptr);
+    if (auto* e = engine::Engine::current()) view->icon->setSprite(e->sprites().get("profile/default"));
     view->LoadIMG(reference, false);
 }
 

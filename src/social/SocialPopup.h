@@ -7,7 +7,7 @@
 #include "engine/scene/GroupOpacity.h"
 #include "engine/scene/Node.h"
 
-class PictureStandIn;
+class IMGLoader;
 
 namespace social {
 
@@ -21,11 +21,11 @@ void fadeIn(engine::GroupOpacity* group);
 void closeWithAdvert(engine::Node* screen, engine::GroupOpacity* group);
 
 // A remote picture of a row or card: a square image with the picture view on it.
-PictureStandIn* picture(engine::Node* parent, const std::string& name, engine::Vec3 position, float side);
+IMGLoader* picture(engine::Node* parent, const std::string& name, engine::Vec3 position, float side);
 
-// Shows the picture of a reference; an empty one shows the empty-picture state (a recycled row
-// must not keep the picture of the player it showed before).
-void showPicture(PictureStandIn* view, const std::string& reference);
+// Shows the picture of a reference in a row or card; a recycled row shows its blank picture until
+// the new one arrives, and stays blank for an empty reference (never the previous player's).
+void showPicture(IMGLoader* view, const std::string& reference);
 
 // Server text made safe to place inside a rich-text label: a tag it spells is shown, not obeyed.
 std::string plainInMarkup(const std::string& text);

@@ -7,7 +7,7 @@
 #include "core/UiBuild.h"
 #include "lobby/DashboardUI.h"
 #include "social/SocialPopup.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 

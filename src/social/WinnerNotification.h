@@ -16,7 +16,7 @@
 #include "net/Json.h"
 
 class DashboardUI;
-class PictureStandIn;
+class IMGLoader;
 
 using WallTime = std::chrono::system_clock::time_point;
 
@@ -40,7 +40,7 @@ class NotificationCell : public engine::Behaviour {
     static constexpr double kShowSeconds = 10;
     static constexpr double kMoveSeconds = 0.3;
 
-    PictureStandIn* profileImgLoader = nullptr;
+    IMGLoader* profileImgLoader = nullptr;
     engine::Label* msgTxt = nullptr;
     engine::Label* timeTxt = nullptr;
     WallTime time;

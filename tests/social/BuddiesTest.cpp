@@ -47,7 +47,7 @@ TEST(Buddies, OnlineTabShowsOnlyOnlineBuddiesNumberedByTheirPlaceInTheList) {
     EXPECT_EQ(s.name(0), "name-b");
     EXPECT_TRUE(s.row(0)->findDescendant("onlineMark")->activeInHierarchy());
     EXPECT_FALSE(s.row(0)->findDescendant("acceptObj")->activeInHierarchy());
-    EXPECT_EQ(s.row(0)->findDescendant("profileImg")->getComponent<PictureStandIn>()->reference(), "pic-b");
+    EXPECT_EQ(s.row(0)->findDescendant("profileImg")->getComponent<IMGLoader>()->reference(), "pic-b");
     EXPECT_FALSE(s.world.active("BuddiesUI/noDataObj"));
     EXPECT_EQ(s.world.text("BuddiesUI/BUDDIES"), "BUDDIES");
     EXPECT_FALSE(s.ui().optionsImgs[0]->interactable());

@@ -6,7 +6,7 @@
 #include "core/PreLoader.h"
 #include "social/LeaderboardCell.h"
 #include "social/LeaderboardUI.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(Leaderboard, TopEarnersRankedWithHashesForTheFirstThree) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(b.at(i, "rankTxt"), ranks[i]);
     EXPECT_EQ(b.at(0, "usernameTxt"), "player0");
     EXPECT_EQ(b.at(0, "userchipTxt"), "5M");
-    EXPECT_EQ(b.row(1)->findDescendant("profileImg")->getComponent<PictureStandIn>()->reference(), "1");
+    EXPECT_EQ(b.row(1)->findDescendant("profileImg")->getComponent<IMGLoader>()->reference(), "1");
     EXPECT_FALSE(b.world.active("LeaderboardUI/error"));
     EXPECT_EQ(b.world.text("LeaderboardUI/LEADERBOARD"), "LEADERBOARD");
     EXPECT_FALSE(b.ui().optionsImgs[0]->interactable());
@@ -113,10 +113,22 @@ TEST(Leaderboard, EntriesWithMissingValuesShowTheirDefaults) {
             "leaderBoardWinRatio");
     EXPECT_EQ(b.at(1, "usernameTxt"), "nopic");
     EXPECT_FALSE(b.row(2)->findDescendant("wonGameTxt")->activeInHierarchy());
-    // A row without a picture shows the empty picture, not the one of the row it was before.
-    b.world.serverSends("leaderBoard", Json::array({Json{{"userName", "nopic"}}}));
-    auto* image = b.row(0)->findDescendant("profileImg")->getComponent<engine::Image>();
-    EXPECT_EQ(image->sprite(), b.world.engine().sprites().get("profile/default"));
+}
+
+TEST(Leaderboard, ARecycledRowWithoutAPictureShowsTheBlankOne) {
+    Json list = Json::array();
+    for (int i = 0; i < 12; ++i) list.push_back(i == 6 ? Json{{"userName", "nopic"}} : player(i, 100 - i));
+    Board b(list);
+    engine::Node* row = b.row(0);
+    auto* image = row->findDescendant("profileImg")->getComponent<engine::Image>();
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(image->sprite()->name(), "avatars/avatar-0");
+    b.ui().list()->scrollTo(6);
+    b.world.frame();
+    ASSERT_EQ(b.row(6), row) << "the row that showed the first entry now shows the seventh";
+    EXPECT_EQ(b.at(6, "usernameTxt"), "nopic");
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(image->sprite()->name(), "profile/default");
 }
 
 TEST(Leaderboard, TenThousandRowsAreBuiltAPageAtATime) {
