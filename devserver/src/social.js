@@ -108,7 +108,8 @@ function registerSocial(hub) {
     } else {
       storage.removeBuddy(s.playerId, otherId);
     }
-    s.send('buddyNotification', storage.buddies(s.playerId, 'asked').map(buddyEntry));
+    // Its own answer: a "buddyNotification" here would refill whichever tab the buddies screen shows.
+    s.send('handelBuddyReq', { accepted: integer(d, 'accepted') === 1 ? 1 : 0, _id: otherId });
   });
 
   hub.handle('removeBuddy', (s, d) => {

@@ -25,9 +25,10 @@ test('buddies: one request per pair, accepted once, online while connected, remo
   assert.deepEqual(ids(await b.request('buddyNotification')), [a.playerId]);
   assert.deepEqual(ids(await a.request('buddyNotification')), [], 'the asker has nothing to answer');
 
-  const answered = await b.request('handelBuddyReq', { accepted: 1, s: req.s, _id: req._id }, 'buddyNotification');
+  const answered = await b.request('handelBuddyReq', { accepted: 1, s: req.s, _id: req._id });
   assert.equal(answered.status, 'success');
-  assert.deepEqual(answered.data, []);
+  assert.deepEqual(answered.data, { accepted: 1, _id: a.playerId });
+  assert.deepEqual((await b.request('buddyNotification')).data, [], 'answered, so no longer waiting');
   const twice = await b.request('handelBuddyReq', { accepted: 1, s: req.s, _id: req._id });
   assert.equal(twice.status, 'error', 'accepting twice');
   assert.equal((await a.request('addBuddy', { BuId: b.playerId })).message, 'Already a buddy');

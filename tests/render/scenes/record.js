@@ -57,7 +57,7 @@ async function recordSocial() {
         .run(250000 - i * 21000, 20 + i, 17 - i, b.playerId);
       if (i < 7) {
         await p.request('addBuddy', { BuId: b.playerId });
-        await b.request('handelBuddyReq', { accepted: 1, s: 'asked', _id: p.playerId }, 'buddyNotification');
+        await b.request('handelBuddyReq', { accepted: 1, s: 'asked', _id: p.playerId });
       } else {
         await b.request('addBuddy', { BuId: p.playerId });
       }
