@@ -34,6 +34,8 @@ LeaderboardCell* LeaderboardCell::create(engine::Node* parent, bool ratio) {
         // Our own markup around numbers only.
         c->wonGameTxt = ui::label(root, "wonGameTxt", "", {160, 0, 0}, {200, 60}, style::kFontBody);
         c->lossGameTxt = ui::label(root, "lossGameTxt", "", {360, 0, 0}, {200, 60}, style::kFontBody);
+        c->wonGameTxt->setRichText(true);
+        c->lossGameTxt->setRichText(true);
     } else {
         c->userchipTxt = ui::label(root, "userchipTxt", "", {330, 0, 0}, {220, 60}, style::kFontHeading);
         c->userchipTxt->setRichText(false);
