@@ -1,6 +1,7 @@
 'use strict';
-// The HTTP side of the server: the configuration object, the reachability probe, pictures and the
-// picture upload. Socket.IO shares the same server under /socket.io/.
+// The HTTP side of the server: the configuration object, the reachability probe, pictures, the
+// picture upload, the advert network and the test payment service. Socket.IO shares the same
+// server under /socket.io/.
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
@@ -124,6 +125,7 @@ function makeRequestListener(hub) {
     }
     if (req.method === 'GET' && urlPath === '/config') return sendJson(res, 200, configObject(hub.settings, hub.port));
     if (req.method === 'POST' && urlPath === '/uploadImage') return uploadImage(hub, req, res);
+    if (hub.adverts.route(req, res, urlPath, sendJson) || hub.economy.route(req, res, urlPath, sendJson)) return;
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

@@ -11,6 +11,8 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Economy, registerEconomy } = require('./economy');
+const { Adverts } = require('./adverts');
 
 class GameServer {
   constructor(settings) {
@@ -22,11 +24,14 @@ class GameServer {
     this.handlers = new Map();
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.economy = new Economy(this);
+    this.adverts = new Adverts(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
     registerBonuses(this);
     registerSocial(this);
+    registerEconomy(this);
 
     this.httpServer = http.createServer(makeRequestListener(this));
     // Engine.IO heartbeat: socket.io's own defaults unless the settings shorten them (e2e tests).

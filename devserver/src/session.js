@@ -141,7 +141,7 @@ function login(session, data) {
       email: text(data, 'ue') === 'EN' && kind === 'guest' ? '' : text(data, 'ue'),
       pp: text(data, 'pp'),
     },
-    { startingChips: hub.settings.startingChips, today, now },
+    { startingChips: hub.settings.startingChips, bonusDate: hub.settings.firstLoginDailyBonus === false ? today : '', now },
   );
 
   if (session.playerId && session.playerId !== player.id) hub.unbind(session);
@@ -177,6 +177,7 @@ function login(session, data) {
   const table = hub.lobby.tableOf(player.id);
   if (table) answer.tbid = table.id;
   session.send('GAME_LOGIN', answer, { token: session.token });
+  hub.economy.sendChipPacks(session);
   hub.log('login', kind, player.id, isNew ? 'new' : 'known', table ? `seated at ${table.id}` : '');
 }
 

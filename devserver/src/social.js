@@ -56,7 +56,7 @@ function registerSocial(hub) {
     if (!owned.includes(index)) {
       const price = 200 + 200 * index;
       if (player.chips < price) throw new RequestError('You do not have enough chips.');
-      const [{ chips }] = storage.applyDeltas([{ id: player.id, delta: -price }]);
+      const chips = storage.spend(player.id, price);
       owned.push(index);
       storage.set(player.id, 'avatars', JSON.stringify(owned));
       hub.balanceChanged(player.id, chips);
@@ -184,7 +184,7 @@ function registerSocial(hub) {
     if (receivers.length === 0) throw new RequestError('Nobody to give a gift to');
     const price = 100 * (gift + 1) * receivers.length;
     if (storage.chips(s.playerId) < price) throw new RequestError('You do not have enough chips.');
-    const [{ chips }] = storage.applyDeltas([{ id: s.playerId, delta: -price }]);
+    const chips = storage.spend(s.playerId, price);
     table.broadcast('buyGift', { from: seat.si, gift, to, type });
     hub.balanceChanged(s.playerId, chips);
   });

@@ -45,12 +45,30 @@ class Storage {
         status TEXT NOT NULL,
         PRIMARY KEY (owner, buddy)
       );
+      -- Chips that entered the game (bonuses, purchases): the only way the total may grow.
+      CREATE TABLE IF NOT EXISTS grants (
+        player TEXT NOT NULL,
+        kind TEXT NOT NULL,
+        amount INTEGER NOT NULL,
+        ref TEXT NOT NULL DEFAULT '',
+        at INTEGER NOT NULL
+      );
+      -- Chips spent on goods, avatars, gifts and withdrawals go to the bank, so none vanish.
+      CREATE TABLE IF NOT EXISTS bank (
+        id INTEGER PRIMARY KEY CHECK (id = 1),
+        chips INTEGER NOT NULL
+      );
+      INSERT OR IGNORE INTO bank (id, chips) VALUES (1, 0);
       CREATE TABLE IF NOT EXISTS reviews (
         player TEXT NOT NULL,
         payload TEXT NOT NULL,
         at INTEGER NOT NULL
       );
     `);
+    // Columns added after the first release of this file; an older database gains them here.
+    const columns = new Set(this.db.prepare('PRAGMA table_info(players)').all().map((c) => c.name));
+    if (!columns.has('level_rewarded')) this.db.exec('ALTER TABLE players ADD COLUMN level_rewarded INTEGER NOT NULL DEFAULT 1');
+    if (!columns.has('rdp')) this.db.exec('ALTER TABLE players ADD COLUMN rdp INTEGER NOT NULL DEFAULT 0');
     this.q = {
       byProvider: this.db.prepare('SELECT * FROM players WHERE kind = ? AND provider_id = ?'),
       byId: this.db.prepare('SELECT * FROM players WHERE id = ?'),
@@ -71,24 +89,37 @@ class Storage {
       setBuddy: this.db.prepare('INSERT INTO buddies (owner, buddy, status) VALUES (?, ?, ?) ON CONFLICT (owner, buddy) DO UPDATE SET status = excluded.status'),
       buddyStatus: this.db.prepare('SELECT status FROM buddies WHERE owner = ? AND buddy = ?'),
       removeBuddy: this.db.prepare('DELETE FROM buddies WHERE (owner = ? AND buddy = ?) OR (owner = ? AND buddy = ?)'),
+      grant: this.db.prepare('INSERT INTO grants (player, kind, amount, ref, at) VALUES (?, ?, ?, ?, ?)'),
+      grantsTotal: this.db.prepare('SELECT COALESCE(SUM(amount), 0) AS total FROM grants'),
+      bank: this.db.prepare('SELECT chips FROM bank WHERE id = 1'),
+      addBank: this.db.prepare('UPDATE bank SET chips = chips + ? WHERE id = 1'),
+      accountsTotal: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS total FROM players'),
       review: this.db.prepare('INSERT INTO reviews (player, payload, at) VALUES (?, ?, ?)'),
     };
-    for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at']) {
+    for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at', 'level_rewarded', 'rdp']) {
       this.q.setField[field] = this.db.prepare(`UPDATE players SET ${field} = ? WHERE id = ?`);
     }
-    this.applyDeltasTx = this.db.transaction((deltas) => {
+    // A new account's starting chips are a grant like any other.
+    this.createTx = this.db.transaction((row) => {
+      this.q.insert.run(row);
+      this.q.grant.run(row.id, 'start', row.chips, '', row.created_at);
+    });
+    this.applyDeltasTx = this.db.transaction((deltas, { bank = 0, grant = null, then = null } = {}) => {
       for (const { id, delta } of deltas) {
         const row = this.q.chips.get(id);
         if (!row) throw new Error(`no player ${id}`);
         if (row.chips + delta < 0) throw new Error('balance would become negative');
         this.q.addChips.run(delta, id);
       }
+      if (bank !== 0) this.q.addBank.run(bank);
+      if (grant) this.q.grant.run(grant.player, grant.kind, grant.amount, grant.ref || '', Date.now());
+      if (then) then();
       return deltas.map(({ id }) => ({ id, chips: this.q.chips.get(id).chips }));
     });
   }
 
   // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
-  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, today, now }) {
+  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, bonusDate, now }) {
     if (!kKinds.includes(kind)) throw new Error('unknown sign-in kind');
     const existing = this.q.byProvider.get(kind, providerId);
     if (existing) {
@@ -103,7 +134,7 @@ class Storage {
       return { player: this.q.byId.get(existing.id), isNew: false };
     }
     const id = newId();
-    this.q.insert.run({
+    this.createTx({
       id,
       kind,
       provider_id: providerId,
@@ -113,8 +144,8 @@ class Storage {
       fid: kind === 'fb' ? providerId : '',
       chips: startingChips,
       referral_code: id.slice(-8).toUpperCase(),
-      // The first daily bonus comes the day after the account is made; the timed one runs from now.
-      daily_bonus_date: today,
+      // The date of the last daily bonus: empty, the first one comes with the first sign-in.
+      daily_bonus_date: bonusDate,
       timer_bonus_at: now,
       created_at: now,
     });
@@ -130,9 +161,28 @@ class Storage {
     return row ? row.chips : null;
   }
 
-  // deltas: [{id, delta}]; all or nothing. Returns the new balances.
-  applyDeltas(deltas) {
-    return this.applyDeltasTx(deltas);
+  // deltas: [{id, delta}]; all or nothing. Returns the new balances. `bank` moves chips into (or
+  // out of) the bank, `grant` records chips that enter the game, `then` runs further writes of the
+  // same movement (an order, a receipt) inside the transaction.
+  applyDeltas(deltas, options) {
+    return this.applyDeltasTx(deltas, options);
+  }
+
+  // Chips given to a player from outside the game (a bonus, a purchase), recorded.
+  grant(id, kind, amount, ref = '', then = null) {
+    const [{ chips }] = this.applyDeltasTx([{ id, delta: amount }], { grant: { player: id, kind, amount, ref }, then });
+    return chips;
+  }
+
+  // Chips a player pays to the house (goods, avatars, gifts, withdrawals).
+  spend(id, amount, then = null) {
+    const [{ chips }] = this.applyDeltasTx([{ id, delta: -amount }], { bank: amount, then });
+    return chips;
+  }
+
+  // The audit figures: what the accounts and the bank hold, and every chip ever granted.
+  totals() {
+    return { accounts: this.q.accountsTotal.get().total, bank: this.q.bank.get().chips, granted: this.q.grantsTotal.get().total };
   }
 
   recordGame(id, won) {
