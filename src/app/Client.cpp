@@ -6,6 +6,7 @@
 #include "core/PreLoader.h"
 #include "core/UiArt.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyWiring.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
@@ -83,6 +84,8 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    // The economy: bonus wheels, level-up, chip store, prize shop and adverts.
+    economy::wire(*gs_, *engine_, overlays_, dashboard->entries, table->hooks);
 }
 
 void Client::buildOverlays() {
