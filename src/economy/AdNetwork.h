@@ -52,6 +52,8 @@ class AdNetwork {
   public:
     virtual ~AdNetwork() = default;
     virtual void Initialize(const std::string& appId) = 0;
+    // Adverts can be asked for (the desktop network needs the server's address first).
+    virtual bool Ready() const { return true; }
     virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
     virtual RewardBasedVideoAd& RewardBasedVideo() = 0;
 };

@@ -42,9 +42,14 @@ AdmobManagar* AdmobManagar::Create(engine::Node* parent, std::unique_ptr<AdNetwo
     m->network_->Initialize(m->appId);
     m->_rewardBasedVideo = &m->network_->RewardBasedVideo();
     m->subscribeRewarded();
-    m->RequestInterstitial();
-    m->RequestRewardBasedVideo();
+    m->startRoutine(m->loadWhenReady());
     return m;
+}
+
+engine::Routine AdmobManagar::loadWhenReady() {
+    co_await engine::waitUntil([this] { return network_->Ready(); });
+    RequestInterstitial();
+    RequestRewardBasedVideo();
 }
 
 void AdmobManagar::awake() {

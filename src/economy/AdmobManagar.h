@@ -58,6 +58,7 @@ class AdmobManagar : public engine::Behaviour {
     void onDestroy() override;
 
   private:
+    engine::Routine loadWhenReady();
     void subscribeRewarded();
     void claimReward();
     std::unique_ptr<AdNetwork> network_;

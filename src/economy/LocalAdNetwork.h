@@ -27,6 +27,7 @@ class LocalAdNetwork : public AdNetwork {
     ~LocalAdNetwork() override;
 
     void Initialize(const std::string& appId) override;
+    bool Ready() const override { return options_.baseUrl && !options_.baseUrl().empty(); }
     std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
     RewardBasedVideoAd& RewardBasedVideo() override;
 
