@@ -24,6 +24,8 @@ const kEnvNumbers = {
   STARTING_CHIPS: 'startingChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
+  TIMER_BONUS_TIME: 'TimerBonusTime',
+  REWARDED_VIDEO_SECONDS: 'rewardedVideoSeconds',
 };
 const kEnvStrings = {
   HOST: 'host',

@@ -41,7 +41,8 @@ class RewardBasedVideoAd {
     virtual void LoadAd(const AdRequest& request, const std::string& unitId) = 0;
     virtual bool IsLoaded() const = 0;
     virtual void Show() = 0;
-    // What the game server checks a claim against (the desktop network's view id).
+    // What the game server checks a claim against (the desktop network's view id of the video
+    // shown last, until the next one is shown).
     virtual std::string RewardProof() const = 0;
     AdEvents events;
     std::function<void()> OnAdStarted;

@@ -120,6 +120,8 @@ void AdmobManagar::subscribeRewarded() {
         logEvent("HandleRewardBasedVideoRewarded", std::to_string(amount) + " " + type);
         GS::Inst->CustomeEvents("RewardVideo_Completed");
         rewardAmount = amount;
+        // The proof of this view; the next video may load before the claim goes out.
+        rewardProof_ = _rewardBasedVideo->RewardProof();
         isRewarddd = true;
     };
     e.OnAdClosed = [this] {
@@ -133,7 +135,7 @@ void AdmobManagar::subscribeRewarded() {
 void AdmobManagar::claimReward() {
     isRewarddd = false;
     const auto bonus = static_cast<int64_t>(std::trunc(rewardAmount));
-    if (DashboardUI::Inst) DashboardUI::Inst->UpdateUserChips(bonus, _rewardBasedVideo->RewardProof());
+    if (DashboardUI::Inst) DashboardUI::Inst->UpdateUserChips(bonus, rewardProof_);
 }
 
 void AdmobManagar::ShowInterstial() {

@@ -63,4 +63,5 @@ class AdmobManagar : public engine::Behaviour {
     void claimReward();
     std::unique_ptr<AdNetwork> network_;
     std::string testDeviceHash_;
+    std::string rewardProof_;
 };

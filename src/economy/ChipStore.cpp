@@ -59,6 +59,7 @@ void ChipStore::Buy(size_t index) {
             GS::Inst->ShowToastMsg(kPurchaseFailed, 3);
             return;
         }
+        lastReceipt_ = r.receipt;
         Json payload = Json::object();
         payload["receipt"] = r.receipt;
         GS::Inst->SocketHandler_OnSocketEmit("verifyPurchase", payload);

@@ -17,6 +17,8 @@ class ChipStore : public engine::Behaviour {
     static ChipStore* Create(engine::Node* parent, std::unique_ptr<ChipBilling> billing);
 
     ChipBilling& billing() { return *billing_; }
+    // The receipt of the last purchase the store completed (sent again, it credits nothing).
+    const std::string& lastReceipt() const { return lastReceipt_; }
     // Buys pack i of GS.ChipsStoreData: the loader, the store, then "verifyPurchase" with the receipt.
     void Buy(size_t index);
 
@@ -28,5 +30,6 @@ class ChipStore : public engine::Behaviour {
     std::unique_ptr<ChipBilling> billing_;
     std::vector<GS::HandlerId> handlerIds_;
     engine::Signal<std::string, std::string>::Id errorSub_ = 0;
+    std::string lastReceipt_;
     bool buying_ = false;
 };

@@ -113,13 +113,14 @@ class LocalRewardedVideo : public RewardBasedVideoAd {
         if (events.OnAdOpening) events.OnAdOpening();
         if (OnAdStarted) OnAdStarted();
         const std::string id = viewId_;
+        shownId_ = id;
         AdvertView::ShowVideo(
             o_.parent, std::move(player_), [this, id] { reportEnd(id); },
             [this] {
                 if (events.OnAdClosed) events.OnAdClosed();
             });
     }
-    std::string RewardProof() const override { return viewId_; }
+    std::string RewardProof() const override { return shownId_; }
 
   private:
     // The server grants the reward only for a view it saw last as long as the video.
@@ -146,7 +147,8 @@ class LocalRewardedVideo : public RewardBasedVideoAd {
     const LocalAdNetwork::Options& o_;
     engine::WebOp op_;
     std::unique_ptr<AdVideoPlayer> player_;
-    std::string viewId_;
+    std::string viewId_;   // the loaded video's
+    std::string shownId_;  // the video shown last
     bool loaded_ = false;
 };
 

@@ -52,7 +52,8 @@ TEST(Adverts, ARewardedVideoWatchedToItsEndIsClaimedOnceWithItsProof) {
     w.advance(0.2);
     ASSERT_EQ(w.requestsNamed("collectBonus").size(), 1u);
     EXPECT_EQ(w.lastPayload("collectBonus"),
-              (Json{{"bonus", 500}, {"view", "0123456789abcdef0123456789abcdef"}}));
+              (Json{{"bonus", 500}, {"view", std::string(31, 'a') + "0"}}))
+        << "the proof of the video watched, not of the one loaded after it";
     w.advance(5);
     EXPECT_EQ(w.requestsNamed("collectBonus").size(), 1u);
 }

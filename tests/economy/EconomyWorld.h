@@ -20,6 +20,7 @@ struct EconomyWeb {
     bool interstitialOk = true;
     bool completeOk = true;
     std::string receipt = "receipt-1";
+    int rewardedServed = 0;
     std::vector<engine::WebRequestInfo> requests;
 };
 
@@ -85,7 +86,9 @@ class EconomyWorld : public ClientWorld {
             res.body.assign(reinterpret_cast<const char*>(png), sizeof png);
         } else if (r.url.ends_with("/ads/rewarded")) {
             if (!web.rewardedOk) return refuse();
-            res.body = Json{{"id", "0123456789abcdef0123456789abcdef"},
+            // A new view id for every advert, as the server gives.
+            const std::string n = std::to_string(web.rewardedServed++);
+            res.body = Json{{"id", std::string(32 - n.size(), 'a') + n},
                             {"video", "/ads/creative/rewarded.webm"},
                             {"seconds", web.seconds},
                             {"reward", 500},
