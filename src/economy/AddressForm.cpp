@@ -51,10 +51,17 @@ bool postalCodeFits(const std::string& country, const std::string& code) {
     return true;
 }
 
-std::string addressFault(const AddressValues& values) {
+int faultyField(const AddressValues& values) {
     for (size_t i = 0; i < kAddressFields.size(); ++i)
-        if (values[i].empty()) return kAddressFields[i].toast;
-    if (!telephoneFits(values[6])) return kBadTelephone;
-    if (!postalCodeFits(values[1], values[5])) return kBadPostalCode;
-    return "";
+        if (values[i].empty()) return static_cast<int>(i);
+    if (!telephoneFits(values[6])) return 6;
+    if (!postalCodeFits(values[1], values[5])) return 5;
+    return -1;
+}
+
+std::string addressFault(const AddressValues& values) {
+    const int field = faultyField(values);
+    if (field < 0) return "";
+    if (!values[static_cast<size_t>(field)].empty()) return field == 6 ? kBadTelephone : kBadPostalCode;
+    return kAddressFields[static_cast<size_t>(field)].toast;
 }

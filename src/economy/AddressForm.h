@@ -29,6 +29,8 @@ using AddressValues = std::array<std::string, kAddressFields.size()>;
 // The notice for the first field a courier could not use, in field order; empty when all are fine.
 // A field of only spaces counts as filled (the shape checks then refuse a bad telephone or code).
 std::string addressFault(const AddressValues& values);
+// The index of that field in kAddressFields, or -1.
+int faultyField(const AddressValues& values);
 bool telephoneFits(const std::string& telephone);
 // True for a country whose postal code shape we do not know.
 bool postalCodeFits(const std::string& country, const std::string& code);

@@ -4,6 +4,8 @@
 
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyText.h"
+#include "economy/EconomyTexts.h"
 #include "lobby/LobbyLook.h"
 
 AdvertView* AdvertView::build(engine::Node* parent, const char* name) {
@@ -12,7 +14,7 @@ AdvertView* AdvertView::build(engine::Node* parent, const char* name) {
     auto* v = root->addComponent<AdvertView>();
     v->picture = ui::image(root, "creative", "", {0, 0, 0}, {1120, 630});
     v->picture->setRaycastTarget(false);
-    ui::label(root, "adMark", "Ad", {-590, 330, 0}, {80, 40}, style::kFontCaption);
+    ui::label(root, "adMark", economy::texts().advert, {-590, 330, 0}, {80, 40}, style::kFontCaption);
     v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {580, 320, 0}, {80, 64}, [v] { v->OnCloseClick(); });
     lobby::captioned(v->closeBtn, "X", style::kFontButton);
     return v;
@@ -31,7 +33,7 @@ AdvertView* AdvertView::ShowVideo(engine::Node* parent, std::unique_ptr<AdVideoP
     v->countdown = ui::label(v->node(), "countdown", "", {0, -320, 0}, {600, 44}, style::kFontBody);
     v->player_ = std::move(player);
     v->player_->onFinished = [v, ended = std::move(ended)] {
-        v->countdown->setText("Reward earned");
+        v->countdown->setText(economy::texts().rewardEarned);
         if (ended) ended();
     };
     v->closed_ = std::move(closed);
@@ -50,7 +52,8 @@ void AdvertView::update(double) {
 void AdvertView::refresh() {
     if (engine::SpriteRef f = player_->frame()) picture->setSprite(f);
     const double left = player_->duration() - player_->position();
-    if (left > 0) countdown->setText("Reward in " + std::to_string(static_cast<int>(std::ceil(left - 1e-9))));
+    if (left > 0) countdown->setText(
+        economy::concat({economy::texts().rewardIn, std::to_string(static_cast<int>(std::ceil(left - 1e-9)))}));
 }
 
 void AdvertView::OnCloseClick() {

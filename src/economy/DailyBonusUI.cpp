@@ -3,6 +3,7 @@
 #include "core/GS.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyTexts.h"
 #include "economy/AdmobManagar.h"
 #include "economy/SpinWheel.h"
 #include "lobby/LobbyLook.h"
@@ -15,8 +16,8 @@ DailyBonusUI* DailyBonusUI::Create(engine::Node* parent) {
     engine::Node* blur = ui::image(root, "BgBlur", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
     d->BgBlur = blur->addComponent<engine::GroupOpacity>();
     const auto& lang = GS::Inst->_localData;
-    d->DailyTitle = ui::label(root, "DailyTitle", "DAILY BONUS", {0, 600, 0}, {700, 70}, 48);
-    d->luckyTitle = ui::label(root, "luckyTitle", "LUCKY SPIN", {0, 600, 0}, {700, 70}, 48);
+    d->DailyTitle = ui::label(root, "DailyTitle", economy::texts().dailyTitle, {0, 600, 0}, {700, 70}, 48);
+    d->luckyTitle = ui::label(root, "luckyTitle", economy::texts().luckyTitle, {0, 600, 0}, {700, 70}, 48);
     for (auto* title : {d->DailyTitle, d->luckyTitle}) title->setColor(style::color(style::kTextGold));
     d->Spinner = SpinWheel::Create(root);
     engine::Node* days = ui::node(root, "days", {-470, 0, 0}, {120, 480});

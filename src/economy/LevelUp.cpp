@@ -3,6 +3,8 @@
 #include "core/GS.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyText.h"
+#include "economy/EconomyTexts.h"
 #include "economy/AdmobManagar.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/LobbyLook.h"
@@ -16,7 +18,7 @@ LevelUp* LevelUp::Create(engine::Node* parent) {
     l->group = root->addComponent<engine::GroupOpacity>();
     l->panel = lobby::panel(root, "panel", {0, 0, 0}, {640, 400})->node();
     GS* gs = GS::Inst;
-    l->title = ui::label(l->panel, "title", "LEVEL " + std::to_string(gs->levelBonus.level), {0, 130, 0},
+    l->title = ui::label(l->panel, "title", economy::concat({economy::texts().level, std::to_string(gs->levelBonus.level)}), {0, 130, 0},
                          {560, 70}, 48);
     l->title->setColor(style::color(style::kTextGold));
     l->message = ui::label(l->panel, "message",

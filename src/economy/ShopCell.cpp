@@ -7,6 +7,7 @@
 #include "core/PreLoader.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyTexts.h"
 #include "economy/EconomyText.h"
 #include "lobby/LobbyLook.h"
 #include "table/PictureStandIn.h"
@@ -85,9 +86,9 @@ ProductCell* ProductCell::Create(engine::Node* parent, const std::string& addres
 ShopCell* ShopCell::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "ShopCell", {0, 0, 0}, ui::kCanvasSize);
     auto* c = root->addComponent<ShopCell>();
-    engine::Node* panel = lobby::panel(root, "page", {0, 0, 0}, {1200, 660})->node();
+    engine::Node* panel = lobby::panel(root, "page", {0, 40, 0}, {1200, 580})->node();
     auto click = [c](const char* code) { return [c, code] { c->onUIOptionClick(code); }; };
-    lobby::captioned(ui::button(panel, "pageCloseBtn", "Caption", {555, 285, 0}, {70, 70}, click("close")), "X");
+    lobby::captioned(ui::button(panel, "pageCloseBtn", "Caption", {555, 245, 0}, {70, 70}, click("close")), "X");
 
     // The picture strip, left.
     engine::Node* view = ui::node(panel, "productView", {-380, 60, 0}, {kPictureWidth, kPictureWidth});
@@ -116,21 +117,20 @@ ShopCell* ShopCell::Create(engine::Node* parent) {
     c->colorSwatch->setRaycastTarget(false);
     struct Input {
         engine::TextField** field;
-        const char* hint;
         engine::Vec3 at;
     };
     const Input inputs[] = {
-        {&c->full_name, "Full name", {-20, 170, 0}},   {&c->country, "Country", {250, 170, 0}},
-        {&c->address, "Address", {115, 95, 0}},        {&c->city, "City", {-20, 20, 0}},
-        {&c->state, "State", {250, 20, 0}},            {&c->postal_code, "Postal code", {-20, -55, 0}},
-        {&c->telephone, "Telephone", {250, -55, 0}},
+        {&c->full_name, {-20, 170, 0}}, {&c->country, {250, 170, 0}},    {&c->address, {115, 95, 0}},
+        {&c->city, {-20, 20, 0}},       {&c->state, {250, 20, 0}},       {&c->postal_code, {-20, -55, 0}},
+        {&c->telephone, {250, -55, 0}},
     };
     for (size_t i = 0; i < std::size(inputs); ++i) {
         const float width = inputs[i].field == &c->address ? 490 : 250;
         engine::Node* n = ui::image(panel, kAddressFields[i].key, "ui/textField", inputs[i].at, {width, 60})->node();
         engine::TextField* f = n->addComponent<engine::TextField>();
-        f->setHint(inputs[i].hint);
+        f->setHint(economy::texts().hints[i]);
         f->setCharacterLimit(kAddressFields[i].limit);
+        f->setTextColor(style::color(style::kInkBlack));
         *inputs[i].field = f;
     }
     engine::Button* chip = ui::button(panel, "chipsubmitBtn", "btnChipTxt", {-20, -180, 0}, {250, 90}, click("chipsubmit"));
@@ -169,7 +169,7 @@ void ShopCell::Fill(const shopDetail& product) {
         strip->Rounds.push_back(
             ui::image(dots, "dot" + std::to_string(i), "economy/dot", {dotLeft + 28.0f * static_cast<float>(i), 0, 0}, {18, 18}));
     }
-    if (product.image.empty()) ui::label(productParent, "noPicture", "No picture", {0, 0, 0}, {300, 40}, style::kFontBody);
+    if (product.image.empty()) ui::label(productParent, "noPicture", economy::texts().noPicture, {0, 0, 0}, {300, 40}, style::kFontBody);
 }
 
 engine::SpriteRef ShopCell::Swatch(const std::string& code) const {
@@ -213,7 +213,12 @@ void ShopCell::onUIOptionClick(const std::string& code) {
 
 void ShopCell::order(bool withChips) {
     const AddressValues values = addressValues();
+    const auto f = fields();
+    // The field a courier could not use is marked until the next order.
+    for (engine::TextField* field : f) field->node()->getComponent<engine::Image>()->setTint(engine::Color::white());
     if (const std::string fault = addressFault(values); !fault.empty()) {
+        const int bad = faultyField(values);
+        f[static_cast<size_t>(bad)]->node()->getComponent<engine::Image>()->setTint(style::color(style::kDanger));
         GS::Inst->ShowToastMsg(fault, 2);
         return;
     }

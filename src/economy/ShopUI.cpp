@@ -1,5 +1,7 @@
 #include "economy/ShopUI.h"
 
+#include <cmath>
+
 #include "core/Style.h"
 #include "core/UiBuild.h"
 #include "economy/EconomyText.h"
@@ -24,8 +26,8 @@ ShopUI* ShopUI::Create(engine::Node* parent) {
     s->shopParent = ui::node(root, "shopParent", {0, 0, 0}, ui::kCanvasSize);
     s->pages = std::make_unique<Pager>(root, s->shopParent, ui::kCanvasSize.x);
     s->shopPrefab = engine::Template<ShopCell>([](engine::Node* p) { return ShopCell::Create(p); });
-    s->circleParent = ui::node(root, "circleParent", {0, -345, 0}, {600, 24});
-    s->withdrawParent = ui::node(root, "withdrawParent", {0, -270, 0}, {1000, 110});
+    s->circleParent = ui::node(root, "circleParent", {0, 345, 0}, {600, 24});
+    s->withdrawParent = ui::node(root, "withdrawParent", {0, -305, 0}, {1000, 100});
     auto click = [s](const char* code) { return [s, code] { s->onUIOptionClick(code); }; };
     lobby::captioned(ui::button(root, "shopPrevBtn", "Caption", {-615, 0, 0}, {50, 90}, click("prev")), "<");
     lobby::captioned(ui::button(root, "shopNextBtn", "Caption", {615, 0, 0}, {50, 90}, click("next")), ">");
@@ -119,4 +121,10 @@ void ShopUI::onPointerUp(const engine::PointerEvent& e) {
 
 void ShopUI::update(double) {
     pages->colourDots();
+    // Pages off the screen are switched off: nothing of them draws or can be pressed.
+    const float x = shopParent->localPosition().x;
+    for (size_t i = 0; i < cellLists.size(); ++i) {
+        const float at = ui::kCanvasSize.x * static_cast<float>(i) + x;
+        cellLists[i]->node()->setActive(std::abs(at) < ui::kCanvasSize.x);
+    }
 }

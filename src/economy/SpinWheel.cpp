@@ -5,6 +5,7 @@
 #include "core/GS.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyTexts.h"
 #include "economy/DailyBonusUI.h"
 #include "economy/EconomyArt.h"
 
@@ -33,7 +34,7 @@ SpinWheel* SpinWheel::Create(engine::Node* parent) {
         ->node()
         ->setLocalEulerAngles({0, 0, 180});
     w->spinBTN = ui::button(root, "spinBTN", "", {0, 0, 0}, {120, 120}, [w] { w->OnSpinBtnClick(); });
-    w->spinCenterTxt = ui::label(w->spinBTN->node(), "spinCenterTxt", "SPIN", {0, 0, 0}, {110, 50}, style::kFontButton);
+    w->spinCenterTxt = ui::label(w->spinBTN->node(), "spinCenterTxt", economy::texts().spin, {0, 0, 0}, {110, 50}, style::kFontButton);
     w->pulseCenter();
     return w;
 }

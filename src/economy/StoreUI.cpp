@@ -7,6 +7,7 @@
 #include "core/PreLoader.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyTexts.h"
 #include "economy/EconomyText.h"
 #include "economy/AdmobManagar.h"
 #include "economy/ChipStore.h"
@@ -62,7 +63,7 @@ StoreUI* StoreUI::Create(engine::Node* parent) {
     s->storecellParent = s->scroll_->content();
     s->storecellPrefab = engine::Template<StoreCell>([](engine::Node* p) { return StoreCell::Create(p); });
     s->ErrorText = ui::label(panel, "ErrorText", "", {0, 20, 0}, {800, 60}, style::kFontButton);
-    s->testNotice = ui::label(panel, "testNotice", "Test purchases: nothing is charged.", {-300, -190, 0}, {520, 36},
+    s->testNotice = ui::label(panel, "testNotice", economy::texts().testPurchases, {-300, -190, 0}, {520, 36},
                               style::kFontBody);
     s->testNotice->setColor(style::color(style::kTextSecondary));
     engine::Button* free =
@@ -71,7 +72,7 @@ StoreUI* StoreUI::Create(engine::Node* parent) {
     s->GETFREECHIPS->setFontSize(style::kFontButton);
     lobby::captioned(
         ui::button(panel, "prizeShopBtn", "Caption", {380, -260, 0}, {260, 70}, [s] { s->onUIClick("prizeshop"); }),
-        "PRIZE SHOP", style::kFontButton);
+        economy::texts().prizeShop, style::kFontButton);
 
     const auto& store = GS::Inst->_localData.store;
     s->titleLbl->setText(store.SHOP);

@@ -9,9 +9,9 @@
 #include "lobby/LobbyLook.h"
 
 WithdrawCell* WithdrawCell::Create(engine::Node* parent) {
-    engine::Node* root = ui::node(parent, "WithdrawCell", {0, 0, 0}, {240, 110});
+    engine::Node* root = ui::node(parent, "WithdrawCell", {0, 0, 0}, {240, 96});
     auto* w = root->addComponent<WithdrawCell>();
-    engine::Button* b = ui::button(root, "withdrawBtn", "", {0, 0, 0}, {240, 110}, [w] { w->OnBtnClick(); });
+    engine::Button* b = ui::button(root, "withdrawBtn", "", {0, 0, 0}, {240, 96}, [w] { w->OnBtnClick(); });
     w->coinImg = ui::image(b->node(), "coinImg", "", {-80, 0, 0}, {70, 70});
     w->coinImg->setRaycastTarget(false);
     w->coinTxt = ui::label(b->node(), "coinTxt", "", {35, 18, 0}, {150, 40}, style::kFontButton);

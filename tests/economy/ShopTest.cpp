@@ -147,6 +147,8 @@ TEST(PrizeShop, AnOrderIsSentOnlyWhenTheAddressIsUsableAndTheAnswerClosesTheShop
     ASSERT_TRUE(w.click("Dashboard/ShopUI/shopParent/ShopCell0/page/chipsubmitBtn"));
     EXPECT_EQ(w.toastTexts().back(), "Please enter telephone!");
     EXPECT_TRUE(w.requestsNamed("buyShopItem").empty());
+    EXPECT_NE(tee.telephone->node()->getComponent<engine::Image>()->tint(), engine::Color::white()) << "marked";
+    EXPECT_EQ(tee.city->node()->getComponent<engine::Image>()->tint(), engine::Color::white());
 
     AddressValues huge = kGood;
     huge[2] = std::string(10240, 'x');

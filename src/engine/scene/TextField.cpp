@@ -49,6 +49,11 @@ void TextField::setCharacterLimit(int n) {
     setText(text_);
 }
 
+void TextField::setTextColor(Color c) {
+    textColor_ = c;
+    refreshLabel();
+}
+
 void TextField::refreshLabel() {
     if (!label_) return;
     if (text_.empty()) {
@@ -56,7 +61,7 @@ void TextField::refreshLabel() {
         label_->setColor({0.5f, 0.5f, 0.5f, 1});
     } else {
         label_->setText(text_);
-        label_->setColor(Color::white());
+        label_->setColor(textColor_);
     }
 }
 
