@@ -92,7 +92,7 @@ void DailyBonusUI::Collect() {
     if (!gs->isTimerBonus) gs->_myDetail.chips += gs->total_chips;
     gs->isDailyBonus = false;
     gs->isTimerBonus = false;
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     systemBlast->emit(120);
     blastSound->play();
     gs->ShowToastMsg(GS::PlainNumber(gs->total_chips) + " added to your account.", 3);

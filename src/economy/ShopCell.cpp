@@ -10,7 +10,7 @@
 #include "economy/EconomyTexts.h"
 #include "economy/EconomyText.h"
 #include "lobby/LobbyLook.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ ProductCell* ProductCell::Create(engine::Node* parent, const std::string& addres
     auto* p = root->addComponent<ProductCell>();
     engine::Image* img =
         ui::image(root, "picture", "", {0, 0, 0}, {ShopCell::kPictureWidth - 20, ShopCell::kPictureWidth - 20});
-    p->picture = img->node()->addComponent<PictureStandIn>();
-    p->picture->LoadIMG(address, false);
+    p->picture = img->node()->addComponent<IMGLoader>();
+    p->picture->LoadDirectImage(address);
     return p;
 }
 

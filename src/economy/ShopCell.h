@@ -11,7 +11,7 @@
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
 
-class PictureStandIn;
+class IMGLoader;
 
 struct shopDetail {
     std::string _id;
@@ -25,11 +25,11 @@ struct shopDetail {
     static shopDetail FromJson(const Json& product);
 };
 
-// One picture of the strip (the remote-image view of the pictures work plugs in here).
+// One picture of the strip: a remote-image view of exactly the product's address.
 class ProductCell : public engine::Component {
   public:
     static ProductCell* Create(engine::Node* parent, const std::string& address);
-    PictureStandIn* picture = nullptr;
+    IMGLoader* picture = nullptr;
 };
 
 class ShopCell : public engine::Behaviour {

@@ -98,6 +98,8 @@ TEST(PrizeShop, ColoursBecomeSwatchesAndAnUnreadableCodeIsWhiteButStillSent) {
     EXPECT_EQ(cap.hashClrStr, "not-a-colour");
     EXPECT_EQ(cap.colorSwatch->sprite(), cap.swatches[1]);
     EXPECT_EQ(cap.swatches[1]->bytes()[2], 255) << "white";
+    w.frames(2);
+    EXPECT_EQ(w.requestsTo("http://pics/tee-2.png"), 1u) << "each picture from exactly its address";
     EXPECT_EQ(w.page(1).hashClrStr, "") << "no colours";
     EXPECT_EQ(w.page(1).strip->noOfPage, -1);
     EXPECT_NE(w.page(1).node()->findDescendant("noPicture"), nullptr);
