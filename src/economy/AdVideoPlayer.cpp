@@ -16,24 +16,15 @@ const char* containerOf(const std::array<unsigned char, 12>& head, std::streamsi
 
 }  // namespace
 
-bool FileCheckedPlayer::open(const std::filesystem::path& file, std::string* error) {
+void FileCheckedPlayer::open(const std::filesystem::path& file, std::function<void(const std::string& error)> ready) {
     std::ifstream in(file, std::ios::binary);
     std::array<unsigned char, 12> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (!in.good() && in.gcount() == 0) {
-        if (error) *error = "cannot read " + file.filename().string();
-        return false;
-    }
-    if (!containerOf(head, in.gcount())) {
-        if (error) *error = file.filename().string() + " is not a video";
-        return false;
-    }
-    if (duration_ <= 0) {
-        if (error) *error = "the video has no length";
-        return false;
-    }
+    if (in.gcount() == 0) return ready("cannot read " + file.filename().string());
+    if (!containerOf(head, in.gcount())) return ready(file.filename().string() + " is not a video");
+    if (duration_ <= 0) return ready("the video has no length");
     opened_ = true;
-    return true;
+    ready("");
 }
 
 void FileCheckedPlayer::step(double realSeconds) {

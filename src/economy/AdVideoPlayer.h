@@ -4,7 +4,8 @@
 // FileCheckedPlayer stands in (below).
 //
 // Decision: the interface is the advert's, small on purpose (open, play, stop, frame, end), so the
-// media player plugs in with a thin adapter and the advert logic never sees GStreamer.
+// media player plugs in with a thin adapter and the advert logic never sees GStreamer. Opening
+// answers later (a player prerolls on its own threads), always on the main thread.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,8 +16,8 @@
 class AdVideoPlayer {
   public:
     virtual ~AdVideoPlayer() = default;
-    // False (and why) when the file is not a playable video.
-    virtual bool open(const std::filesystem::path& file, std::string* error) = 0;
+    // Prepares the file; ready runs once, with an empty error when it plays, else why it cannot.
+    virtual void open(const std::filesystem::path& file, std::function<void(const std::string& error)> ready) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
     // Moves playback on by the frame's real time; runs onFinished once at the end.
@@ -34,7 +35,7 @@ class AdVideoPlayer {
 class FileCheckedPlayer : public AdVideoPlayer {
   public:
     explicit FileCheckedPlayer(double statedSeconds) : duration_(statedSeconds) {}
-    bool open(const std::filesystem::path& file, std::string* error) override;
+    void open(const std::filesystem::path& file, std::function<void(const std::string& error)> ready) override;
     void play() override { playing_ = opened_; }
     void stop() override { playing_ = false; }
     void step(double realSeconds) override;

@@ -96,13 +96,16 @@ class LocalRewardedVideo : public RewardBasedVideoAd {
             op_ = engine::web().download(base + video, file, [this, id, length, file](const engine::WebResponse& d) {
                 op_.reset();
                 if (!d.ok()) return fail("rewarded video download: " + d.error);
-                auto player = o_.players ? o_.players(length) : std::make_unique<FileCheckedPlayer>(length);
-                std::string error;
-                if (!player->open(file, &error)) return fail(error);
-                player_ = std::move(player);
-                viewId_ = id;
-                loaded_ = true;
-                if (events.OnAdLoaded) events.OnAdLoaded();
+                player_ = o_.players ? o_.players(length) : std::make_unique<FileCheckedPlayer>(length);
+                player_->open(file, [this, id](const std::string& error) {
+                    if (!error.empty()) {
+                        player_.reset();
+                        return fail(error);
+                    }
+                    viewId_ = id;
+                    loaded_ = true;
+                    if (events.OnAdLoaded) events.OnAdLoaded();
+                });
             });
         });
     }
