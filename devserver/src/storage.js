@@ -45,7 +45,11 @@ class Storage {
         status TEXT NOT NULL,
         PRIMARY KEY (owner, buddy)
       );
-      -- Chips that entered the game (bonuses, purchases): the only way the total may grow.
+      CREATE TABLE IF NOT EXISTS house (
+        account TEXT PRIMARY KEY,
+        chips INTEGER NOT NULL
+      );
+      -- Chips that entered the game (starting chips, bonuses, purchases): the only way the total grows.
       CREATE TABLE IF NOT EXISTS grants (
         player TEXT NOT NULL,
         kind TEXT NOT NULL,
@@ -53,12 +57,6 @@ class Storage {
         ref TEXT NOT NULL DEFAULT '',
         at INTEGER NOT NULL
       );
-      -- Chips spent on goods, avatars, gifts and withdrawals go to the bank, so none vanish.
-      CREATE TABLE IF NOT EXISTS bank (
-        id INTEGER PRIMARY KEY CHECK (id = 1),
-        chips INTEGER NOT NULL
-      );
-      INSERT OR IGNORE INTO bank (id, chips) VALUES (1, 0);
       CREATE TABLE IF NOT EXISTS reviews (
         player TEXT NOT NULL,
         payload TEXT NOT NULL,
@@ -81,6 +79,12 @@ class Storage {
       chips: this.db.prepare('SELECT chips FROM players WHERE id = ?'),
       gameResult: this.db.prepare('UPDATE players SET games_played = games_played + 1, games_won = games_won + ? WHERE id = ?'),
       setField: {},
+      houseAdd: this.db.prepare(`INSERT INTO house (account, chips) VALUES (?, ?)
+        ON CONFLICT (account) DO UPDATE SET chips = chips + excluded.chips`),
+      houseChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM house'),
+      playerChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM players'),
+      grant: this.db.prepare('INSERT INTO grants (player, kind, amount, ref, at) VALUES (?, ?, ?, ?, ?)'),
+      grantsTotal: this.db.prepare('SELECT COALESCE(SUM(amount), 0) AS total FROM grants'),
       topChips: this.db.prepare('SELECT * FROM players ORDER BY chips DESC, id LIMIT ?'),
       topRatio: this.db.prepare(`SELECT * FROM players WHERE games_played > 0
         ORDER BY CAST(games_won AS REAL) / games_played DESC, games_played DESC, id LIMIT ?`),
@@ -89,11 +93,6 @@ class Storage {
       setBuddy: this.db.prepare('INSERT INTO buddies (owner, buddy, status) VALUES (?, ?, ?) ON CONFLICT (owner, buddy) DO UPDATE SET status = excluded.status'),
       buddyStatus: this.db.prepare('SELECT status FROM buddies WHERE owner = ? AND buddy = ?'),
       removeBuddy: this.db.prepare('DELETE FROM buddies WHERE (owner = ? AND buddy = ?) OR (owner = ? AND buddy = ?)'),
-      grant: this.db.prepare('INSERT INTO grants (player, kind, amount, ref, at) VALUES (?, ?, ?, ?, ?)'),
-      grantsTotal: this.db.prepare('SELECT COALESCE(SUM(amount), 0) AS total FROM grants'),
-      bank: this.db.prepare('SELECT chips FROM bank WHERE id = 1'),
-      addBank: this.db.prepare('UPDATE bank SET chips = chips + ? WHERE id = 1'),
-      accountsTotal: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS total FROM players'),
       review: this.db.prepare('INSERT INTO reviews (player, payload, at) VALUES (?, ?, ?)'),
     };
     for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at', 'level_rewarded', 'rdp']) {
@@ -111,10 +110,16 @@ class Storage {
         if (row.chips + delta < 0) throw new Error('balance would become negative');
         this.q.addChips.run(delta, id);
       }
-      if (bank !== 0) this.q.addBank.run(bank);
+      if (bank !== 0) this.q.houseAdd.run('bank', bank);
       if (grant) this.q.grant.run(grant.player, grant.kind, grant.amount, grant.ref || '', Date.now());
       if (then) then();
       return deltas.map(({ id }) => ({ id, chips: this.q.chips.get(id).chips }));
+    });
+    // A purchase from the house (a gift): the buyer's chips fall, the house's rise, in one go.
+    this.payHouseTx = this.db.transaction((id, account, price) => {
+      const [balance] = this.applyDeltasTx([{ id, delta: -price }]);
+      this.q.houseAdd.run(account, price);
+      return balance;
     });
   }
 
@@ -134,21 +139,27 @@ class Storage {
       return { player: this.q.byId.get(existing.id), isNew: false };
     }
     const id = newId();
+    // A new account without a picture of its own is given one avatar, which it then owns.
+    // An avatar number in the sign-in is no picture of its own: avatars are bought.
+    if (/^\d+$/.test(pp || '')) pp = '';
+    const givenAvatar = pp ? null : Math.floor(Math.random() * 10);
     this.createTx({
       id,
       kind,
       provider_id: providerId,
       name: name || `Guest${id.slice(-5).toUpperCase()}`,
       email: email || '',
-      pp: pp || String(Math.floor(Math.random() * 10)),
+      pp: pp || String(givenAvatar),
       fid: kind === 'fb' ? providerId : '',
       chips: startingChips,
       referral_code: id.slice(-8).toUpperCase(),
+      // The first daily bonus comes the day after the account is made; the timed one runs from now.
       // The date of the last daily bonus: empty, the first one comes with the first sign-in.
       daily_bonus_date: bonusDate,
       timer_bonus_at: now,
       created_at: now,
     });
+    if (givenAvatar !== null) this.set(id, 'avatars', JSON.stringify([givenAvatar]));
     return { player: this.q.byId.get(id), isNew: true };
   }
 
@@ -161,9 +172,10 @@ class Storage {
     return row ? row.chips : null;
   }
 
+  // deltas: [{id, delta}]; all or nothing. Returns the new balances.
   // deltas: [{id, delta}]; all or nothing. Returns the new balances. `bank` moves chips into (or
-  // out of) the bank, `grant` records chips that enter the game, `then` runs further writes of the
-  // same movement (an order, a receipt) inside the transaction.
+  // out of) the house's bank account, `grant` records chips that enter the game, `then` runs
+  // further writes of the same movement (an order, a receipt) inside the transaction.
   applyDeltas(deltas, options) {
     return this.applyDeltasTx(deltas, options);
   }
@@ -174,19 +186,48 @@ class Storage {
     return chips;
   }
 
-  // Chips a player pays to the house (goods, avatars, gifts, withdrawals).
+  // Chips a player pays to the house's bank (goods, withdrawals); returns the new balance.
   spend(id, amount, then = null) {
     const [{ chips }] = this.applyDeltasTx([{ id, delta: -amount }], { bank: amount, then });
     return chips;
   }
 
-  // The audit figures: what the accounts and the bank hold, and every chip ever granted.
+  // The audit figures: what the accounts and the house hold, and every chip ever granted.
   totals() {
-    return { accounts: this.q.accountsTotal.get().total, bank: this.q.bank.get().chips, granted: this.q.grantsTotal.get().total };
+    return { accounts: this.q.playerChips.get().chips, bank: this.q.houseChips.get().chips, granted: this.q.grantsTotal.get().total };
+  }
+
+  // Charges a player `price` chips for the house account `account`; throws when he cannot pay.
+  payHouse(id, account, price) {
+    return this.payHouseTx(id, account, price);
+  }
+
+  // Every chip the server holds: the players' balances and the house's accounts.
+  totalChips() {
+    return this.q.playerChips.get().chips + this.q.houseChips.get().chips;
   }
 
   recordGame(id, won) {
     this.q.gameResult.run(won ? 1 : 0, id);
+  }
+
+  // Buys an avatar: the chips, the owned list and the picture change in one transaction.
+  buyAvatar(id, index, price) {
+    return this.db.transaction(() => {
+      const player = this.q.byId.get(id);
+      const owned = JSON.parse(player.avatars);
+      let chips = player.chips;
+      if (!owned.includes(index)) {
+        if (player.chips < price) throw new Error('not enough chips');
+        this.q.addChips.run(-price, id);
+        this.q.houseAdd.run('avatars', price);
+        owned.push(index);
+        this.q.setField.avatars.run(JSON.stringify(owned), id);
+        chips = this.q.chips.get(id).chips;
+      }
+      this.q.setField.pp.run(String(index), id);
+      return { owned, chips, bought: owned.length !== JSON.parse(player.avatars).length };
+    })();
   }
 
   set(id, field, value) {

@@ -55,7 +55,7 @@ TEST(EconomyEndToEnd, TheDailyWheelPaysTheServersSegmentAndTheTimerBonusComesAft
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
     DevServer server(std::map<std::string, std::string>{{"TIMER_BONUS_TIME", "3"}});
     ASSERT_TRUE(server.started()) << server.log();
-    E2EClient c(server.port(), "e2e-economy-wheel");
+    E2EClient c(server.address(), "e2e-economy-wheel");
     ASSERT_TRUE(signInAsGuest(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5)) << "a new player's first sign-in";
@@ -93,7 +93,7 @@ TEST(EconomyEndToEnd, APurchaseCreditsOnceAnOrderIsStoredAndAWatchedVideoPaysOnc
         std::filesystem::temp_directory_path() / ("economy-e2e-" + std::to_string(::getpid()) + ".sqlite");
     DevServer server({{"STARTING_CHIPS", "1000000"}, {"REWARDED_VIDEO_SECONDS", "1"}, {"DB_PATH", db.string()}});
     ASSERT_TRUE(server.started()) << server.log();
-    E2EClient c(server.port(), "e2e-economy-store");
+    E2EClient c(server.address(), "e2e-economy-store");
     ASSERT_TRUE(signInAsGuest(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5));

@@ -20,8 +20,9 @@ engine::TextRenderer& text() {
 // Labels that show what the server or the player chose, never a fixed text.
 bool isData(const std::string& path) {
     static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName",      "_userChip",
-                                                "playerName",    "chipsText",     "Msg",            "totalAmountTxt",
-                                                "priceTxt",      "coinTxt",       "descriptionTxt"};
+                                                "playerName",    "chipsText",     "Msg",            "cellTxt",
+                                                "cellNameTxt",   "usernameTxt",   "totalAmountTxt", "priceTxt",
+                                                "coinTxt",       "descriptionTxt"};
     const std::string name = path.substr(path.rfind('/') + 1);
     // The wheel's prize amounts; what the player typed into a text field.
     return names.contains(name) || name.rfind("prize", 0) == 0 || name == "Text";
