@@ -47,7 +47,7 @@ void takeBack(const PendingAvatar& p) {
     if (p.bought) std::erase(gs->PurchasedAvatarList, p.index);
     gs->_myDetail.profilePicUrl = p.previousPicture;
     gs->profilePic = p.previousSprite;
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     if (ProfileUI::Inst) ProfileUI::Inst->ShowOwnPicture();
     if (AvatarUI::Inst) AvatarUI::Inst->Refresh();
 }
@@ -164,7 +164,7 @@ void AvatarRend::onBuy() {
     _avatarVO.state = AvatarStat::Purchased;
     gs->_myDetail.profilePicUrl = std::to_string(_avatarVO.id);
     gs->profilePic = _avatarVO.ImgSprite;
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     if (ProfileUI::Inst) ProfileUI::Inst->ShowOwnPicture();
     gs->ShowToastMsg("You successfully changed profile picture", 2);
 }

@@ -20,7 +20,7 @@ ProfileUI* ProfileUI::Inst = nullptr;
 engine::Hook<SPlayer*(const std::string&)> ProfileUI::findSeat{"PlayUI.FindSeat"};
 engine::Hook<bool()> ProfileUI::isPrivateTable{"PlayUI.IsPrivateTable"};
 engine::Hook<void(int)> ProfileUI::openGift{"GiftScreenUI.Open"};
-engine::Hook<void()> ProfileUI::openChat{"ChatUI.Open"};
+engine::Hook<void()> ProfileUI::openChat{"PlayUI.OpenChat"};
 engine::Hook<void(SPlayer*, bool)> ProfileUI::muteAudio{"AgoraController.MuteAudio"};
 engine::Hook<void(SPlayer*, bool)> ProfileUI::muteVideo{"AgoraController.MuteVideo"};
 engine::Hook<void()> ProfileUI::showInterstitial{"ProfileUI.ShowInterstitial"};
@@ -79,7 +79,7 @@ void ProfileUI::RegisterEvents(GS& gs) {
         g->ShowToastMsg("Profile update successfully", 2);
         const Json data = envelope.contains("data") ? envelope["data"] : Json::object();
         g->_myDetail.profilePicUrl = GS::checkSTRINGParseAndGetValue(data, "pp", "");
-        GS::callHook("DashboardDataUI", g->hooks.DashboardDataUI);
+        g->hooks.DashboardDataUI();
     });
     gs.registerHandler("audioDepositChips", [](const Json& envelope) {
         const Json data = envelope.contains("data") ? envelope["data"] : Json::object();
@@ -105,8 +105,9 @@ ProfileUI* ProfileUI::Create(engine::Node* parent, Layout layout) {
     engine::Node* panel = p->popUp;
     ui::button(panel, "closeBtn", "", {450, 260, 0}, {64, 64}, [p] { p->OpenProfileScreen(false); });
 
-    engine::Image* pic = ui::image(panel, "profileImg", "profile/default", {-300, 90, 0}, {220, 220});
+    engine::Image* pic = ui::image(panel, "profileImg", "Table/defaultProfile", {-300, 90, 0}, {220, 220});
     p->profileImg = pic->node()->addComponent<IMGLoader>();
+    p->profileImg->setRound(true);
     p->sampleProfilePic = ui::image(panel, "sampleProfilePic", "", {-300, 90, 0}, {220, 220});
     p->sampleProfilePic->setRaycastTarget(false);
     p->sampleProfilePic->node()->setActive(false);
@@ -122,11 +123,13 @@ ProfileUI* ProfileUI::Create(engine::Node* parent, Layout layout) {
     p->_coinDeductParticle = ui::node(panel, "_coinDeductParticle", {120, 140, 0}, {10, 10})->addComponent<engine::ParticleEmitter>();
 
     if (own) {
-        p->btnEditProfile = ui::button(panel, "btnEditProfile", "UPDATEPROFILEPICTURE", {-300, -90, 0}, {300, 64},
+        p->btnEditProfile = ui::button(panel, "btnEditProfile", "UPDATEPROFILEPICTURE", {-240, -100, 0}, {440, 72},
                                        click("updatepicture"))->node();
-        ui::button(panel, "avatarBtn", "AvatarCaption", {-300, -170, 0}, {300, 64}, click("avatar"));
-        p->editNameBtn = ui::button(panel, "editNameBtn", "", {420, 200, 0}, {56, 56}, click("editname"))->node();
-        p->saveBtn = ui::button(panel, "saveBtn", "SaveCaption", {420, 200, 0}, {120, 56}, click("editname"))->node();
+        // The avatar chooser's button shows an avatar: the catalogue has no word for it.
+        engine::Node* avatarBtn = ui::button(panel, "avatarBtn", "", {40, -100, 0}, {88, 88}, click("avatar"))->node();
+        ui::image(avatarBtn, "avatarIcon", "avatars/avatar-0", {0, 0, 0}, {72, 72})->setRaycastTarget(false);
+        p->editNameBtn = ui::button(panel, "editNameBtn", "", {420, 200, 0}, {64, 64}, click("editname"))->node();
+        p->saveBtn = ui::button(panel, "saveBtn", "SaveCaption", {420, 200, 0}, {120, 64}, click("editname"))->node();
         p->saveBtn->setActive(false);
         engine::Node* field = ui::image(panel, "nameField", "ui/textField", {120, 200, 0}, {440, 60})->node();
         p->nameField = field->addComponent<engine::TextField>();
@@ -217,11 +220,10 @@ void ProfileUI::localize() {
     set("Spam", t.Spam);
     set("Porn", t.Porn);
     // Captions the profile section has no words for.
-    set("AvatarCaption", "AVATAR");
-    set("SaveCaption", "SAVE");
-    set("Close", "CLOSE");
-    set("GiftCaption", "GIFT");
-    set("ChatCaption", "CHAT");
+    set("SaveCaption", _localData.Alert.OK);
+    set("Close", _localData.privateTable.Close);
+    set("GiftCaption", _localData.chat.SendGift);
+    set("ChatCaption", _localData.chat.CHATMESSAGES);
     if (profileSelectionRect)
         if (auto* l = profileSelectionRect->findChild("UPDATEPROFILEPICTURE")->getComponent<engine::Label>())
             l->setText(t.UPDATEPROFILEPICTURE);
@@ -251,7 +253,7 @@ void ProfileUI::Init(const Json& data) {
     const bool onDashboard = gs->currentState == UIState::Dashboard;
     if (isLocalPlayer()) {
         gs->_myDetail.chips = chips;
-        GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+        gs->hooks.DashboardDataUI();
         const bool editable = gs->session == GameSession::Guest && onDashboard;
         if (btnEditProfile) btnEditProfile->setActive(editable);
         if (editNameBtn) editNameBtn->setActive(editable);
@@ -290,7 +292,7 @@ void ProfileUI::OpenProfileScreen(bool open) {
     engine::tweens().moveLocal(popUp, bottomRef->localPosition(), 0.5).setEase(engine::Ease::InBack);
     invoke("closeProfile", 0.5, [this] {
         if (GS::Inst->currentState != UIState::Play && draw(0, 99, advertDraw) < 30) showInterstitial();
-        GS::callHook("DashboardDataUI", GS::Inst->hooks.DashboardDataUI);
+        GS::Inst->hooks.DashboardDataUI();
         node()->destroy();
     });
 }
@@ -303,7 +305,7 @@ void ProfileUI::SaveName() {
     editNameBtn->setActive(true);
     gs->_myDetail.username = name;
     nameField->node()->setActive(false);
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     txt_ProfileName->setText(name);
     nameField->setText("");
 }
@@ -462,7 +464,7 @@ engine::Routine ProfileUI::upload(std::string pngBytes) {
     profileImg->LoadedImage(gs->defaultProfile);
     gs->ShowToastMsg("Upload successfully.", 2);
     gs->_myDetail.profilePicUrl = image;
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(3, "");
     gs->SocketHandler_OnSocketEmit("changeProfile", Json{{"pp", image}});
 }

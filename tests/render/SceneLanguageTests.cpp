@@ -20,17 +20,18 @@ engine::TextRenderer& text() {
 // Labels that show what the server or the player chose, never a fixed text.
 bool isData(const std::string& path) {
     static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName", "_userChip",
-                                                "playerName",    "chipsText",     "Msg"};
+                                                "playerName",    "chipsText",     "Msg",
+                                                "txt_ProfileName", "txt_ProfileChips", "priceText"};
     return names.contains(path.substr(path.rfind('/') + 1));
 }
 
 // Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts and
-// the result screen's captions.
+// the result screen's captions, the avatar row's "SELECT".
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
-        "Left with cards"};
+        "Left with cards", "SELECT"};
     return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1;
 }
 
