@@ -19,10 +19,10 @@
 ProfileUI* ProfileUI::Inst = nullptr;
 engine::Hook<SPlayer*(const std::string&)> ProfileUI::findSeat{"PlayUI.FindSeat"};
 engine::Hook<bool()> ProfileUI::isPrivateTable{"PlayUI.IsPrivateTable"};
-engine::Hook<void(int)> ProfileUI::openGift{"GiftScreenUI.Open"};
+engine::Hook<void(int)> ProfileUI::openGift{"PlayUI.OpenGift"};
 engine::Hook<void()> ProfileUI::openChat{"PlayUI.OpenChat"};
-engine::Hook<void(SPlayer*, bool)> ProfileUI::muteAudio{"AgoraController.MuteAudio"};
-engine::Hook<void(SPlayer*, bool)> ProfileUI::muteVideo{"AgoraController.MuteVideo"};
+engine::Hook<void(SPlayer*, bool)> ProfileUI::muteAudio{"PlayUI.MuteAudio"};
+engine::Hook<void(SPlayer*, bool)> ProfileUI::muteVideo{"PlayUI.MuteVideo"};
 engine::Hook<void()> ProfileUI::showInterstitial{"ProfileUI.ShowInterstitial"};
 engine::Hook<void(const std::string&, std::function<void(const std::string&)>)> ProfileUI::pickPicture{
     "ProfileUI.PickPicture"};
