@@ -1,17 +1,22 @@
 'use strict';
 // Profiles, names and pictures, buddies, table chat, gifts, leaderboards, language and ratings.
 const crypto = require('crypto');
-const fs = require('fs');
-const path = require('path');
-const { RequestError, text, integer } = require('./session');
+const { RequestError, text, playerText, integer } = require('./session');
+
+const kNameLength = 20;
+const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
-const kNameMax = 20;
 const kAvatarCount = 10;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
+}
+
+// Avatars bought or given with the account; the current picture may always be chosen again.
+function ownsAvatar(player, index) {
+  return JSON.parse(player.avatars).includes(index) || String(index) === player.pp;
 }
 
 function registerSocial(hub) {
@@ -38,21 +43,21 @@ function registerSocial(hub) {
 
   // Names: 1 to 20 characters, no control characters, no markup (they are shown to every player).
   hub.handle('UMP', (s, d) => {
-    const name = text(d, 'un').replace(/\s+/g, ' ').trim();  // line breaks and tabs become one space
-    if (/[\u0000-\u001f\u007f]/.test(name)) throw new RequestError('A name cannot hold control characters');
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ').trim();
     if (/[<>]/.test(name)) throw new RequestError('A name cannot hold < or >');
     if (!name) throw new RequestError('Please enter a name');
-    if ([...name].length > kNameMax) throw new RequestError(`A name has at most ${kNameMax} characters`);
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
   });
 
-  // Only pictures this server stores, or an avatar number, can become a profile picture.
+  // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
     const avatar = /^\d{1,2}$/.test(pp) && Number(pp) < kAvatarCount;
-    const stored = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp) && fs.existsSync(path.join(hub.settings.imageDir, pp));
-    if (!avatar && !stored) throw new RequestError('Invalid picture');
+    const upload = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp);
+    if (!avatar && !upload) throw new RequestError('Invalid picture');
+    if (avatar && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (upload && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -156,7 +161,7 @@ function registerSocial(hub) {
   hub.handle('sendMsg', (s, d) => {
     const table = lobby.tableOf(s.playerId);
     if (!table) throw new RequestError('You are not seated at a table');
-    const msg = text(d, 'msg').replace(/[\r\n]+/g, ' ').trim().slice(0, 200);
+    const msg = playerText(d, 'msg', kChatLength);
     if (!msg) throw new RequestError('Empty message');
     const entry = {
       _id: crypto.randomBytes(8).toString('hex'),
