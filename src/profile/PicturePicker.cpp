@@ -14,7 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/io/Files.h"
-#include "engine/io/PictureDecode.h"
+#include "engine/io/PngEncode.h"
 
 extern char** environ;
 
@@ -235,8 +235,7 @@ void PicturePicker::poll() {
             auto png = engine::encodePng(static_cast<int>(frame->size().x), static_cast<int>(frame->size().y),
                                          frame->bytes());
             const auto file = engine_.folders().temporaryCachePath() / "camera.png";
-            if (!png.empty() && engine::writeFileAtomic(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
-                path = file.string();
+            if (png && engine::writeFileAtomic(file, *png)) path = file.string();
         }
         i.camera->stop();
         i.camera.reset();

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/io/Files.h"
 #include "engine/io/PictureDecode.h"
+#include "engine/io/PngEncode.h"
 #include "net/SocketHandler.h"
 #include "profile/AvatarUI.h"
 #include "table/SPlayer.h"
@@ -420,8 +421,8 @@ void ProfileUI::OnPicturePicked(const std::string& path) {
     auto source = engine::Sprite::pixels("picked", picture.width, picture.height, std::move(picture.rgba));
     sampleProfilePic->setSprite(source);
     engine::SpriteRef scaled = GS::ScaleTexture(source, kPictureSide, kPictureSide);
-    const std::vector<std::uint8_t> png = scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes())
-                                                 : std::vector<std::uint8_t>{};
+    const std::string png = scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes()).value_or("")
+                                   : std::string();
     if (png.empty() || png.size() > kUploadMaxBytes) {
         gs->ShowToastMsg("This picture cannot be uploaded.", 2);
         return;
@@ -429,7 +430,7 @@ void ProfileUI::OnPicturePicked(const std::string& path) {
     gs->defaultProfile = GS::getSprite(scaled);
     if (profileSelectionRect) ui::show(profileSelectionRect, false);
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    startRoutine(upload(std::string(png.begin(), png.end())));
+    startRoutine(upload(png));
 }
 
 std::string ProfileUI::imageFromUploadAnswer(const std::string& body) {

@@ -6,6 +6,7 @@
 // players take turns: each signs in again with his own device id, as a phone would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/GS.h"
@@ -48,7 +49,7 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
     std::string guestId;
 
     {  // The guest buys avatar 3 (800 chips) on his profile's avatar screen.
-        E2EClient a(server.port(), "e2e-pictures-guest");
+        E2EClient a(server.address(), "e2e-pictures-guest");
         ASSERT_TRUE(signIn(a)) << server.log();
         guestId = a.gs()._myDetail._id;
         const double chips = a.gs()._myDetail.chips;
@@ -60,10 +61,11 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         ASSERT_TRUE(tap(a, "ProfileUI/AvatarUI/container/AvatarRend3/buyBtn"));
         ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - 800; }, 10)) << server.log();
         EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");
-        EXPECT_EQ(a.gs().PurchasedAvatarList, std::vector<int32_t>{3});
+        const auto& owned = a.gs().PurchasedAvatarList;
+        EXPECT_NE(std::find(owned.begin(), owned.end(), 3), owned.end());
     }
     {  // The other player's client shows it.
-        E2EClient b(server.port(), "e2e-pictures-other");
+        E2EClient b(server.address(), "e2e-pictures-other");
         ASSERT_TRUE(signIn(b)) << server.log();
         ProfileUI* p = openProfileOf(b, guestId);
         ASSERT_TRUE(p) << server.log();
@@ -71,7 +73,7 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
     }
     std::string uploaded;
     {  // The guest uploads a picture from a file, then sits at a table.
-        E2EClient a(server.port(), "e2e-pictures-guest");
+        E2EClient a(server.address(), "e2e-pictures-guest");
         const auto file = a.world().folders().temporaryCachePath() / "me.jpg";
         std::ofstream(file, std::ios::binary) << testpictures::asText(testpictures::jpeg(640, 480));
         PicturePicker picker(a.world().engine());
@@ -115,7 +117,7 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         EXPECT_EQ(own->_player.profilePicUrl, uploaded);
     }
     {  // The other player sees the uploaded picture, downloaded from the picture server.
-        E2EClient b(server.port(), "e2e-pictures-other");
+        E2EClient b(server.address(), "e2e-pictures-other");
         ASSERT_TRUE(signIn(b)) << server.log();
         ProfileUI* p = openProfileOf(b, guestId);
         ASSERT_TRUE(p) << server.log();

@@ -70,21 +70,4 @@ DecodedPicture decodePicture(const std::vector<std::uint8_t>& bytes, PictureLimi
     return out;
 }
 
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return {};
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return {};
-    // Room for the worst case: stored blocks are a little larger than the pixels.
-    std::vector<std::uint8_t> out(rgba.size() + static_cast<std::size_t>(height) * 16 + 4096);
-    SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-    const int rc = rw ? IMG_SavePNG_RW(s, rw, 0) : -1;
-    const Sint64 size = rw ? SDL_RWtell(rw) : 0;
-    if (rw) SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    if (rc != 0 || size <= 0) return {};
-    out.resize(static_cast<std::size_t>(size));
-    return out;
-}
-
 }  // namespace engine

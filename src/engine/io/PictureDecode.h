@@ -28,7 +28,4 @@ struct DecodedPicture {
 
 DecodedPicture decodePicture(const std::vector<std::uint8_t>& bytes, PictureLimits limits = {});
 
-// PNG bytes of RGBA pixels; empty when it cannot be encoded.
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
-
 }  // namespace engine
