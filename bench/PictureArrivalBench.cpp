@@ -17,8 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+#include <map>
+
+#include "app/Client.h"
 #include "engine/Engine.h"
-#include "engine/io/PictureDecode.h"
+#include "lobby/DashboardUI.h"
+#include "net/socketio/FakeSocket.h"
+#include "table/PlayUI.h"
+#include "table/SPlayer.h"
+#include "engine/io/PngEncode.h"
 #include "engine/scene/Widgets.h"
 #include "profile/IMGLoader.h"
 
@@ -117,8 +125,7 @@ std::string photo(int seed) {
             p[2] = static_cast<std::uint8_t>(((x + y) / 2) % 256 ^ (rng() & 15));
             p[3] = 255;
         }
-    auto png = encodePng(kSide, kSide, rgba);
-    return std::string(png.begin(), png.end());
+    return encodePng(kSide, kSide, rgba).value_or("");
 }
 
 struct Run {
@@ -171,6 +178,78 @@ Run arrive(const Folders& folders, int port, bool worker) {
     return r;
 }
 
+// The whole client at a table: the recorded sign-in, then one "GT" whose five seats all carry
+// pictures of the server; the time from pushing the "GT" to every seat's picture shown.
+struct TableRun {
+    double shownMs = -1;
+    double maxFrameMs = 0;
+};
+
+TableRun fromGT(const Folders& folders, int port) {
+    std::ifstream in(std::string(CARDGAME_ASSET_DIR) + "/../tests/render/scenes/game5.json");
+    Json doc = Json::parse(in);
+    std::vector<Json> events(doc.at("events").begin(), doc.at("events").end());
+    Json login, gt;
+    Json pi = Json::array();
+    for (auto& e : events) {
+        const std::string en = e.value("en", "");
+        if (en == "GAME_LOGIN" && login.is_null()) login = e;
+        if (en == "GT" && gt.is_null()) gt = e;
+        if (en == "GT" || en == "JT") {
+            const Json& seats = en == "GT" ? e["data"]["pi"] : Json::array({e["data"]});
+            for (const auto& seat : seats)
+                if (pi.size() < kSeats) pi.push_back(seat);
+        }
+    }
+    login["data"]["new"] = false;
+    for (std::size_t i = 0; i < pi.size(); ++i) {
+        pi[i]["pp"] = "http://127.0.0.1:" + std::to_string(port) + "/p" + std::to_string(i) + ".png";
+        pi[i]["isRobot"] = false;
+    }
+    gt["data"]["pi"] = pi;
+
+    ClientOptions o;
+    o.services.folders = Folders(folders.persistentDataPath(), folders.temporaryCachePath());
+    o.services.preferences = std::make_unique<MemoryPreferences>(std::map<std::string, Preferences::Value>{{"session", 1LL}});
+    auto phone = std::make_unique<RecordingPhoneBridge>();
+    phone->granted = {DashboardUI::kMicrophone, DashboardUI::kCamera};
+    o.services.phone = std::move(phone);
+    o.build = BuildSettings::load(BuildSettings::defaultPath());
+    o.build.isDirect = true;
+    o.build.isEncrypt = false;
+    o.build.isDebugLog = false;
+    auto socket = std::make_unique<net::FakeSocket>();
+    net::FakeSocket* fake = socket.get();
+    fake->setAutoAccept(true);
+    o.socket = std::move(socket);
+    o.hooks.networkReported = [] { return true; };
+    o.hooks.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
+    Client client(std::move(o));
+    auto frames = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) client.step(1.0 / 60);
+    };
+    frames(1.5);
+    fake->pushRes(Json{{"data", login}});
+    frames(1.0);
+    TableRun r;
+    const auto start = WallClock::now();
+    fake->pushRes(Json{{"data", gt}});
+    auto shown = [] {
+        if (!PlayUI::Inst || PlayUI::Inst->playersData.size() < static_cast<std::size_t>(kSeats)) return false;
+        for (SPlayer* s : PlayUI::Inst->playersData)
+            if (!s->profilePic->isLoaded || s->profilePic->icon->sprite()->size().x != kSide) return false;
+        return true;
+    };
+    while (!shown() && WallClock::now() - start < std::chrono::seconds(20)) {
+        const auto f0 = WallClock::now();
+        client.step(1.0 / 60);
+        r.maxFrameMs = std::max(r.maxFrameMs, std::chrono::duration<double, std::milli>(WallClock::now() - f0).count());
+        std::this_thread::sleep_until(f0 + std::chrono::microseconds(16667));
+    }
+    if (shown()) r.shownMs = std::chrono::duration<double, std::milli>(WallClock::now() - start).count();
+    return r;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -208,5 +287,18 @@ int main(int argc, char** argv) {
         std::printf("decode %-9s warm: all shown in %6.1f ms, longest frame %5.2f ms\n", worker ? "on worker" : "in frame",
                     median(warm), median(warmMax));
     }
+    std::vector<double> cold, warm, coldMax, warmMax;
+    for (int r = 0; r < runs; ++r) {
+        Folders folders = Folders::temporary("picbench");
+        TableRun c = fromGT(folders, server.port());
+        TableRun w = fromGT(folders, server.port());
+        cold.push_back(c.shownMs);
+        warm.push_back(w.shownMs);
+        coldMax.push_back(c.maxFrameMs);
+        warmMax.push_back(w.maxFrameMs);
+        folders.removeAll();
+    }
+    std::printf("whole client, \"GT\" to every seat picture shown: cold %6.1f ms, warm %6.1f ms; longest frame %5.2f / %5.2f ms\n",
+                median(cold), median(warm), median(coldMax), median(warmMax));
     return 0;
 }
