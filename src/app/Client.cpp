@@ -195,6 +195,9 @@ void Client::buildProfile(const std::string& pickFile) {
     };
     ProfileUI::isPrivateTable = [table] { return !table->privateTableCode.empty(); };
     ProfileUI::openChat = [table] { table->OnUIClick("chat"); };
+    ProfileUI::openGift = [table](int seatIndex) { table->hooks.openGift(seatIndex); };
+    ProfileUI::muteAudio = [table](SPlayer* seat, bool muted) { table->hooks.muteAudio(seat, muted); };
+    ProfileUI::muteVideo = [table](SPlayer* seat, bool muted) { table->hooks.muteVideo(seat, muted); };
     ProfileUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
     AvatarUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
 }
@@ -248,6 +251,9 @@ Client::~Client() {
     ProfileUI::findSeat = nullptr;
     ProfileUI::isPrivateTable = nullptr;
     ProfileUI::openChat = nullptr;
+    ProfileUI::openGift = nullptr;
+    ProfileUI::muteAudio = nullptr;
+    ProfileUI::muteVideo = nullptr;
     ProfileUI::showInterstitial = nullptr;
     AvatarUI::showInterstitial = nullptr;
     picker_.reset();

@@ -29,6 +29,9 @@
 #include "engine/scene/ScrollView.h"
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
+#include "profile/ProfileUI.h"
+#include "table/PlayUI.h"
+#include "table/SPlayer.h"
 #include "net/socketio/FakeSocket.h"
 #include "social/InviteUI.h"
 #include "table/CardCell.h"
@@ -211,6 +214,21 @@ void signIn(SceneRun& run, const fs::path& events, bool newPlayer = false) {
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(2.0);
+}
+
+// The signed-in player's own profile over the dashboard, as its "userProfile" answer opens it.
+void ownProfile(SceneRun& run, const fs::path& events) {
+    signIn(run, events);
+    const PlayerDetail& me = GS::Inst->_myDetail;
+    run.push(Json{{"en", "userProfile"},
+                  {"status", "success"},
+                  {"data",
+                   {{"_id", me._id},
+                    {"userName", me.username},
+                    {"chips", me.chips},
+                    {"pp", me.profilePicUrl},
+                    {"playStatus", {{"gamePlayed", 128}, {"gameWon", 47}}}}}});
+    run.advance(0.8);
 }
 
 // "" when a node of that name is on screen (active, not scaled to zero up the tree).
@@ -555,6 +573,50 @@ const std::map<std::string, SceneDef>& shellScenes() {
               run.advance(0.5);
               return shownNode("ScoreSheetUI");
           }}},
+        {"profile",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              ownProfile(run, ev);
+              return shownNode("ProfileUI");
+          }}},
+        {"avatars",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              ownProfile(run, ev);
+              if (!run.click("avatarBtn")) return std::string("no avatar button on the profile");
+              run.advance(0.8);
+              return shownNode("AvatarUI");
+          }}},
+        {"pictureChoice",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              ownProfile(run, ev);
+              if (!run.click("btnEditProfile")) return std::string("no picture button on the profile");
+              run.advance(0.3);
+              return shownNode("profileSelectionRect");
+          }}},
+        // Another player's profile, opened from his seat.
+        {"profileOther",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game4.json", "RTS", 1, 1.5);
+              if (!missing.empty()) return missing;
+              const SPlayer* other = nullptr;
+              for (const SPlayer* seat : PlayUI::Inst->playersData)
+                  if (seat && !seat->isLocalUser() && !seat->_player._id.empty()) other = seat;
+              if (!other) return std::string("no other player at the table");
+              run.push(Json{{"en", "userProfile"},
+                            {"status", "success"},
+                            {"data",
+                             {{"_id", other->_player._id},
+                              {"userName", other->_player.username},
+                              {"chips", other->_player.chips},
+                              {"pp", other->_player.profilePicUrl},
+                              {"if", 0},
+                              {"playStatus", {{"gamePlayed", 12}, {"gameWon", 5}}}}}});
+              run.advance(0.8);
+              return shownNode("ProfileUI");
+          }}},
         // The finger on the pile after a picked-up hand: the last hand.
         {"lasthand",
          {true, true,
@@ -705,7 +767,9 @@ const std::vector<std::string>& sceneNames() {
         "buddiesRequestsEmpty", "buddyRequest", "tableInvite", "playRequest", "leaderboardTop", "leaderboardRatio",
         "winner",
         // The economy.
-        "wheel", "wheelResult", "levelUp", "store", "storeEmpty", "shopForm", "withdraw", "interstitial", "rewarded"};
+        "wheel", "wheelResult", "levelUp", "store", "storeEmpty", "shopForm", "withdraw", "interstitial", "rewarded",
+        // Pictures and the profile.
+        "profile", "profileOther", "avatars", "pictureChoice"};
 
     return names;
 }

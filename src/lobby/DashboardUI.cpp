@@ -53,6 +53,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
                         ->node()
                         ->addComponent<IMGLoader>();
+    d->profilePic->setRound(true);
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
     d->_userName->setRichText(false);  // a player's name is plain text
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/GS.h"
 #include "engine/Engine.h"
@@ -206,10 +207,26 @@ void IMGLoader::onPicture(const engine::PictureResult& result) {
     loadingUrl_.clear();
     showSpinner(false);
     if (result.ok()) {
-        icon->setSprite(GS::getSprite(result.sprite));
+        icon->setSprite(GS::getSprite(round_ ? roundPicture(result.sprite) : result.sprite));
         isLoaded = true;
     }
     applyNativeSize();
+}
+
+engine::SpriteRef roundPicture(const engine::SpriteRef& picture) {
+    if (!picture || picture->source() != engine::Sprite::Source::Pixels) return picture;
+    const int w = static_cast<int>(picture->size().x), h = static_cast<int>(picture->size().y);
+    std::vector<std::uint8_t> rgba = picture->bytes();
+    if (w <= 0 || h <= 0 || rgba.size() != static_cast<std::size_t>(w) * h * 4) return picture;
+    const float r = std::min(w, h) / 2.0f, cx = w / 2.0f, cy = h / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            std::uint8_t& a = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+            a = static_cast<std::uint8_t>(a * cover);
+        }
+    return engine::Sprite::pixels(picture->name() + "#round", w, h, std::move(rgba));
 }
 
 void IMGLoader::applyNativeSize() {

@@ -55,6 +55,10 @@ class IMGLoader : public engine::Behaviour {
     // A picture made from the one shown, to copy a seat's picture into another view.
     engine::SpriteRef profileSprite() const;
 
+    // Downloaded photos drawn round, inside the seat ring (the built-in avatars are round already).
+    void setRound(bool on) { round_ = on; }
+    bool round() const { return round_; }
+
     // The last reference asked for, the address being fetched (empty when none), the robot flag.
     const std::string& reference() const { return reference_; }
     const std::string& loadingUrl() const { return loadingUrl_; }
@@ -82,4 +86,9 @@ class IMGLoader : public engine::Behaviour {
     std::string loadingUrl_;
     engine::PictureLoader::Ticket ticket_ = 0;
     int loads_ = 0;
+    bool round_ = false;
 };
+
+// A copy of a picture of raw pixels with everything outside its inscribed circle transparent
+// (the edge smoothed over one pixel); other pictures are handed back as they are.
+engine::SpriteRef roundPicture(const engine::SpriteRef& picture);

@@ -14,7 +14,6 @@
 
 #include "engine/Engine.h"
 #include "engine/io/Files.h"
-#include "engine/io/PictureDecode.h"
 #include "engine/io/PngEncode.h"
 
 extern char** environ;
@@ -236,8 +235,7 @@ void PicturePicker::poll() {
             auto png = engine::encodePng(static_cast<int>(frame->size().x), static_cast<int>(frame->size().y),
                                          frame->bytes());
             const auto file = engine_.folders().temporaryCachePath() / "camera.png";
-            if (png && engine::writeFileAtomic(file, *png))
-                path = file.string();
+            if (png && engine::writeFileAtomic(file, *png)) path = file.string();
         }
         i.camera->stop();
         i.camera.reset();

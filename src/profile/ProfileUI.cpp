@@ -20,10 +20,10 @@
 ProfileUI* ProfileUI::Inst = nullptr;
 engine::Hook<SPlayer*(const std::string&)> ProfileUI::findSeat{"PlayUI.FindSeat"};
 engine::Hook<bool()> ProfileUI::isPrivateTable{"PlayUI.IsPrivateTable"};
-engine::Hook<void(int)> ProfileUI::openGift{"GiftScreenUI.Open"};
-engine::Hook<void()> ProfileUI::openChat{"ChatUI.Open"};
-engine::Hook<void(SPlayer*, bool)> ProfileUI::muteAudio{"AgoraController.MuteAudio"};
-engine::Hook<void(SPlayer*, bool)> ProfileUI::muteVideo{"AgoraController.MuteVideo"};
+engine::Hook<void(int)> ProfileUI::openGift{"PlayUI.OpenGift"};
+engine::Hook<void()> ProfileUI::openChat{"PlayUI.OpenChat"};
+engine::Hook<void(SPlayer*, bool)> ProfileUI::muteAudio{"PlayUI.MuteAudio"};
+engine::Hook<void(SPlayer*, bool)> ProfileUI::muteVideo{"PlayUI.MuteVideo"};
 engine::Hook<void()> ProfileUI::showInterstitial{"ProfileUI.ShowInterstitial"};
 engine::Hook<void(const std::string&, std::function<void(const std::string&)>)> ProfileUI::pickPicture{
     "ProfileUI.PickPicture"};
@@ -106,8 +106,9 @@ ProfileUI* ProfileUI::Create(engine::Node* parent, Layout layout) {
     engine::Node* panel = p->popUp;
     ui::button(panel, "closeBtn", "", {450, 260, 0}, {64, 64}, [p] { p->OpenProfileScreen(false); });
 
-    engine::Image* pic = ui::image(panel, "profileImg", "profile/default", {-300, 90, 0}, {220, 220});
+    engine::Image* pic = ui::image(panel, "profileImg", "Table/defaultProfile", {-300, 90, 0}, {220, 220});
     p->profileImg = pic->node()->addComponent<IMGLoader>();
+    p->profileImg->setRound(true);
     p->sampleProfilePic = ui::image(panel, "sampleProfilePic", "", {-300, 90, 0}, {220, 220});
     p->sampleProfilePic->setRaycastTarget(false);
     p->sampleProfilePic->node()->setActive(false);
@@ -123,11 +124,13 @@ ProfileUI* ProfileUI::Create(engine::Node* parent, Layout layout) {
     p->_coinDeductParticle = ui::node(panel, "_coinDeductParticle", {120, 140, 0}, {10, 10})->addComponent<engine::ParticleEmitter>();
 
     if (own) {
-        p->btnEditProfile = ui::button(panel, "btnEditProfile", "UPDATEPROFILEPICTURE", {-300, -90, 0}, {300, 64},
+        p->btnEditProfile = ui::button(panel, "btnEditProfile", "UPDATEPROFILEPICTURE", {-240, -100, 0}, {440, 72},
                                        click("updatepicture"))->node();
-        ui::button(panel, "avatarBtn", "AvatarCaption", {-300, -170, 0}, {300, 64}, click("avatar"));
-        p->editNameBtn = ui::button(panel, "editNameBtn", "", {420, 200, 0}, {56, 56}, click("editname"))->node();
-        p->saveBtn = ui::button(panel, "saveBtn", "SaveCaption", {420, 200, 0}, {120, 56}, click("editname"))->node();
+        // The avatar chooser's button shows an avatar: the catalogue has no word for it.
+        engine::Node* avatarBtn = ui::button(panel, "avatarBtn", "", {40, -100, 0}, {88, 88}, click("avatar"))->node();
+        ui::image(avatarBtn, "avatarIcon", "avatars/avatar-0", {0, 0, 0}, {72, 72})->setRaycastTarget(false);
+        p->editNameBtn = ui::button(panel, "editNameBtn", "", {420, 200, 0}, {64, 64}, click("editname"))->node();
+        p->saveBtn = ui::button(panel, "saveBtn", "SaveCaption", {420, 200, 0}, {120, 64}, click("editname"))->node();
         p->saveBtn->setActive(false);
         engine::Node* field = ui::image(panel, "nameField", "ui/textField", {120, 200, 0}, {440, 60})->node();
         p->nameField = field->addComponent<engine::TextField>();
@@ -218,11 +221,10 @@ void ProfileUI::localize() {
     set("Spam", t.Spam);
     set("Porn", t.Porn);
     // Captions the profile section has no words for.
-    set("AvatarCaption", "AVATAR");
-    set("SaveCaption", "SAVE");
-    set("Close", "CLOSE");
-    set("GiftCaption", "GIFT");
-    set("ChatCaption", "CHAT");
+    set("SaveCaption", _localData.Alert.OK);
+    set("Close", _localData.privateTable.Close);
+    set("GiftCaption", _localData.chat.SendGift);
+    set("ChatCaption", _localData.chat.CHATMESSAGES);
     if (profileSelectionRect)
         if (auto* l = profileSelectionRect->findChild("UPDATEPROFILEPICTURE")->getComponent<engine::Label>())
             l->setText(t.UPDATEPROFILEPICTURE);
@@ -419,16 +421,16 @@ void ProfileUI::OnPicturePicked(const std::string& path) {
     auto source = engine::Sprite::pixels("picked", picture.width, picture.height, std::move(picture.rgba));
     sampleProfilePic->setSprite(source);
     engine::SpriteRef scaled = GS::ScaleTexture(source, kPictureSide, kPictureSide);
-    const std::optional<std::string> png =
-        scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes()) : std::nullopt;
-    if (!png || png->empty() || png->size() > kUploadMaxBytes) {
+    const std::string png = scaled ? engine::encodePng(kPictureSide, kPictureSide, scaled->bytes()).value_or("")
+                                   : std::string();
+    if (png.empty() || png.size() > kUploadMaxBytes) {
         gs->ShowToastMsg("This picture cannot be uploaded.", 2);
         return;
     }
     gs->defaultProfile = GS::getSprite(scaled);
     if (profileSelectionRect) ui::show(profileSelectionRect, false);
     if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
-    startRoutine(upload(*png));
+    startRoutine(upload(png));
 }
 
 std::string ProfileUI::imageFromUploadAnswer(const std::string& body) {

@@ -52,7 +52,7 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         bg->addComponent<engine::GroupOpacity>();
         engine::Node* pic = addImage(bg, "profilePic", kArtDefaultProfile, {112, 112});
         pic->getComponent<engine::Image>()->setRaycastTarget(true);
-        pic->addComponent<IMGLoader>();
+        pic->addComponent<IMGLoader>()->setRound(true);
         pic->addComponent<engine::Button>();
         engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
         video->setActive(false);

@@ -46,7 +46,9 @@ IMGLoader* addPicture(engine::Node* parent, const std::string& name, engine::Vec
                            engine::Vec2 size) {
     engine::Image* image = ui::image(parent, name, kArtDefaultProfile, at, size);
     image->setRaycastTarget(false);
-    return image->node()->addComponent<IMGLoader>();
+    auto* view = image->node()->addComponent<IMGLoader>();
+    view->setRound(true);
+    return view;
 }
 }  // namespace
 

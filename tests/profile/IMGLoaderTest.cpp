@@ -185,3 +185,21 @@ TEST(IMGLoaderView, DeactivatingTheViewAbandonsItsDownload) {
     w.view->LoadIMG("slow.png", false);
     EXPECT_EQ(w.engine().pictures().pending(), 0u);
 }
+
+TEST(IMGLoaderView, SeatPhotosAreDrawnRound) {
+    PictureWorld w;
+    w.view->setRound(true);
+    w.answers["https://cdn.example/me.png"] = tp::asText(tp::png(40, 40));
+    w.view->LoadIMG("https://cdn.example/me.png", false);
+    w.frame();
+    const engine::SpriteRef s = w.view->icon->sprite();
+    ASSERT_TRUE(s && s->source() == engine::Sprite::Source::Pixels);
+    auto alpha = [&](int x, int y) { return s->bytes()[(static_cast<std::size_t>(y) * 40 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);     // a corner, outside the circle
+    EXPECT_EQ(alpha(39, 39), 0);
+    EXPECT_EQ(alpha(20, 20), 255);  // the middle
+    EXPECT_EQ(alpha(20, 1), 255);   // just inside the top edge
+    // A built-in avatar (already round) is shown as it is.
+    w.view->LoadIMG("4", false);
+    EXPECT_EQ(w.view->icon->sprite(), w.gs().AvatarVoList[4].ImgSprite);
+}

@@ -308,3 +308,18 @@ TEST(TableButtons, EverySixCodes) {
 }
 
 }  // namespace
+
+TEST(TableEntry, SeatNamesWithMarkupAreShownAsTypedAndBadPictureReferencesKeepTheDefault) {
+    TableWorld world;
+    std::vector<SeatSetup> seats = world.seats(4);
+    seats[1].name = "<color=#ff0000>red";
+    Json gt = TableWorld::table(4, seats);
+    gt["pi"][1]["pp"] = "../../etc/passwd";
+    world.serverSends("GT", gt);
+    SPlayer* seat = world.seat(1);
+    ASSERT_TRUE(seat);
+    ASSERT_EQ(seat->playerNameTxt->spans().size(), 1u);
+    EXPECT_EQ(seat->playerNameTxt->spans()[0].text, "<color=#ff0000>red");
+    EXPECT_FALSE(seat->profilePic->isLoaded);
+    EXPECT_TRUE(world.logContains("picture reference refused"));
+}

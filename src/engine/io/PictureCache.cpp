@@ -92,30 +92,48 @@ std::optional<std::vector<std::uint8_t>> PictureCache::read(const std::string& u
         return std::nullopt;
     }
     it->second.lastUse = ++useCounter_;
-    save();
+    dirty_ = true;
     return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 void PictureCache::store(const std::string& url, const std::vector<std::uint8_t>& bytes, const std::string& etag,
                          const std::string& lastModified) {
     if (bytes.size() > maxBytes_) return;
+    if (!writeFileAtomic(filePath(url), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        log().warn("cannot write a picture into the cache");
+        return;
+    }
+    record(url, bytes.size(), etag, lastModified);
+    save();
+    dirty_ = false;
+}
+
+void PictureCache::record(const std::string& url, std::uint64_t bytes, const std::string& etag,
+                          const std::string& lastModified) {
+    if (bytes > maxBytes_) {
+        std::error_code ec;
+        std::filesystem::remove(filePath(url), ec);
+        return;
+    }
     Entry e;
     e.url = url;
     e.file = fileNameFor(url);
     e.etag = etag;
     e.lastModified = lastModified;
-    e.bytes = bytes.size();
+    e.bytes = bytes;
     e.lastUse = ++useCounter_;
     // Another address with the same file name loses its place.
     for (auto it = entries_.begin(); it != entries_.end();)
         it = (it->second.file == e.file && it->first != url) ? entries_.erase(it) : std::next(it);
-    if (!writeFileAtomic(folder_ / e.file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        log().warn("cannot write a picture into the cache");
-        return;
-    }
     entries_[url] = e;
     evict();
+    dirty_ = true;
+}
+
+void PictureCache::flush() {
+    if (!dirty_) return;
     save();
+    dirty_ = false;
 }
 
 void PictureCache::remove(const std::string& url) {
@@ -124,7 +142,7 @@ void PictureCache::remove(const std::string& url) {
     std::error_code ec;
     fs::remove(folder_ / it->second.file, ec);
     entries_.erase(it);
-    save();
+    dirty_ = true;
 }
 
 std::vector<std::string> PictureCache::revalidationHeaders(const std::string& url) const {
@@ -145,7 +163,7 @@ std::uint64_t PictureCache::totalBytes() const {
 void PictureCache::setMaxBytes(std::uint64_t bytes) {
     maxBytes_ = bytes;
     evict();
-    save();
+    dirty_ = true;
 }
 
 void PictureCache::evict() {

@@ -26,6 +26,9 @@ class PictureCache {
     };
 
     PictureCache(std::filesystem::path folder, std::uint64_t maxBytes);
+    ~PictureCache() { flush(); }
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
 
     std::optional<Entry> find(const std::string& url) const;
     // The stored bytes (and marks the picture as used); nothing when missing or unreadable.
@@ -33,7 +36,14 @@ class PictureCache {
     // Keeps a picture, then evicts the least recently used ones over the bound.
     void store(const std::string& url, const std::vector<std::uint8_t>& bytes, const std::string& etag,
                const std::string& lastModified);
+    // Records a picture whose bytes were already written to filePath(url) (by the decode worker),
+    // then evicts as store() does.
+    void record(const std::string& url, std::uint64_t bytes, const std::string& etag, const std::string& lastModified);
+    // Where the bytes of that address live; safe from any thread.
+    std::filesystem::path filePath(const std::string& url) const { return folder_ / fileNameFor(url); }
     void remove(const std::string& url);
+    // Writes the index when something changed since the last write (once per frame at most).
+    void flush();
     // Request headers that ask the server whether the stored copy is still current.
     std::vector<std::string> revalidationHeaders(const std::string& url) const;
 
@@ -45,6 +55,7 @@ class PictureCache {
   private:
     void load();
     void save() const;
+    bool dirty_ = false;
     void evict();
     static std::string fileNameFor(const std::string& url);
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace engine {
@@ -103,22 +104,33 @@ void PictureLoader::onAnswer(const std::string& url, const WebResponse& r) {
 void PictureLoader::decode(Job& job, std::vector<std::uint8_t> bytes, bool fromCache) {
     job.decoding = true;
     job.fromCache = fromCache;
-    if (!fromCache) job.bytes = bytes;
+    Work work{job.url, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), !fromCache};
     if (!settings_.decodeOnWorker) {
+        Decoded d = decodeWork(work);
         std::lock_guard lock(mutex_);
-        decoded_.push_back({job.url, decodePicture(bytes, settings_.limits)});
+        decoded_.push_back(std::move(d));
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        toDecode_.emplace_back(job.url, std::move(bytes));
+        toDecode_.push_back(std::move(work));
     }
     wake_.notify_one();
 }
 
+PictureLoader::Decoded PictureLoader::decodeWork(const Work& work) const {
+    Decoded d{work.url, decodePicture(*work.bytes, settings_.limits), 0};
+    if (d.picture.ok() && work.store && work.bytes->size() <= settings_.cacheBytes) {
+        const auto& b = *work.bytes;
+        if (writeFileAtomic(cache_.filePath(work.url), std::string_view(reinterpret_cast<const char*>(b.data()), b.size())))
+            d.storedBytes = b.size();
+    }
+    return d;
+}
+
 void PictureLoader::workerLoop() {
     for (;;) {
-        std::pair<std::string, std::vector<std::uint8_t>> work;
+        Work work;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || !toDecode_.empty(); });
@@ -126,9 +138,9 @@ void PictureLoader::workerLoop() {
             work = std::move(toDecode_.front());
             toDecode_.pop_front();
         }
-        DecodedPicture picture = decodePicture(work.second, settings_.limits);
+        Decoded d = decodeWork(work);
         std::lock_guard lock(mutex_);
-        decoded_.push_back({std::move(work.first), std::move(picture)});
+        decoded_.push_back(std::move(d));
     }
 }
 
@@ -138,10 +150,13 @@ void PictureLoader::poll() {
         std::lock_guard lock(mutex_);
         ready.swap(decoded_);
     }
-    for (auto& d : ready) finish(d.url, std::move(d.picture));
+    for (auto& d : ready) finish(d);
+    cache_.flush();
 }
 
-void PictureLoader::finish(const std::string& url, DecodedPicture picture) {
+void PictureLoader::finish(Decoded& decoded) {
+    const std::string& url = decoded.url;
+    DecodedPicture& picture = decoded.picture;
     auto it = jobs_.find(url);
     if (it == jobs_.end()) return;
     Job& job = it->second;
@@ -150,7 +165,7 @@ void PictureLoader::finish(const std::string& url, DecodedPicture picture) {
         fail(url, picture.error);
         return;
     }
-    if (!job.fromCache) cache_.store(url, job.bytes, job.etag, job.lastModified);
+    if (!job.fromCache && decoded.storedBytes) cache_.record(url, decoded.storedBytes, job.etag, job.lastModified);
     PictureResult result;
     result.fromCache = job.fromCache;
     result.sprite = Sprite::pixels(url + "#" + std::to_string(++spriteCounter_), picture.width, picture.height,

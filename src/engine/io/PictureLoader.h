@@ -10,8 +10,9 @@
 // - A stored copy is revalidated with a conditional GET; a 304 decodes the stored bytes. When the
 //   network fails the stored copy is shown rather than nothing.
 // - Only pictures that decoded are stored, so a broken or refused answer never poisons the cache.
-// - Decoding runs on one worker thread (a table's five pictures must not stall frames); the
-//   callbacks run in poll(), frame step 2, like the web client's.
+// - Decoding, and writing a fresh picture's bytes into the cache, run on one worker thread (a
+//   table's five pictures must not stall frames); the callbacks and the cache's index stay on the
+//   main thread, in poll(), frame step 2, like the web client's.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -79,17 +80,24 @@ class PictureLoader {
         bool decoding = false;
         bool fromCache = false;
         std::string etag, lastModified;
-        std::vector<std::uint8_t> bytes;  // what is being decoded (kept to store once it decoded)
+    };
+    using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+    struct Work {
+        std::string url;
+        Bytes bytes;
+        bool store = false;  // a fresh download: written to the cache once it decoded
     };
     struct Decoded {
         std::string url;
         DecodedPicture picture;
+        std::uint64_t storedBytes = 0;  // written to the cache's file for the address; 0: not written
     };
+    Decoded decodeWork(const Work& work) const;
 
     void startFetch(Job& job, bool conditional);
     void onAnswer(const std::string& url, const WebResponse& r);
     void decode(Job& job, std::vector<std::uint8_t> bytes, bool fromCache);
-    void finish(const std::string& url, DecodedPicture picture);
+    void finish(Decoded& decoded);
     void fail(const std::string& url, const std::string& error);
     void workerLoop();
 
@@ -104,7 +112,7 @@ class PictureLoader {
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<std::string, std::vector<std::uint8_t>>> toDecode_;
+    std::deque<Work> toDecode_;
     std::deque<Decoded> decoded_;
     bool stop_ = false;
     std::thread worker_;
