@@ -152,10 +152,6 @@ void Client::buildTableSocial(PlayUI* table) {
     table->invitePrefab = InviteUI::makeTemplate();
     table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
     table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
-    // A static hook: it outlives this client, so it looks the screen up rather than keep it.
-    ProfileUI::openGift = [](int si) {
-        if (GiftScreen::Inst) GiftScreen::Inst->OpenScreen(si);
-    };
     table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
     table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
     table->hooks.openChat = [chat] { chat->InitUI(); };
@@ -195,7 +191,7 @@ void Client::buildProfile(const std::string& pickFile) {
     };
     ProfileUI::isPrivateTable = [table] { return !table->privateTableCode.empty(); };
     ProfileUI::openChat = [table] { table->OnUIClick("chat"); };
-    ProfileUI::openGift = [table](int seatIndex) { table->hooks.openGift(seatIndex); };
+    ProfileUI::openGift = [table](int seatIndex) { table->hooks.openGiftScreen(seatIndex); };
     ProfileUI::muteAudio = [table](SPlayer* seat, bool muted) { table->hooks.muteAudio(seat, muted); };
     ProfileUI::muteVideo = [table](SPlayer* seat, bool muted) { table->hooks.muteVideo(seat, muted); };
     ProfileUI::showInterstitial = [table] { table->hooks.showInterstitial(); };

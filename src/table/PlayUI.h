@@ -50,7 +50,6 @@ struct PlayUIHooks {
     engine::Hook<bool()> chatHasMessages{"ChatUI.HasMessages"};
     engine::Hook<void()> openChat{"ChatUI.Open"};
     // The profile screen's seat controls: the gift screen for a seat, and muting a seat's streams.
-    engine::Hook<void(int seatIndex)> openGift{"GiftScreenUI.Open"};
     engine::Hook<void(SPlayer* seat, bool muted)> muteAudio{"AgoraController.MuteAudio"};
     engine::Hook<void(SPlayer* seat, bool muted)> muteVideo{"AgoraController.MuteVideo"};
     engine::Hook<void(engine::Node* parent)> openSettings{"SettingUI"};
