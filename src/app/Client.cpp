@@ -11,6 +11,9 @@
 #include "lobby/WelcomePopup.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
+#include "profile/RateUI.h"
+#include "profile/SettingUI.h"
+#include "profile/TableLook.h"
 #include "table/PlayUI.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
@@ -83,6 +86,22 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    buildSettings(dashboard, table);
+}
+
+void Client::buildSettings(DashboardUI* dashboard, PlayUI* table) {
+    // Settings and rating: above the permanent screens, opened from the dashboard and the table.
+    SettingUI* settings = SettingUI::Create(screens_);
+    dashboard->entries.OpenSettings = [settings](bool toFront) { settings->InitUI(toFront); };
+    table->hooks.openSettings = [settings](engine::Node*) { settings->InitUI(false); };
+    gs_->hooks.CloseSettings = [settings] { settings->CloseSetting(); };
+    settings->openRules = [dashboard, table](bool atTable) {
+        dashboard->helpPrefeb.instantiate(atTable ? table->node() : dashboard->node());
+    };
+    settings->applyTableLook = [table](int look) { applyTableLook(table->node(), look); };
+    applyTableLook(table->node(), storedTableLook());
+    gs_->ratePrefab = engine::Template<RateUI>(&RateUI::Create);
+    RateUI::RegisterEvents(*gs_);
 }
 
 void Client::buildOverlays() {

@@ -20,6 +20,8 @@
 #include "net/socketio/SocketClient.h"
 
 class AlertUI;
+class DashboardUI;
+class PlayUI;
 class LoginUI;
 class NetworkPreLoader;
 class PreLoader;
@@ -70,6 +72,7 @@ class Client {
   private:
     void build(ClientOptions options);
     void buildScreens();
+    void buildSettings(DashboardUI* dashboard, PlayUI* table);
     void buildOverlays();
 
     std::unique_ptr<engine::Engine> ownedEngine_;

@@ -20,6 +20,7 @@
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
+#include "profile/SettingUI.h"
 #include "table/CardCell.h"
 
 namespace {
@@ -168,6 +169,23 @@ void signIn(SceneRun& run, const fs::path& events, bool newPlayer = false) {
     run.advance(2.0);
 }
 
+// The settings over the dashboard, table look `look` chosen (-1: as stored).
+std::string settingsScene(SceneRun& run, const fs::path& events, int look) {
+    signIn(run, events);
+    if (!run.click("settingBtn")) return std::string("no settings button on the dashboard");
+    run.advance(0.8);
+    if (look >= 0 && !run.click("tableLook" + std::to_string(look)))
+        return std::string("no table look ") + std::to_string(look) + " on the settings screen";
+    run.advance(0.2);
+    return SettingUI::Inst && SettingUI::Inst->isOpen() ? "" : std::string("the settings did not open");
+}
+
+std::string tableLookScene(SceneRun& run, const fs::path& events, int look) {
+    if (!SettingUI::Inst) return "the settings screen is not part of this build";
+    SettingUI::Inst->OnTableSelection(look);
+    return tableScene(run, events, "game4.json", "UTS", 2, 2.5);
+}
+
 // "" when a node of that name is on screen (active, not scaled to zero up the tree).
 std::string shownNode(const std::string& name) {
     engine::Engine* e = engine::Engine::current();
@@ -289,6 +307,25 @@ const std::map<std::string, SceneDef>& scenes() {
               run.advance(0.8);
               return shownNode("RulesScript");
           }}},
+        {"settings",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, -1); }}},
+        {"settingslook1",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, 1); }}},
+        {"settingslook2",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, 2); }}},
+        {"rate",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("rateBtn")) return std::string("no rate button on the dashboard");
+              run.advance(0.8);
+              return shownNode("RateUI");
+          }}},
+        // The local player's turn on the four-colour deck, then on the blue felt.
+        {"tablelook1",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return tableLookScene(run, ev, 1); }}},
+        {"tablelook2",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return tableLookScene(run, ev, 2); }}},
         {"table4",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
@@ -326,7 +363,8 @@ const std::map<std::string, SceneDef>& scenes() {
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
-        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome"};
+        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
+        "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2"};
     return names;
 }
 

@@ -28,6 +28,7 @@ class Engine;
 class Node;
 class SoundSource;
 }  // namespace engine
+class RateUI;
 class WinUI;
 
 enum class UIState {
@@ -144,6 +145,8 @@ class GS {
     void CardTap(const std::string& name) { OnCardTap(name); }
     int32_t _Count = 0;
     engine::Template<WinUI> winPrefeb;
+    // The rating popup (src/profile/RateUI).
+    engine::Template<RateUI> ratePrefab;
     bool isPrivate = false;
     bool isSound = true;
     bool isVibrate = true;

@@ -307,6 +307,8 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         phone.share(share.subject, share.text, gs->GameIconPath);
     } else if (code == "rate") {
         engine::phone().openUrl(gs->getShareRateUrl());
+        // Back from the store, the player finds the in-game rating over the dashboard.
+        if (gs->ratePrefab) gs->ratePrefab.instantiate(node());
     } else if (code == "freechips") {
         if (AlertUI::Inst) AlertUI::Inst->InitVideoAlert();
     } else if (code == "store") {

@@ -228,9 +228,7 @@ TEST(DashboardButtons, LaterScreensAreEntryPointsThatOnlyLog) {
     LobbyWorld world;
     world.signIn();
     world.clearLog();
-    ASSERT_TRUE(world.click("Dashboard/settingBtn"));
     ASSERT_TRUE(world.click("Dashboard/storeBtn"));
-    EXPECT_TRUE(world.logContains("OpenSettings"));
     EXPECT_TRUE(world.logContains("OpenChipStore"));
 
     bool toFront = true;

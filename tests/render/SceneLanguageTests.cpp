@@ -24,13 +24,13 @@ bool isData(const std::string& path) {
     return names.contains(path.substr(path.rfind('/') + 1));
 }
 
-// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts and
-// the result screen's captions.
+// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
+// result screen's captions, the settings' music row and language codes.
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
-        "Left with cards"};
+        "Left with cards",      "Music",     "En",       "Pa",                 "Hi"};
     return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1;
 }
 
