@@ -124,6 +124,7 @@ function makeRequestListener(hub) {
     }
     if (req.method === 'GET' && urlPath === '/config') return sendJson(res, 200, configObject(hub.settings, hub.port));
     if (req.method === 'POST' && urlPath === '/uploadImage') return uploadImage(hub, req, res);
+    if (urlPath.startsWith('/oauth/') && hub.identity.handle(req, res, urlPath)) return undefined;
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

@@ -11,6 +11,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { IdentityProvider } = require('./identity');
 
 class GameServer {
   constructor(settings) {
@@ -23,6 +24,7 @@ class GameServer {
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
+    this.identity = new IdentityProvider({ clientIds: settings.clientIds, log: this.log });
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
     registerBonuses(this);
@@ -86,6 +88,7 @@ class GameServer {
       this.httpServer.once('error', reject);
       this.httpServer.listen(this.settings.port, this.settings.host, () => {
         this.httpServer.off('error', reject);
+        this.identity.issuerBase = `http://${this.settings.publicHost}:${this.port}/oauth`;
         this.log('listening on', `${this.settings.host}:${this.port}`, this.cipher ? 'enciphered' : 'in clear');
         resolve(this);
       });

@@ -1,6 +1,9 @@
 #include "app/Client.h"
 
 #include "core/AlertUI.h"
+#include "core/AppleSigninManager.h"
+#include "core/FacebookManager.h"
+#include "core/GoogleSignIn.h"
 #include "core/LoginUI.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
@@ -55,6 +58,7 @@ void Client::build(ClientOptions options) {
     overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
     buildScreens();
     buildOverlays();
+    buildSettingsAndSignIn(build);
 
     std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
     if (!socket) {
@@ -86,22 +90,6 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
-    buildSettings(dashboard, table);
-}
-
-void Client::buildSettings(DashboardUI* dashboard, PlayUI* table) {
-    // Settings and rating: above the permanent screens, opened from the dashboard and the table.
-    SettingUI* settings = SettingUI::Create(screens_);
-    dashboard->entries.OpenSettings = [settings](bool toFront) { settings->InitUI(toFront); };
-    table->hooks.openSettings = [settings](engine::Node*) { settings->InitUI(false); };
-    gs_->hooks.CloseSettings = [settings] { settings->CloseSetting(); };
-    settings->openRules = [dashboard, table](bool atTable) {
-        dashboard->helpPrefeb.instantiate(atTable ? table->node() : dashboard->node());
-    };
-    settings->applyTableLook = [table](int look) { applyTableLook(table->node(), look); };
-    applyTableLook(table->node(), storedTableLook());
-    gs_->ratePrefab = engine::Template<RateUI>(&RateUI::Create);
-    RateUI::RegisterEvents(*gs_);
 }
 
 void Client::buildOverlays() {
@@ -114,6 +102,34 @@ void Client::buildOverlays() {
     NetworkPreLoader::Create(overlays_);
     PreLoader::Create(overlays_);
     AlertUI::Create(overlays_);
+}
+
+void Client::buildSettingsAndSignIn(const BuildSettings& build) {
+    // Settings and rating: above the permanent screens, opened from the dashboard and the table.
+    DashboardUI* dashboard = DashboardUI::Inst;
+    PlayUI* table = PlayUI::Inst;
+    SettingUI* settings = SettingUI::Create(screens_);
+    dashboard->entries.OpenSettings = [settings](bool toFront) { settings->InitUI(toFront); };
+    table->hooks.openSettings = [settings](engine::Node*) { settings->InitUI(false); };
+    gs_->hooks.CloseSettings = [settings] { settings->CloseSetting(); };
+    settings->openRules = [dashboard, table](bool atTable) {
+        dashboard->helpPrefeb.instantiate(atTable ? table->node() : dashboard->node());
+    };
+    settings->applyTableLook = [table](int look) { applyTableLook(table->node(), look); };
+    applyTableLook(table->node(), storedTableLook());
+    gs_->ratePrefab = engine::Template<RateUI>(&RateUI::Create);
+    RateUI::RegisterEvents(*gs_);
+
+    // The provider sign-ins, in place of the phone's SDKs; Apple only where the build names it.
+    engine::Node* providers = ui::node(engine_->root(), "SignInProviders", {0, 0, 0}, {0, 0});
+    FacebookManager* facebook = FacebookManager::Create(providers, build);
+    GoogleSignIn* google = GoogleSignIn::Create(providers, build);
+    gs_->hooks.FacebookLoginCall = [facebook] { facebook->FacebookLoginCall(); };
+    gs_->hooks.GoogleSignIn = [google] { google->SignIn(); };
+    if (AppleSigninManager* apple = AppleSigninManager::Create(providers, build))
+        gs_->hooks.signInWithApple = [apple] { apple->signInWithApple(); };
+    settings->googleSignOut = [google] { google->SignOut(); };
+    settings->facebookLogOut = [facebook] { facebook->FacebookLogOut(); };
 }
 
 Client::~Client() {

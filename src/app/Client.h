@@ -20,8 +20,6 @@
 #include "net/socketio/SocketClient.h"
 
 class AlertUI;
-class DashboardUI;
-class PlayUI;
 class LoginUI;
 class NetworkPreLoader;
 class PreLoader;
@@ -72,8 +70,9 @@ class Client {
   private:
     void build(ClientOptions options);
     void buildScreens();
-    void buildSettings(DashboardUI* dashboard, PlayUI* table);
     void buildOverlays();
+    // The settings screen, the rating popup and the provider sign-ins, wired to the screens.
+    void buildSettingsAndSignIn(const BuildSettings& build);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;

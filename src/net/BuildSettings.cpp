@@ -24,7 +24,11 @@ Json settingsToJson(const BuildSettings& s) {
                 {"EncIvString", s.EncIvString},
                 {"_internetCheckUrl", s._internetCheckUrl},
                 {"reconnectDelay", s.reconnectDelay},
-                {"caFile", s.caFile}};
+                {"caFile", s.caFile},
+                {"_identityIssuers", s._identityIssuers},
+                {"facebookAppId", s.facebookAppId},
+                {"googleWebClientId", s.googleWebClientId},
+                {"appleServiceId", s.appleServiceId}};
 }
 
 template <typename T>
@@ -59,6 +63,10 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "_internetCheckUrl", s._internetCheckUrl);
     read(doc, "reconnectDelay", s.reconnectDelay);
     read(doc, "caFile", s.caFile);
+    read(doc, "_identityIssuers", s._identityIssuers);
+    read(doc, "facebookAppId", s.facebookAppId);
+    read(doc, "googleWebClientId", s.googleWebClientId);
+    read(doc, "appleServiceId", s.appleServiceId);
     return s;
 }
 
