@@ -9,12 +9,11 @@
 AppleSigninManager* AppleSigninManager::Inst = nullptr;
 
 AppleSigninManager* AppleSigninManager::Create(engine::Node* parent, const BuildSettings& build) {
-    std::string issuer = build._identityIssuers[static_cast<size_t>(build._server)];
-    if (build.appleServiceId.empty() || issuer.empty()) return nullptr;
-    issuer += "/apple";
+    if (build.appleServiceId.empty() || build._identityIssuers[static_cast<size_t>(build._server)].empty())
+        return nullptr;
     auto* a = parent->createChild("AppleSigninManager")->addComponent<AppleSigninManager>();
     a->serviceId_ = build.appleServiceId;
-    a->client_ = {issuer + "/authorize", issuer + "/token", build.appleServiceId, "openid name email"};
+    a->configure(build, "apple", build.appleServiceId, "openid name email");
     return a;
 }
 
@@ -24,10 +23,6 @@ void AppleSigninManager::awake() {
 
 void AppleSigninManager::onDestroy() {
     if (Inst == this) Inst = nullptr;
-}
-
-void AppleSigninManager::update(double) {
-    flow_.poll();
 }
 
 void AppleSigninManager::signInWithApple() {

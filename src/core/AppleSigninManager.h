@@ -4,11 +4,9 @@
 // service, so the login screen offers it only then.
 #include <string>
 
-#include "core/OAuthFlow.h"
-#include "engine/Engine.h"
-#include "net/BuildSettings.h"
+#include "core/BrowserSignIn.h"
 
-class AppleSigninManager : public engine::Behaviour {
+class AppleSigninManager : public BrowserSignIn {
   public:
     static AppleSigninManager* Inst;
     // The login screen's indicator for Apple waits this long; the browser's answer no longer.
@@ -18,17 +16,13 @@ class AppleSigninManager : public engine::Behaviour {
     static AppleSigninManager* Create(engine::Node* parent, const BuildSettings& build);
 
     void signInWithApple();
-    OAuthFlow& flow() { return flow_; }
 
   protected:
     void awake() override;
-    void update(double dt) override;
     void onDestroy() override;
 
   private:
     void OnLogin(const OAuthResult& result);
 
-    OAuthFlow flow_;
-    OAuthClient client_;
     std::string serviceId_;
 };

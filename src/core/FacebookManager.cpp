@@ -24,10 +24,9 @@ void hideLoader() {
 
 FacebookManager* FacebookManager::Create(engine::Node* parent, const BuildSettings& build) {
     auto* f = parent->createChild("FacebookManager")->addComponent<FacebookManager>();
-    f->issuer_ = build._identityIssuers[static_cast<size_t>(build._server)];
-    if (!f->issuer_.empty()) f->issuer_ += "/fb";
-    f->client_ = {f->issuer_ + "/authorize", f->issuer_ + "/token", build.facebookAppId, ""};
-    for (const std::string& p : f->perms) f->client_.scope += (f->client_.scope.empty() ? "" : " ") + p;
+    std::string scope;
+    for (const std::string& p : f->perms) scope += (scope.empty() ? "" : " ") + p;
+    f->configure(build, "fb", build.facebookAppId, scope);
     // The SDK's initialisation: it needs the app id and the issuer of the build.
     f->initialised_ = !build.facebookAppId.empty() && !f->issuer_.empty();
     if (f->initialised_) {
@@ -46,10 +45,6 @@ void FacebookManager::onDestroy() {
     for (const engine::WebOp& op : requests_) engine::web().cancel(op);
     requests_.clear();
     if (Inst == this) Inst = nullptr;
-}
-
-void FacebookManager::update(double) {
-    flow_.poll();
 }
 
 void FacebookManager::FacebookLoginCall() {

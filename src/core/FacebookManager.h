@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/OAuthFlow.h"
-#include "engine/Engine.h"
-#include "net/BuildSettings.h"
+#include "core/BrowserSignIn.h"
 
-class FacebookManager : public engine::Behaviour {
+class FacebookManager : public BrowserSignIn {
   public:
     static FacebookManager* Inst;
     static constexpr double kLogOutCheck = 0.1;
@@ -23,11 +21,9 @@ class FacebookManager : public engine::Behaviour {
     // The SDK's "is logged in": an access token is held.
     bool IsLoggedIn() const { return !accessToken_.empty(); }
     bool IsInitialized() const { return initialised_; }
-    OAuthFlow& flow() { return flow_; }
 
   protected:
     void awake() override;
-    void update(double dt) override;
     void onDestroy() override;
 
   private:
@@ -35,9 +31,6 @@ class FacebookManager : public engine::Behaviour {
     void requestProfile();
     void onProfile(const engine::WebResponse& response);
 
-    OAuthFlow flow_;
-    OAuthClient client_;
-    std::string issuer_;
     std::string accessToken_;
     bool initialised_ = false;
     std::vector<engine::WebOp> requests_;  // cancelled with the manager

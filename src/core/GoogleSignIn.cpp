@@ -20,9 +20,7 @@ GoogleSignIn* GoogleSignIn::Create(engine::Node* parent, const BuildSettings& bu
     auto* g = parent->createChild("GoogleSignIn")->addComponent<GoogleSignIn>();
     g->webClientId = build.googleWebClientId;
     g->configuration = Configuration{g->webClientId, true, true, false};
-    g->issuer_ = build._identityIssuers[static_cast<size_t>(build._server)];
-    if (!g->issuer_.empty()) g->issuer_ += "/google";
-    g->client_ = {g->issuer_ + "/authorize", g->issuer_ + "/token", g->webClientId, "openid email profile"};
+    g->configure(build, "google", g->webClientId, "openid email profile");
     return g;
 }
 
@@ -32,10 +30,6 @@ void GoogleSignIn::awake() {
 
 void GoogleSignIn::onDestroy() {
     if (Inst == this) Inst = nullptr;
-}
-
-void GoogleSignIn::update(double) {
-    flow_.poll();
 }
 
 void GoogleSignIn::AddStatusText(const std::string& line) {

@@ -5,11 +5,9 @@
 #include <deque>
 #include <string>
 
-#include "core/OAuthFlow.h"
-#include "engine/Engine.h"
-#include "net/BuildSettings.h"
+#include "core/BrowserSignIn.h"
 
-class GoogleSignIn : public engine::Behaviour {
+class GoogleSignIn : public BrowserSignIn {
   public:
     static GoogleSignIn* Inst;
     static constexpr size_t kStatusLines = 5;
@@ -31,19 +29,14 @@ class GoogleSignIn : public engine::Behaviour {
     void SignOut();
     // The last five status lines, newest last.
     const std::deque<std::string>& statusLines() const { return status_; }
-    OAuthFlow& flow() { return flow_; }
 
   protected:
     void awake() override;
-    void update(double dt) override;
     void onDestroy() override;
 
   private:
     void AddStatusText(const std::string& line);
     void OnAuthenticationFinished(const OAuthResult& result);
 
-    OAuthFlow flow_;
-    OAuthClient client_;
-    std::string issuer_;
     std::deque<std::string> status_;
 };

@@ -3,10 +3,7 @@
 // settings sign out; cancel and bad redirects leave the login screen up.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "DevServer.h"
+#include "LocalClient.h"
 #include "app/Client.h"
 #include "core/FacebookManager.h"
 #include "core/GoogleSignIn.h"
@@ -20,31 +17,9 @@
 
 namespace {
 
-bool runUntil(TestWorld& world, const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        world.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    return done();
-}
-
 // A phone that granted the microphone and the camera: no permission alert over the dashboard.
 void grantPermissions(TestWorld& world) {
     world.phone().granted = {DashboardUI::kMicrophone, DashboardUI::kCamera};
-}
-
-ClientOptions optionsFor(const DevServer& server) {
-    ClientOptions o;
-    o.build = BuildSettings::load(BuildSettings::defaultPath());
-    o.build._versionUrls[0] = server.httpBase() + "config";
-    o.build._uploadImgpaths[0] = server.httpBase();
-    o.build._internetCheckUrl = server.httpBase() + "ping";
-    o.build._identityIssuers[0] = server.httpBase() + "oauth";
-    o.build._server = ChooseSERVER::Local;
-    o.build.isDirect = false;
-    return o;
 }
 
 struct Provider {
