@@ -60,10 +60,6 @@ GSSettings GSSettings::defaults() {
     return s;
 }
 
-void GS::logMissingHook(const char* name) {
-    engine::log().info(std::string("[GS] hook not wired yet: ") + name);
-}
-
 void GS::Awake(engine::Engine& engine, GSSettings settings) {
     engine_ = &engine;
     auto& prefs = engine.preferences();

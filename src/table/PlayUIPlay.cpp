@@ -11,6 +11,7 @@
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 #include "table/WinUI.h"
 
 namespace {
@@ -107,11 +108,13 @@ void PlayUI::OnThrowCard(const Json& data) {
     SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(data, "si", 0));
     if (!seat) return;
     const std::string name = GS::checkSTRINGParseAndGetValue(data, "card", "");
+    HideLastHand();
     if (seat->isLocalUser()) {
         UserThrowCard(seat, name);
     } else {
         OppPlayerThrowCard(seat, name);
     }
+    if (seat->userInfo.player_cards.empty()) tableScore.wentOut(seat->_player._id);
 }
 
 void PlayUI::UserThrowCard(SPlayer* seat, const std::string& name) {

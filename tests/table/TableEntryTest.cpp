@@ -4,7 +4,7 @@
 #include "TableWorld.h"
 #include "profile/SettingUI.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUILayout.h"
 
 namespace {
@@ -281,11 +281,14 @@ TEST(TableButtons, EverySixCodes) {
     EXPECT_EQ(world.phone().shares[0].subject, "Cardgame 1.0.0");
     EXPECT_EQ(world.phone().shares[0].filePath, world.gs().GameIconPath);
 
-    // With four seats "score" does nothing visible.
+    // With four seats "score" opens the score sheet; the back key closes it.
     world.serverSends("JT", TableWorld::seatEntry(world.seats(4)[3]));
     size_t toasts = world.phone().toasts.size();
     ASSERT_TRUE(world.click("PlayUI/Buttons/scoreBtn"));
     EXPECT_EQ(world.phone().toasts.size(), toasts);
+    EXPECT_NE(world.find("ScoreSheetUI"), nullptr);
+    world.backKey();
+    world.advance(0.5);
 
     ASSERT_TRUE(world.click("PlayUI/Buttons/settingBtn"));
     ASSERT_NE(SettingUI::Inst, nullptr);
@@ -294,7 +297,7 @@ TEST(TableButtons, EverySixCodes) {
     SettingUI::Inst->CloseSetting();
     world.advance(SettingUI::kTapGuard);
     ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
-    EXPECT_EQ(world.soundPlays(0), clicks + 7);
+    EXPECT_EQ(world.soundPlays(0), clicks + 8);  // the sheet's closing click too
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "table/CardPicture.h"
-#include "table/CardType.h"
+#include "model/CardPicture.h"
+#include "model/CardType.h"
 
 struct CARD {
     CardPicture card_sprite;

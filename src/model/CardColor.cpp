@@ -1,6 +1,6 @@
-#include "table/CardColor.h"
+#include "model/CardColor.h"
 
-#include "table/TableLog.h"
+#include "engine/io/Log.h"
 
 namespace {
 int hexDigit(char ch) {
@@ -19,7 +19,7 @@ TableColor HexToColor(const std::string& hex) {
         int hi = present ? hexDigit(hex[at]) : -1;
         int lo = present ? hexDigit(hex[at + 1]) : -1;
         if (hi < 0 || lo < 0) {
-            tableLog("Something Wrong with parse string to Hex !!");
+            engine::log().warn("[table] Something Wrong with parse string to Hex !!");
             return TableColor{};
         }
         channel[i] = static_cast<float>(hi * 16 + lo) / 255.0f;

@@ -1,11 +1,10 @@
-#include "table/CardDeck.h"
+#include "model/CardDeck.h"
 
 #include <algorithm>
 #include <random>
 
-#include "table/CardCell.h"
-#include "table/CardSort.h"
-#include "table/TableLog.h"
+#include "engine/io/Log.h"
+#include "model/CardSort.h"
 
 namespace {
 constexpr size_t kDeckSize = 52;
@@ -51,14 +50,15 @@ CARD* CardDeck::getCardFromDeck(const std::string& cardName) const {
 std::optional<CardList> CardDeck::GetSortedJsonArr(const Json& cardsArr) const {
     CardList list;
     if (!cardsArr.is_array()) {
-        tableLog("card list is not an array: " + cardsArr.dump());
+        engine::log().warn("[table] card list is not an array: " + cardsArr.dump());
         return std::nullopt;
     }
     for (const Json& element : cardsArr) {
         std::string name = cardNameOfElement(element);
         CARD* card = getCardFromDeck(name);
         if (!card) {
-            tableLog("card list rejected, no card named \"" + name + "\": " + cardsArr.dump());
+            engine::log().warn("[table] card list rejected, no card named \"" + name +
+                               "\": " + cardsArr.dump());
             return std::nullopt;
         }
         list.push_back(card);
@@ -69,8 +69,4 @@ std::optional<CardList> CardDeck::GetSortedJsonArr(const Json& cardsArr) const {
 
 CardList& SortCardList(CardList& list) {
     return sortHandOrder(list, [](CARD* card) { return card; });
-}
-
-std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
-    return sortHandOrder(list, [](CardCell* cell) { return cell->_card; });
 }

@@ -1,4 +1,4 @@
-#include "table/CARD.h"
+#include "model/CARD.h"
 
 #include <charconv>
 

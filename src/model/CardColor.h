@@ -2,7 +2,7 @@
 // Card tints as eight-digit hexadecimal strings: red, green, blue, alpha.
 #include <string>
 
-#include "table/TableColor.h"
+#include "model/TableColor.h"
 
 struct CardColor {
     std::string Normal = "FFFFFFFF";

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "table/CARD.h"
+#include "model/CARD.h"
 
 // `cardOf(entry)` gives the CARD* of an entry; no entry may be without a card.
 template <class List, class CardOf>

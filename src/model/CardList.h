@@ -2,6 +2,6 @@
 // A hand or a pile: non-owning pointers to cards of the deck, which owns them for the whole run.
 #include <vector>
 
-#include "table/CARD.h"
+#include "model/CARD.h"
 
 using CardList = std::vector<CARD*>;

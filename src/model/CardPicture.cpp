@@ -1,4 +1,4 @@
-#include "table/CardPicture.h"
+#include "model/CardPicture.h"
 
 CardPicture::CardPicture(engine::SpriteRef sprite) : sprite_(std::move(sprite)) {
     if (!sprite_) return;

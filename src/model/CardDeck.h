@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/CardList.h"
+#include "model/CardPicture.h"
 #include "net/Json.h"
-#include "table/CardList.h"
-#include "table/CardPicture.h"
-
-class CardCell;
 
 class CardDeck {
   public:
@@ -32,4 +30,3 @@ class CardDeck {
 std::string cardNameOfElement(const Json& element);
 
 CardList& SortCardList(CardList& list);
-std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list);
