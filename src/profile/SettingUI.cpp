@@ -1,5 +1,7 @@
 #include "profile/SettingUI.h"
 
+#include <cctype>
+
 #include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Button.h"
@@ -44,21 +46,20 @@ SettingUI* SettingUI::Create(engine::Node* parent) {
     struct Row {
         const char* button;
         const char* label;
+        const char* marker;
         const char* code;
         engine::Label** text;
         engine::Node** on;
     };
-    const Row rows[] = {{"soundBtn", "SoundEffect", "sound", &s->SoundEffect, &s->SoundOnOff},
-                        {"musicBtn", "MusicEffect", "music", &s->MusicEffect, &s->musicOnOff},
-                        {"vibrateBtn", "VibrateEffect", "vibrate", &s->VibrateEffect, &s->VibrateOnOff}};
+    const Row rows[] = {
+        {"soundBtn", "SoundEffect", "SoundOnOff", "sound", &s->SoundEffect, &s->SoundOnOff},
+        {"musicBtn", "MusicEffect", "musicOnOff", "music", &s->MusicEffect, &s->musicOnOff},
+        {"vibrateBtn", "VibrateEffect", "VibrateOnOff", "vibrate", &s->VibrateEffect, &s->VibrateOnOff}};
     float y = 160;
     for (const Row& row : rows) {
         *row.text = ui::label(p, row.label, "", {-250, y, 0}, {240, 56}, style::kFontBody + 4);
         engine::Button* b = ui::button(p, row.button, "", {-60, y, 0}, {112, 60}, click(row.code));
-        *row.on = marker(b->node(), row.label == std::string("SoundEffect")   ? "SoundOnOff"
-                                    : row.label == std::string("MusicEffect") ? "musicOnOff"
-                                                                              : "VibrateOnOff",
-                         {26, 0, 0});
+        *row.on = marker(b->node(), row.marker, {26, 0, 0});
         y -= 90;
     }
 
