@@ -241,10 +241,6 @@ void OAuthFlow::exchange(const std::string& code) {
     });
 }
 
-void OAuthFlow::cancel() {
-    if (open_) finish({OAuthResult::Status::Cancelled, "cancelled", "", ""});
-}
-
 void OAuthFlow::finish(OAuthResult result) {
     if (listener_) listener_->close();
     exchange_.reset();

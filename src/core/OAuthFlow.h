@@ -53,8 +53,6 @@ class OAuthFlow {
     bool isOpen() const { return open_; }
     // The redirect address of the open flow (tests drive the browser side themselves).
     const std::string& redirectUri() const { return redirectUri_; }
-    // Ends the flow without an answer.
-    void cancel();
 
     static bool anyOpen();
 
