@@ -28,7 +28,9 @@ Json settingsToJson(const BuildSettings& s) {
                 {"_identityIssuers", s._identityIssuers},
                 {"facebookAppId", s.facebookAppId},
                 {"googleWebClientId", s.googleWebClientId},
-                {"appleServiceId", s.appleServiceId}};
+                {"appleServiceId", s.appleServiceId},
+                {"_analyticsUrls", s._analyticsUrls},
+                {"_pushUrls", s._pushUrls}};
 }
 
 template <typename T>
@@ -67,6 +69,8 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "facebookAppId", s.facebookAppId);
     read(doc, "googleWebClientId", s.googleWebClientId);
     read(doc, "appleServiceId", s.appleServiceId);
+    read(doc, "_analyticsUrls", s._analyticsUrls);
+    read(doc, "_pushUrls", s._pushUrls);
     return s;
 }
 

@@ -29,6 +29,9 @@ struct BuildSettings {
     std::string facebookAppId;
     std::string googleWebClientId;
     std::string appleServiceId;
+    // The analytics endpoint and the push service of each server (the local server answers both).
+    std::array<std::string, 2> _analyticsUrls;
+    std::array<std::string, 2> _pushUrls;
 
     // Reads a settings document; throws std::runtime_error naming the file and the problem.
     static BuildSettings load(const std::string& path);

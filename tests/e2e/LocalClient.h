@@ -19,15 +19,11 @@ inline bool runUntil(TestWorld& world, const std::function<bool()>& done, double
     return done();
 }
 
-// The shipped build settings pointed at the server (configuration, pictures, probe, identity).
+// The shipped build settings pointed at the server (configuration, socket, pictures, probe, identity).
 inline ClientOptions optionsFor(const DevServer& server) {
     ClientOptions o;
     o.build = BuildSettings::load(BuildSettings::defaultPath());
-    o.build._versionUrls[0] = server.httpBase() + "config";
-    o.build._uploadImgpaths[0] = server.httpBase();
-    o.build._internetCheckUrl = server.httpBase() + "ping";
-    o.build._identityIssuers[0] = server.httpBase() + "oauth";
-    o.build._server = ChooseSERVER::Local;
+    server.address().applyTo(o.build);
     o.build.isDirect = false;
     return o;
 }

@@ -35,7 +35,9 @@ class ProviderSignIn : public ::testing::Test {
         if (auto why = DevServer::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
         server_ = std::make_unique<DevServer>();
         ASSERT_TRUE(server_->started()) << server_->log();
+        TestBrowser::trust(server_->address().caFile);
     }
+    void TearDown() override { TestBrowser::trust(""); }
     std::unique_ptr<DevServer> server_;
 };
 

@@ -8,6 +8,7 @@
 namespace {
 
 std::string g_lastRedirect;
+std::string g_caFile;
 
 size_t collect(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
@@ -22,6 +23,7 @@ TestBrowser::Page transfer(const std::string& url, const std::string* form) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page.body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
     if (form) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
+    if (!g_caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, g_caFile.c_str());
     if (curl_easy_perform(curl) == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &page.status);
         char* location = nullptr;
@@ -47,6 +49,10 @@ std::string escape(const std::string& s) {
 }
 
 }  // namespace
+
+void TestBrowser::trust(const std::string& caFile) {
+    g_caFile = caFile;
+}
 
 TestBrowser::Page TestBrowser::get(const std::string& url) {
     return transfer(url, nullptr);

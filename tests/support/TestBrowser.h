@@ -11,6 +11,8 @@ class TestBrowser {
         std::string body;
         std::string location;  // a redirect's target
     };
+    // An extra certificate authority (PEM file) to trust for https pages; empty: the system's only.
+    static void trust(const std::string& caFile);
     static Page get(const std::string& url);
     static Page postForm(const std::string& url, const std::string& body);
 
