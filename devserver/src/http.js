@@ -99,6 +99,7 @@ function makeRequestListener(hub) {
       return sendJson(res, 200, tls ? configObject(hub.settings, hub.tlsPort, 'https') : configObject(hub.settings, hub.port));
     }
     if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
+    if (urlPath.startsWith('/oauth/') && hub.identity.handle(req, res, urlPath)) return undefined;
     if (hub.adverts.route(req, res, urlPath, sendJson) || hub.economy.route(req, res, urlPath, sendJson)) return;
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });

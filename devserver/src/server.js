@@ -14,6 +14,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { IdentityProvider } = require('./identity');
 const { Services } = require('./services');
 const { Winners } = require('./winners');
 const { Economy, registerEconomy } = require('./economy');
@@ -35,6 +36,7 @@ class GameServer {
     this.services = new Services(this);
     this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
+    this.identity = new IdentityProvider({ clientIds: settings.clientIds, log: this.log });
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
     registerBonuses(this);
@@ -125,6 +127,8 @@ class GameServer {
       });
     return (async () => {
       await open(this.httpServer, this.settings.port);
+      // The ID tokens name this issuer; the login checks it (whichever port the client used).
+      this.identity.issuerBase = `http://${this.settings.publicHost}:${this.port}/oauth`;
       if (this.httpsServer) {
         await open(this.httpsServer, this.settings.tlsPort);
         this.log('listening with TLS on', `${this.settings.host}:${this.tlsPort}`, 'authority', this.tls.caFile);

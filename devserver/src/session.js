@@ -140,6 +140,36 @@ function integer(data, key, fallback) {
 }
 
 const kProviderKey = { guest: 'DeviceId', fb: 'fid', gmail: 'gid', apple: 'aid' };
+// What proves a provider sign-in, and which provider of the identity service issued it.
+const kProof = { fb: 'accessToken', gmail: 'idToken', apple: 'idToken' };
+const kIssuer = { fb: 'fb', gmail: 'google', apple: 'apple' };
+
+// A provider identity is taken only when the identity service issued it: a live access token
+// (Facebook) or a signed, unexpired ID token for our client (Google, Apple) naming that id; without
+// a proof, only an identity an earlier verified sign-in bound to an account (the remembered sign-in).
+function checkProviderIdentity(hub, kind, providerId, data) {
+  const proof = data[kProof[kind]];
+  if (typeof proof !== 'string' || proof === '') {
+    if (hub.storage.findByProvider(kind, providerId)) return;
+    hub.log('login refused', kind, 'no proof for an unknown identity');
+    throw new RequestError('Sign-in not verified');
+  }
+  let subject = null;
+  let why = 'subject differs';
+  if (kind === 'fb') {
+    const account = hub.identity.accountOfAccessToken('fb', proof);
+    subject = account && account.sub;
+    if (!account) why = 'access token unknown or expired';
+  } else {
+    const result = hub.identity.verifyIdToken(kIssuer[kind], proof);
+    subject = result.claims ? result.claims.sub : null;
+    if (!result.claims) why = `ID token ${result.error}`;
+  }
+  if (subject !== providerId) {
+    hub.log('login refused', kind, why);
+    throw new RequestError('Sign-in not verified');
+  }
+}
 
 function login(session, data) {
   const hub = session.hub;
@@ -148,6 +178,7 @@ function login(session, data) {
   let providerId = text(data, kProviderKey[kind]);
   if (kind === 'guest' && !providerId) providerId = text(data, 'SerialNumber') || session.did;
   if (!providerId) throw new RequestError('Sign-in identity missing');
+  if (kind !== 'guest') checkProviderIdentity(hub, kind, providerId, data);
   const now = Date.now();
   const today = new Date(now).toISOString().slice(0, 10);
   const { player, isNew } = hub.storage.findOrCreate(

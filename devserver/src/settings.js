@@ -77,6 +77,18 @@ function readCipherStrings(buildSettingsPath) {
   return { key, iv };
 }
 
+// The provider client ids of the build (the identity service accepts only these).
+function readClientIds(buildSettingsPath) {
+  const ids = { fb: 'cardgame-fb-app', google: 'cardgame-google-web', apple: 'cardgame-apple-service' };
+  if (fs.existsSync(buildSettingsPath)) {
+    const build = readJson(buildSettingsPath);
+    if (typeof build.facebookAppId === 'string' && build.facebookAppId !== '') ids.fb = build.facebookAppId;
+    if (typeof build.googleWebClientId === 'string' && build.googleWebClientId !== '') ids.google = build.googleWebClientId;
+    if (typeof build.appleServiceId === 'string' && build.appleServiceId !== '') ids.apple = build.appleServiceId;
+  }
+  return ids;
+}
+
 function loadSettings(overrides = {}, env = process.env) {
   const file = env.SETTINGS ? path.resolve(env.SETTINGS) : path.join(devserverDir, 'settings.json');
   const base = path.dirname(file);
@@ -90,6 +102,7 @@ function loadSettings(overrides = {}, env = process.env) {
     settings.encKey = settings.encKey || cipher.key;
     settings.encIv = settings.encIv || cipher.iv;
   }
+  settings.clientIds = settings.clientIds || readClientIds(settings.buildSettingsPath);
   return settings;
 }
 

@@ -135,6 +135,11 @@ class Storage {
     });
   }
 
+  // The player of a sign-in kind and provider id, or undefined.
+  findByProvider(kind, providerId) {
+    return this.q.byProvider.get(kind, providerId);
+  }
+
   // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
   findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, bonusDate, now }) {
     if (!kKinds.includes(kind)) throw new Error('unknown sign-in kind');

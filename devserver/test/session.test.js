@@ -41,9 +41,19 @@ test('sign-in', async (t) => {
   });
 
   await t.test('fb, gmail and apple accounts are found by the provider id', async () => {
+    const id = server.identity;
+    const proofOf = {
+      fb: () => {
+        const token = `fb-token-${Math.random()}`;
+        id.accessTokens.set(token, { provider: 'fb', account: { sub: 'fb-123' }, expires: Date.now() + 60e3 });
+        return { accessToken: token };
+      },
+      gmail: () => ({ idToken: id.signIdToken('google', { sub: 'gmail-123', name: 'Asha' }) }),
+      apple: () => ({ idToken: id.signIdToken('apple', { sub: 'apple-123', name: 'Asha' }) }),
+    };
     for (const [ult, idKey] of [['fb', 'fid'], ['gmail', 'gid'], ['apple', 'aid']]) {
       const p = await connect();
-      const a = await p.login({ ult, [idKey]: `${ult}-123`, un: 'Asha', ue: 'asha@example.org' });
+      const a = await p.login({ ult, [idKey]: `${ult}-123`, un: 'Asha', ue: 'asha@example.org', ...proofOf[ult]() });
       assert.equal(a.status, 'success');
       assert.equal(a.data.ult, ult);
       assert.equal(a.data.userName, 'Asha');

@@ -126,7 +126,8 @@ test('an avatar becomes the picture only when the player owns it', async (t) => 
   // A sign-in naming an avatar does not hand it out either.
   const other = await new Player(server).connect();
   t.after(() => other.close());
-  await other.login({ ult: 'gmail', gid: 'g-1', un: 'G', pp: '9' });
+  const idToken = server.identity.signIdToken('google', { sub: 'g-1', name: 'G' });
+  await other.login({ ult: 'gmail', gid: 'g-1', un: 'G', pp: '9', idToken });
   const made = server.storage.get(other.playerId);
   assert.deepEqual(JSON.parse(made.avatars), [Number(made.pp)]);
 });

@@ -1,6 +1,9 @@
 #include "app/Client.h"
 
 #include "core/AlertUI.h"
+#include "core/AppleSigninManager.h"
+#include "core/FacebookManager.h"
+#include "core/GoogleSignIn.h"
 #include "core/LoginUI.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
@@ -18,6 +21,9 @@
 #include "table/SPlayer.h"
 #include "net/socketio/SocketIOClient.h"
 #include "social/BuddiesUI.h"
+#include "profile/RateUI.h"
+#include "profile/SettingUI.h"
+#include "profile/TableLook.h"
 #include "social/BuddyReqCell.h"
 #include "social/ChatUI.h"
 #include "social/GiftScreen.h"
@@ -71,6 +77,7 @@ void Client::build(ClientOptions options) {
     buildOverlays();
     buildProfile(options.pickFile);
     buildServices(build, options.notifications);
+    buildSettingsAndSignIn(build);
 
     // The configuration request and the pictures trust the same extra authority as the socket.
     if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
@@ -152,6 +159,10 @@ void Client::buildTableSocial(PlayUI* table) {
     table->invitePrefab = InviteUI::makeTemplate();
     table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
     table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
+    // A static hook: it outlives this client, so it looks the screen up rather than keep it.
+    ProfileUI::openGift = [](int si) {
+        if (GiftScreen::Inst) GiftScreen::Inst->OpenScreen(si);
+    };
     table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
     table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
     table->hooks.openChat = [chat] { chat->InitUI(); };
@@ -208,6 +219,34 @@ void Client::buildOverlays() {
     NetworkPreLoader::Create(overlays_);
     PreLoader::Create(overlays_);
     AlertUI::Create(overlays_);
+}
+
+void Client::buildSettingsAndSignIn(const BuildSettings& build) {
+    // Settings and rating: above the permanent screens, opened from the dashboard and the table.
+    DashboardUI* dashboard = DashboardUI::Inst;
+    PlayUI* table = PlayUI::Inst;
+    SettingUI* settings = SettingUI::Create(screens_);
+    dashboard->entries.OpenSettings = [settings](bool toFront) { settings->InitUI(toFront); };
+    table->hooks.openSettings = [settings](engine::Node*) { settings->InitUI(false); };
+    gs_->hooks.CloseSettings = [settings] { settings->CloseSetting(); };
+    settings->openRules = [dashboard, table](bool atTable) {
+        dashboard->helpPrefeb.instantiate(atTable ? table->node() : dashboard->node());
+    };
+    settings->applyTableLook = [table](int look) { applyTableLook(table->node(), look); };
+    applyTableLook(table->node(), storedTableLook());
+    gs_->ratePrefab = engine::Template<RateUI>(&RateUI::Create);
+    RateUI::RegisterEvents(*gs_);
+
+    // The provider sign-ins, in place of the phone's SDKs; Apple only where the build names it.
+    engine::Node* providers = ui::node(engine_->root(), "SignInProviders", {0, 0, 0}, {0, 0});
+    FacebookManager* facebook = FacebookManager::Create(providers, build);
+    GoogleSignIn* google = GoogleSignIn::Create(providers, build);
+    gs_->hooks.FacebookLoginCall = [facebook] { facebook->FacebookLoginCall(); };
+    gs_->hooks.GoogleSignIn = [google] { google->SignIn(); };
+    if (AppleSigninManager* apple = AppleSigninManager::Create(providers, build))
+        gs_->hooks.signInWithApple = [apple] { apple->signInWithApple(); };
+    settings->googleSignOut = [google] { google->SignOut(); };
+    settings->facebookLogOut = [facebook] { facebook->FacebookLogOut(); };
 }
 
 void Client::buildServices(const BuildSettings& build, bool notifications) {

@@ -80,6 +80,8 @@ class Client {
     void buildOverlays();
     void buildProfile(const std::string& pickFile);
     void buildServices(const BuildSettings& build, bool notifications);
+    // The settings screen, the rating popup and the provider sign-ins, wired to the screens.
+    void buildSettingsAndSignIn(const BuildSettings& build);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;

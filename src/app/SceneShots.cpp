@@ -33,6 +33,7 @@
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "net/socketio/FakeSocket.h"
+#include "profile/SettingUI.h"
 #include "social/InviteUI.h"
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
@@ -229,6 +230,23 @@ void ownProfile(SceneRun& run, const fs::path& events) {
                     {"pp", me.profilePicUrl},
                     {"playStatus", {{"gamePlayed", 128}, {"gameWon", 47}}}}}});
     run.advance(0.8);
+}
+
+// The settings over the dashboard, table look `look` chosen (-1: as stored).
+std::string settingsScene(SceneRun& run, const fs::path& events, int look) {
+    signIn(run, events);
+    if (!run.click("settingBtn")) return std::string("no settings button on the dashboard");
+    run.advance(0.8);
+    if (look >= 0 && !run.click("tableLook" + std::to_string(look)))
+        return std::string("no table look ") + std::to_string(look) + " on the settings screen";
+    run.advance(0.2);
+    return SettingUI::Inst && SettingUI::Inst->isOpen() ? "" : std::string("the settings did not open");
+}
+
+std::string tableLookScene(SceneRun& run, const fs::path& events, int look) {
+    if (!SettingUI::Inst) return "the settings screen is not part of this build";
+    SettingUI::Inst->OnTableSelection(look);
+    return tableScene(run, events, "game4.json", "UTS", 2, 2.5);
 }
 
 // "" when a node of that name is on screen (active, not scaled to zero up the tree).
@@ -480,6 +498,25 @@ const std::map<std::string, SceneDef>& shellScenes() {
              if (e["data"].is_object()) e["data"]["time"] = stamp;
              return s.card(e, "NotificationCell");
          }}},
+        {"settings",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, -1); }}},
+        {"settingslook1",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, 1); }}},
+        {"settingslook2",
+         {true, true, [](SceneRun& run, const fs::path& events) { return settingsScene(run, events, 2); }}},
+        {"rate",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("rateBtn")) return std::string("no rate button on the dashboard");
+              run.advance(0.8);
+              return shownNode("RateUI");
+          }}},
+        // The local player's turn on the four-colour deck, then on the blue felt.
+        {"tablelook1",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return tableLookScene(run, ev, 1); }}},
+        {"tablelook2",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return tableLookScene(run, ev, 2); }}},
         {"table4",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
@@ -769,7 +806,9 @@ const std::vector<std::string>& sceneNames() {
         // The economy.
         "wheel", "wheelResult", "levelUp", "store", "storeEmpty", "shopForm", "withdraw", "interstitial", "rewarded",
         // Pictures and the profile.
-        "profile", "profileOther", "avatars", "pictureChoice"};
+        "profile", "profileOther", "avatars", "pictureChoice",
+        // Settings and rating.
+        "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2"};
 
     return names;
 }

@@ -34,6 +34,7 @@ class Node;
 class SoundSource;
 }  // namespace engine
 class CardCell;
+class RateUI;
 class WinUI;
 
 enum class UIState {
@@ -157,6 +158,8 @@ class GS : public net::LinkHost {
     void CardTap(const std::string& name) { OnCardTap(name); }
     int32_t _Count = 0;
     engine::Template<WinUI> winPrefeb;
+    // The rating popup (src/profile/RateUI).
+    engine::Template<RateUI> ratePrefab;
     bool isPrivate = false;
     bool isSound = true;
     bool isVibrate = true;

@@ -18,6 +18,16 @@ LoginUI* LoginUI::Inst = nullptr;
 
 namespace {
 
+struct ProviderProof {
+    GameSession kind = GameSession::None;
+    std::string key, value;
+};
+
+ProviderProof& pendingProof() {
+    static ProviderProof proof;
+    return proof;
+}
+
 engine::Preferences& prefs() {
     return engine::prefs();
 }
@@ -191,20 +201,33 @@ Json LoginUI::loginPayload(GameSession kind) const {
     return payload;
 }
 
+void LoginUI::setProviderProof(GameSession kind, std::string key, std::string value) {
+    pendingProof() = {kind, std::move(key), std::move(value)};
+}
+
+void LoginUI::sendLogin(GameSession kind) {
+    if (!GS::Inst) return;
+    Json payload = loginPayload(kind);
+    ProviderProof& proof = pendingProof();
+    if (proof.kind == kind && kind != GameSession::Guest && !proof.value.empty()) payload[proof.key] = proof.value;
+    proof = {};
+    GS::Inst->SocketHandler_OnSocketEmit("GAME_LOGIN", payload);
+}
+
 void LoginUI::GuestLogin() {
-    if (GS::Inst) GS::Inst->SocketHandler_OnSocketEmit("GAME_LOGIN", loginPayload(GameSession::Guest));
+    sendLogin(GameSession::Guest);
 }
 
 void LoginUI::FacebookLogin() {
-    if (GS::Inst) GS::Inst->SocketHandler_OnSocketEmit("GAME_LOGIN", loginPayload(GameSession::fb));
+    sendLogin(GameSession::fb);
 }
 
 void LoginUI::GmailLogin() {
-    if (GS::Inst) GS::Inst->SocketHandler_OnSocketEmit("GAME_LOGIN", loginPayload(GameSession::gmail));
+    sendLogin(GameSession::gmail);
 }
 
 void LoginUI::AppleLogin() {
-    if (GS::Inst) GS::Inst->SocketHandler_OnSocketEmit("GAME_LOGIN", loginPayload(GameSession::apple));
+    sendLogin(GameSession::apple);
 }
 
 void LoginUI::LoginUser() {

@@ -34,6 +34,10 @@ class LoginUI : public engine::Behaviour {
     // The "GAME_LOGIN" payload for a kind, built from the remembered identities.
     Json loginPayload(GameSession kind) const;
 
+    // What the provider just issued (an access or ID token), sent once with the next login request
+    // of that kind under `key` so the server can check the identity; held in memory only.
+    static void setProviderProof(GameSession kind, std::string key, std::string value);
+
   protected:
     void awake() override;
     void start() override;
@@ -48,6 +52,7 @@ class LoginUI : public engine::Behaviour {
     void onForcedLogout(const Json& envelope);
     void onErrorEnvelope(const std::string& eventName);
     void appendDeviceFields(Json& payload) const;
+    void sendLogin(GameSession kind);
 
     engine::Signal<std::string>::Id screenSub_ = 0;
     engine::Signal<>::Id backSub_ = 0;

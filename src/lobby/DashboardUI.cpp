@@ -308,6 +308,8 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         }
     } else if (code == "rate") {
         engine::phone().openUrl(gs->getShareRateUrl());
+        // Back from the store, the player finds the in-game rating over the dashboard.
+        if (gs->ratePrefab) gs->ratePrefab.instantiate(node());
     } else if (code == "freechips") {
         if (AlertUI::Inst) AlertUI::Inst->InitVideoAlert();
     } else if (code == "store") {

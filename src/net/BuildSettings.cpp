@@ -25,6 +25,10 @@ Json settingsToJson(const BuildSettings& s) {
                 {"_internetCheckUrl", s._internetCheckUrl},
                 {"reconnectDelay", s.reconnectDelay},
                 {"caFile", s.caFile},
+                {"_identityIssuers", s._identityIssuers},
+                {"facebookAppId", s.facebookAppId},
+                {"googleWebClientId", s.googleWebClientId},
+                {"appleServiceId", s.appleServiceId},
                 {"_analyticsUrls", s._analyticsUrls},
                 {"_pushUrls", s._pushUrls}};
 }
@@ -61,6 +65,10 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "_internetCheckUrl", s._internetCheckUrl);
     read(doc, "reconnectDelay", s.reconnectDelay);
     read(doc, "caFile", s.caFile);
+    read(doc, "_identityIssuers", s._identityIssuers);
+    read(doc, "facebookAppId", s.facebookAppId);
+    read(doc, "googleWebClientId", s.googleWebClientId);
+    read(doc, "appleServiceId", s.appleServiceId);
     read(doc, "_analyticsUrls", s._analyticsUrls);
     read(doc, "_pushUrls", s._pushUrls);
     return s;

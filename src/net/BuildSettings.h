@@ -23,6 +23,12 @@ struct BuildSettings {
     double reconnectDelay = 1.0;
     // An extra certificate authority (PEM file) for wss://, besides the system store.
     std::string caFile;
+    // The identity service of the provider sign-ins, per server ("<issuer>/fb", "/google",
+    // "/apple"), and the client ids it knows this game by.
+    std::array<std::string, 2> _identityIssuers;
+    std::string facebookAppId;
+    std::string googleWebClientId;
+    std::string appleServiceId;
     // The analytics endpoint and the push service of each server (the local server answers both).
     std::array<std::string, 2> _analyticsUrls;
     std::array<std::string, 2> _pushUrls;

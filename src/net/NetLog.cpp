@@ -32,7 +32,7 @@ Json redactToken(const Json& value) {
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (it.key() == "token") continue;
+            if (it.key() == "token" || it.key() == "idToken" || it.key() == "accessToken") continue;
             out[it.key()] = redactToken(it.value());
         }
         return out;

@@ -16,7 +16,8 @@ void log(std::string_view line);
 // Replaces where the lines go; an empty sink restores the engine log.
 void setLogSink(LogSink sink);
 
-// A copy of `value` with every "token" key removed, at any depth, for logging.
+// A copy of `value` with every "token" key (and a sign-in's "idToken" and "accessToken") removed,
+// at any depth, for logging.
 Json redactToken(const Json& value);
 
 }  // namespace net

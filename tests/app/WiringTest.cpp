@@ -21,15 +21,11 @@ const std::vector<std::string> kNotYetBuilt = {
     "AgoraController.MuteVideo",
     "AgoraController.ResumeLocalVideo",
     "AgoraController.ResumeRemoteVideo",
+    // Wired only where the build names an Apple service (the test build names none).
     "AppleLogin.signInWithApple",
-    "DashboardUI.OpenSettings",
-    "FacebookLogin.FacebookLoginCall",
-    "GoogleLogin.GoogleSignIn",
     "PlayUI.DownloadVideo",
     "PlayUI.PlayVideo",
     "PlayUI.PlayVoiceSFX",
-    "SettingUI",
-    "SettingUI.CloseSettings",
 };
 
 std::vector<std::string> sorted(std::vector<std::string> names) {

@@ -165,5 +165,6 @@ void ServerAddress::applyTo(BuildSettings& build) const {
     build._serverUrls[0] = std::string(tls ? "wss://" : "ws://") + at + "/socket.io/?EIO=4&transport=websocket";
     build._uploadImgpaths[0] = http + at + "/";
     build._internetCheckUrl = http + at + "/ping";
+    build._identityIssuers[0] = http + at + "/oauth";
     build.caFile = tls ? caFile : std::string();
 }

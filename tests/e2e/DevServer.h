@@ -17,7 +17,8 @@ struct ServerAddress {
     int port = 0;
     int tlsPort = 0;
     std::string caFile;
-    // Points the configuration request, the socket, the pictures and the probe at the server.
+    // Points the configuration request, the socket, the pictures, the probe and the identity
+    // service at the server.
     void applyTo(BuildSettings& build) const;
 };
 

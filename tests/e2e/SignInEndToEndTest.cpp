@@ -1,33 +1,11 @@
 // A guest signs in against the local server; the client restarts and signs in again by itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "DevServer.h"
+#include "LocalClient.h"
 #include "app/Client.h"
 #include "support/TestWorld.h"
 
 namespace {
-
-// Runs frames in real time until the condition holds or the seconds have passed.
-bool runUntil(TestWorld& world, const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        world.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    return done();
-}
-
-ClientOptions optionsFor(const DevServer& server) {
-    ClientOptions o;
-    o.build = BuildSettings::load(BuildSettings::defaultPath());
-    server.address().applyTo(o.build);
-    o.build.isDirect = false;
-    return o;
-}
 
 TEST(SignInEndToEnd, GuestSignsInAndARestartSignsInAgain) {
     if (auto why = DevServer::unavailableReason(); !why.empty()) GTEST_SKIP() << why;

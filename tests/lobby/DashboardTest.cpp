@@ -5,6 +5,7 @@
 #include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "economy/StoreUI.h"
 #include "engine/io/Files.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
@@ -254,12 +255,12 @@ TEST(DashboardButtons, FreeChipsOpensTheVideoOffer) {
     EXPECT_TRUE(AlertUI::Inst->videoAlert->activeSelf());
 }
 
-TEST(DashboardButtons, LaterScreensAreEntryPointsThatOnlyLog) {
+TEST(DashboardButtons, SettingsAndTheChipStoreOpenTheirScreens) {
     LobbyWorld world;
     world.signIn();
-    world.clearLog();
-    ASSERT_TRUE(world.click("Dashboard/settingBtn"));
-    EXPECT_TRUE(world.logContains("OpenSettings"));
+    ASSERT_TRUE(world.click("Dashboard/storeBtn"));
+    world.advance(0.5);
+    EXPECT_NE(StoreUI::Inst, nullptr);
 
     bool toFront = true;
     world.dashboard().entries.OpenSettings = [&](bool front) { toFront = front; };

@@ -33,12 +33,13 @@ bool isData(const std::string& path) {
 }
 
 // Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
-// result screen's captions, the leaderboard's game counts and the economy's worded texts, the avatar row's "SELECT".
+// result screen's captions, the leaderboard's game counts, the economy's worded texts, the avatar
+// row's "SELECT", the settings' music row and language codes.
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
-        "Left with cards", "SELECT"};
+        "Left with cards", "SELECT", "Music", "En", "Pa", "Hi"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message and the prize shop's price captions, and a product's colour codes.
     return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||

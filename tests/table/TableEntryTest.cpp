@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TableWorld.h"
+#include "profile/SettingUI.h"
 #include "engine/scene/Widgets.h"
 #include "profile/IMGLoader.h"
 #include "table/PlayUILayout.h"
@@ -302,7 +303,11 @@ TEST(TableButtons, EverySixCodes) {
     world.advance(0.5);
 
     ASSERT_TRUE(world.click("PlayUI/Buttons/settingBtn"));
-    EXPECT_TRUE(world.logContains("SettingUI"));  // the settings screen's entry point
+    ASSERT_NE(SettingUI::Inst, nullptr);
+    EXPECT_TRUE(SettingUI::Inst->isOpen());  // the settings open over the table
+    world.advance(SettingUI::kTapGuard);
+    SettingUI::Inst->CloseSetting();
+    world.advance(SettingUI::kTapGuard);
     ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
     EXPECT_EQ(world.soundPlays(0), clicks + 8);  // the sheet's closing click too
 }
