@@ -260,7 +260,9 @@ TEST(DashboardButtons, SettingsAndTheChipStoreOpenTheirScreens) {
     world.signIn();
     ASSERT_TRUE(world.click("Dashboard/storeBtn"));
     world.advance(0.5);
-    EXPECT_NE(StoreUI::Inst, nullptr);
+    ASSERT_NE(StoreUI::Inst, nullptr);
+    StoreUI::Inst->node()->destroy();
+    world.frame();
 
     bool toFront = true;
     world.dashboard().entries.OpenSettings = [&](bool front) { toFront = front; };
