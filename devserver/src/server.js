@@ -17,6 +17,7 @@ const { registerSocial } = require('./social');
 const { Services } = require('./services');
 const { Economy, registerEconomy } = require('./economy');
 const { Adverts } = require('./adverts');
+const { Winners } = require('./winners');
 
 class GameServer {
   constructor(settings) {
@@ -32,6 +33,7 @@ class GameServer {
     this.economy = new Economy(this);
     this.adverts = new Adverts(this);
     this.services = new Services(this);
+    this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
