@@ -55,6 +55,9 @@ function fromEnvironment(env) {
     if (env[name] !== undefined && env[name] !== '') out[key] = env[name];
   }
   if (env.TEST_HOOKS === '1') out.testHooks = true;
+  if (env.FIRST_LOGIN_DAILY_BONUS !== undefined && env.FIRST_LOGIN_DAILY_BONUS !== '') {
+    out.firstLoginDailyBonus = env.FIRST_LOGIN_DAILY_BONUS === 'true' || env.FIRST_LOGIN_DAILY_BONUS === '1';
+  }
   if (env.IS_DEV_MODE !== undefined && env.IS_DEV_MODE !== '') {
     out.IS_DEV_MODE = env.IS_DEV_MODE === 'true' || env.IS_DEV_MODE === '1';
   }

@@ -141,7 +141,7 @@ class Storage {
   }
 
   // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
-  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, bonusDate, now }) {
+  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, bonusDate = '', now }) {
     if (!kKinds.includes(kind)) throw new Error('unknown sign-in kind');
     const existing = this.q.byProvider.get(kind, providerId);
     if (existing) {

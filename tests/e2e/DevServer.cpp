@@ -49,6 +49,8 @@ DevServer::DevServer(const std::map<std::string, std::string>& env) {
     // One authority for every test run of this build, made by the first server that starts.
     all.emplace("TLS_DIR", (fs::current_path() / "devserver-tls").string());
     all.emplace("DB_PATH", ":memory:");
+    // A new account starts at exactly its starting chips unless a test asks for the first day's wheel.
+    all.emplace("FIRST_LOGIN_DAILY_BONUS", "false");
     all.emplace("HOST", "127.0.0.1");
     all.emplace("BUILD_SETTINGS", std::string(CARDGAME_SOURCE_DIR) + "/assets/settings/build.json");
     std::vector<std::string> environment;

@@ -21,8 +21,8 @@
 
 namespace {
 
-// Signs in and leaves the daily wheel open (the shared sign-in closes it).
-bool signInKeepingTheWheel(E2EClient& c) {
+// Signs in and stays on the wheel a new player's first sign-in brings.
+bool signInAsNewGuest(E2EClient& c) {
     if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
     if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
     return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
@@ -54,10 +54,10 @@ float spinToRest(E2EClient& c) {
 
 TEST(EconomyEndToEnd, TheDailyWheelPaysTheServersSegmentAndTheTimerBonusComesAfterItsCountdown) {
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
-    DevServer server(std::map<std::string, std::string>{{"TIMER_BONUS_TIME", "3"}});
+    DevServer server(std::map<std::string, std::string>{{"TIMER_BONUS_TIME", "3"}, {"FIRST_LOGIN_DAILY_BONUS", "true"}});
     ASSERT_TRUE(server.started()) << server.log();
     E2EClient c(server.address(), "e2e-economy-wheel");
-    ASSERT_TRUE(signInKeepingTheWheel(c)) << server.log();
+    ASSERT_TRUE(signInAsNewGuest(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5)) << "a new player's first sign-in";
     ASSERT_TRUE(gs.isDailyBonus);
@@ -92,10 +92,10 @@ TEST(EconomyEndToEnd, APurchaseCreditsOnceAnOrderIsStoredAndAWatchedVideoPaysOnc
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
     const std::filesystem::path db =
         std::filesystem::temp_directory_path() / ("economy-e2e-" + std::to_string(::getpid()) + ".sqlite");
-    DevServer server({{"STARTING_CHIPS", "1000000"}, {"REWARDED_VIDEO_SECONDS", "1"}, {"DB_PATH", db.string()}});
+    DevServer server({{"STARTING_CHIPS", "1000000"}, {"REWARDED_VIDEO_SECONDS", "1"}, {"DB_PATH", db.string()}, {"FIRST_LOGIN_DAILY_BONUS", "true"}});
     ASSERT_TRUE(server.started()) << server.log();
     E2EClient c(server.address(), "e2e-economy-store");
-    ASSERT_TRUE(signInKeepingTheWheel(c)) << server.log();
+    ASSERT_TRUE(signInAsNewGuest(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5));
     const double daily = gs.total_chips;

@@ -34,6 +34,8 @@ class E2EClient {
 
 // Signs in as a guest from the login screen; true once the dashboard is open.
 bool signInAsGuest(E2EClient& c);
+// Skips the daily wheel of a new player's first sign-in (and an advert its closing offers).
+bool dismissFirstLoginWheel(E2EClient& c);
 // The client's last log lines, for failure messages.
 std::string clientLog(E2EClient& c);
 // Clicks the node as soon as it can be clicked (within 5 seconds).

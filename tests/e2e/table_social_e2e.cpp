@@ -34,6 +34,7 @@ const std::string kPanjabi = "ਸਤ ਸ੍ਰੀ ਅਕਾਲ";
 
 // ---- pipes between the processes ----
 
+// readLine and writeLine come with the lobby's end-to-end helpers.
 
 struct Helper {
     pid_t pid = -1;

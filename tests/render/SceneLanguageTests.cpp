@@ -41,7 +41,7 @@ bool isFixedEnglish(const std::string& t) {
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
         "Left with cards", "SELECT", "Music", "En", "Pa", "Hi"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
-    // The level-up message and the prize shop's price captions, and a product's colour codes.
+    // The level-up message, the prize shop's price captions and a product's colour codes.
     return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
            t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
            t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||
