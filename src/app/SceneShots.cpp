@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/Client.h"
 #include "core/AlertUI.h"
@@ -105,15 +106,26 @@ class SceneRun {
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
     }
-    // Taps the node through the input path, as a finger would; false when it is missing or covered.
-    bool click(const std::string& name) {
+    // Puts a finger on the node where a finger reaches it, and keeps it there; false when the
+    // node is missing or covered everywhere.
+    bool press(const std::string& name) {
         engine::Engine& e = client_->engine();
         engine::Node* n = e.root()->findDescendant(name);
         if (!n) return false;
-        if (!e.input().tap(n)) {
+        const std::optional<engine::Vec2> p = e.input().reachablePoint(n);
+        if (!p) {
             e.log().info("scene: " + name + " cannot be touched");
             return false;
         }
+        e.input().pointerDown(*p);
+        pressedAt_ = *p;
+        advance(kFrame);
+        return true;
+    }
+    // Taps the node through the input path: a press and its release.
+    bool click(const std::string& name) {
+        if (!press(name)) return false;
+        client_->engine().input().pointerUp(pressedAt_);
         advance(kFrame);
         return true;
     }
@@ -132,6 +144,7 @@ class SceneRun {
     std::unique_ptr<Client> client_;
     size_t next_ = 0;
     std::string lang_;
+    engine::Vec2 pressedAt_{};
 };
 
 using Recipe = std::function<std::string(SceneRun&, const fs::path& events)>;  // "" or why unavailable
@@ -312,6 +325,25 @@ const std::map<std::string, SceneDef>& scenes() {
           [](SceneRun& run, const fs::path& ev) {
               return tableScene(run, ev, "game4.json", "userWinner", 1, 2.5);
           }}},
+        // Late in a five-seat game: the score sheet over the table.
+        {"scores",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game5.json", "handWon", 10, 1.5);
+              if (!missing.empty()) return missing;
+              if (!run.click("scoreBtn")) return std::string("no score button on the table");
+              run.advance(0.5);
+              return shownNode("ScoreSheetUI");
+          }}},
+        // The finger on the pile after a picked-up hand: the last hand.
+        {"lasthand",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game5.json", "setCards", 3, 1.0);
+              if (!missing.empty()) return missing;
+              if (!run.press("Pile")) return std::string("the pile is covered");
+              return shownNode("LastHandPanel");
+          }}},
     };
     return defs;
 }
@@ -321,7 +353,8 @@ const std::map<std::string, SceneDef>& scenes() {
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
-        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome"};
+        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
+        "scores", "lasthand"};
     return names;
 }
 

@@ -52,7 +52,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
     d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
                         ->node()
-                        ->addComponent<PictureStandIn>();
+                        ->addComponent<IMGLoader>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
@@ -287,14 +287,23 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         showLoader();
         gs->SocketHandler_OnSocketEmit("leaderBoard", Json::object());
     } else if (code == "bonus") {
-        if (!freeSpinText->node()->activeSelf()) return;
+        if (!freeSpinText->node()->activeSelf()) {
+            // Still counting down: answer the press with the time left.
+            gs->ShowToastMsg(gs->_localData.dashboard.READYIN + " " + CollectTimer, 2);
+            return;
+        }
         showLoader();
         gs->SocketHandler_OnSocketEmit("CollectTimerBonus", Json::object());
     } else if (code == "share") {
         engine::PhoneBridge& phone = engine::phone();
         const ShareContent share =
             dashboardShareContent(phone.productName(), phone.appVersion(), gs->_shareTxt, gs->androidAppLink);
-        phone.share(share.subject, share.text, gs->GameIconPath);
+        if (phone.hasShareSheet()) {
+            phone.share(share.subject, share.text, gs->GameIconPath);
+        } else {
+            phone.setClipboard(share.text);
+            gs->ShowToastMsg(gs->_localData.dashboard.ShareCopied, 2);
+        }
     } else if (code == "rate") {
         engine::phone().openUrl(gs->getShareRateUrl());
     } else if (code == "freechips") {

@@ -20,7 +20,7 @@
 #include "engine/core/Hook.h"
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 class PrivateUI;
 class RulesScript;
@@ -65,7 +65,7 @@ class DashboardUI : public engine::Behaviour {
     engine::Image* rawimage = nullptr;
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
-    PictureStandIn* profilePic = nullptr;
+    IMGLoader* profilePic = nullptr;
     engine::Template<RulesScript> helpPrefeb;
     engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;

@@ -12,6 +12,7 @@
 //   members, wired by the composition root).
 // - A payload that cannot be used drops its event with a log line; nothing is half applied.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "engine/time/Routine.h"
 #include "model/CardList.h"
 #include "net/Json.h"
+#include "table/LastHand.h"
 #include "table/TableRandom.h"
+#include "table/TableScore.h"
 
 namespace engine {
 class Button;
@@ -34,6 +37,7 @@ class Image;
 class CardCell;
 class SPlayer;
 class collectChip;
+class ScoreSheetUI;
 
 // Screens and services of other parts of the game, as the table reaches them.
 struct PlayUIHooks {
@@ -201,6 +205,20 @@ class PlayUI : public engine::Behaviour {
     void GenerateBlastShower();
     void ClearBlastShower();
 
+    // --- the score sheet and the last hand (PlayUIScores.cpp) ---
+    TableScore tableScore;
+    engine::Template<ScoreSheetUI> scoreSheetPrefab;
+    // The last hand closed or picked up; empty until a hand of this game has ended.
+    std::optional<LastHand> lastHand;
+    engine::NodeRef lastHandPanel;
+    void OpenScoreSheet();
+    // Takes the hand on the table as it ends: picked up by seat `si`, or closed (si < 0: the seat
+    // of the leading card leads next).
+    void RecordLastHand(LastHand::End end, int si);
+    void ShowLastHand();
+    void HideLastHand();
+    bool lastHandShown() const;
+
   protected:
     void awake() override;
     void onDestroy() override;
@@ -208,6 +226,9 @@ class PlayUI : public engine::Behaviour {
   private:
     engine::Routine roundTimer(int seconds);
     void registerEvents();
+    // Leaving the table: its scores and last hand go with it.
+    void forgetTable();
+    std::string scoredTable_;
     std::vector<int> handlerIds_;
     int openUiSlot_ = -1;
     int languageSlot_ = -1;

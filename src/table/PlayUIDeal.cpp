@@ -81,6 +81,9 @@ void PlayUI::OnStartDealingCard(const Json& data) {
         return;
     }
     CleanPlay(false);
+    tableScore.newGame();
+    lastHand.reset();
+    HideLastHand();
     DealingCard(data["s"], false);
 }
 

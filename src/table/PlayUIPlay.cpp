@@ -108,11 +108,13 @@ void PlayUI::OnThrowCard(const Json& data) {
     SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(data, "si", 0));
     if (!seat) return;
     const std::string name = GS::checkSTRINGParseAndGetValue(data, "card", "");
+    HideLastHand();
     if (seat->isLocalUser()) {
         UserThrowCard(seat, name);
     } else {
         OppPlayerThrowCard(seat, name);
     }
+    if (seat->userInfo.player_cards.empty()) tableScore.wentOut(seat->_player._id);
 }
 
 void PlayUI::UserThrowCard(SPlayer* seat, const std::string& name) {

@@ -126,6 +126,9 @@ TEST(DashboardCountdown, BonusButtonSendsOnlyOnceTheCountdownRanOut) {
     ASSERT_TRUE(world.click("Dashboard/bonusBtn"));
     EXPECT_TRUE(world.requestsNamed("CollectTimerBonus").empty());
     EXPECT_FALSE(PreLoader::Inst->isShown());
+    // The press is answered with the time left.
+    ASSERT_FALSE(world.phone().toasts.empty());
+    EXPECT_EQ(world.phone().toasts.back().text, "READY IN 00:01");
 
     world.advance(2.0);
     ASSERT_TRUE(world.active("freeSpinText"));
@@ -194,6 +197,14 @@ TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     EXPECT_EQ(share.text, world.gs()._shareTxt + world.gs().androidAppLink);
     EXPECT_EQ(share.filePath, world.gs().GameIconPath);
     EXPECT_FALSE(share.filePath.empty());
+
+    // A system without a share sheet (the desktop) gets the text in its clipboard, and is told so.
+    world.phone().shareSheet = false;
+    ASSERT_TRUE(world.click("Dashboard/shareBtn"));
+    EXPECT_EQ(world.phone().shares.size(), 1u);
+    EXPECT_EQ(world.phone().clipboardText, world.gs()._shareTxt + world.gs().androidAppLink);
+    ASSERT_FALSE(world.phone().toasts.empty());
+    EXPECT_EQ(world.phone().toasts.back().text, "Share text and link copied to the clipboard");
 
     ASSERT_TRUE(world.click("Dashboard/rateBtn"));
     ASSERT_EQ(world.phone().openedUrls.size(), 1u);

@@ -49,6 +49,8 @@ TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1
     // Web requests in tests only go to servers the test starts; keep failures quick.
     s.web.timeoutSeconds = 10;
     s.web.connectTimeoutSeconds = 5;
+    // Pictures decode inside the frame, so a manual clock sees them arrive at a known frame.
+    s.pictures.decodeOnWorker = false;
     engine_ = std::make_unique<Engine>(std::move(s));
 }
 

@@ -4,7 +4,7 @@
 #include "PlayTable.h"
 #include "core/PreLoader.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/WinUI.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "TableWorld.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUILayout.h"
 
 namespace {
@@ -280,16 +280,19 @@ TEST(TableButtons, EverySixCodes) {
     EXPECT_EQ(world.phone().shares[0].subject, "Cardgame 1.0.0");
     EXPECT_EQ(world.phone().shares[0].filePath, world.gs().GameIconPath);
 
-    // With four seats "score" does nothing visible.
+    // With four seats "score" opens the score sheet; the back key closes it.
     world.serverSends("JT", TableWorld::seatEntry(world.seats(4)[3]));
     size_t toasts = world.phone().toasts.size();
     ASSERT_TRUE(world.click("PlayUI/Buttons/scoreBtn"));
     EXPECT_EQ(world.phone().toasts.size(), toasts);
+    EXPECT_NE(world.find("ScoreSheetUI"), nullptr);
+    world.backKey();
+    world.advance(0.5);
 
     ASSERT_TRUE(world.click("PlayUI/Buttons/settingBtn"));
     EXPECT_TRUE(world.logContains("SettingUI"));  // the settings screen's entry point
     ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
-    EXPECT_EQ(world.soundPlays(0), clicks + 7);
+    EXPECT_EQ(world.soundPlays(0), clicks + 8);  // the sheet's closing click too
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ToastView.h"
 
 namespace engine {
 
@@ -29,6 +30,9 @@ DesktopHost::DesktopHost(Engine& engine, DesktopOptions options)
     if (auto* desktop = dynamic_cast<DesktopPhoneBridge*>(&engine.phone())) {
         desktop->clipboardSetter = [](const std::string& t) { DesktopWindow::setClipboard(t); };
         desktop->clipboardGetter = [] { return DesktopWindow::clipboard(); };
+        desktop->toastShower = [&engine](const std::string& text, int durationCode) {
+            showToastView(engine.root(), text, durationCode == 1 ? kToastLongSeconds : kToastShortSeconds);
+        };
     }
 }
 
@@ -36,6 +40,7 @@ DesktopHost::~DesktopHost() {
     if (auto* desktop = dynamic_cast<DesktopPhoneBridge*>(&engine_.phone())) {
         desktop->clipboardSetter = nullptr;
         desktop->clipboardGetter = nullptr;
+        desktop->toastShower = nullptr;
     }
 }
 
