@@ -1,14 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startTestServer, signedIn } = require('./helpers');
+const { serverWithPlayers } = require('./helpers');
 
 test('every request of the lobby and the profile gets an answer, never silence', async (t) => {
-  const server = await startTestServer();
-  t.after(() => server.close());
-  const p = await signedIn(server);
-  const other = await signedIn(server);
-  t.after(() => [p, other].forEach((x) => x.close()));
+  const { players: [p, other] } = await serverWithPlayers(t, 2);
 
   const cases = [
     ['levelBonus', {}, 'levelBonus', 'success'],
@@ -47,10 +43,7 @@ test('every request of the lobby and the profile gets an answer, never silence',
 });
 
 test('chips move only by the server\'s prices and every change is announced with "UC"', async (t) => {
-  const server = await startTestServer();
-  t.after(() => server.close());
-  const p = await signedIn(server);
-  t.after(() => p.close());
+  const { server, players: [p] } = await serverWithPlayers(t, 1);
 
   const uc = p.waitFor('UC');
   await p.request('buyAvatar', { index: 2, chips: 1 });
@@ -74,11 +67,7 @@ test('chips move only by the server\'s prices and every change is announced with
 });
 
 test('chat and gifts at a table reach every seated player', async (t) => {
-  const server = await startTestServer({ robotWaitSeconds: 10 });
-  t.after(() => server.close());
-  const a = await signedIn(server);
-  const b = await signedIn(server);
-  t.after(() => [a, b].forEach((x) => x.close()));
+  const { players: [a, b] } = await serverWithPlayers(t, 2, { robotWaitSeconds: 10 });
   await a.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
   await b.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
 
