@@ -1,5 +1,8 @@
 #include "net/Config.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "net/JsonRead.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
@@ -37,6 +40,31 @@ Config::Config(const Json& obj) {
 std::string Config::socketUrl() const {
     return std::string(proto == "http" ? "ws://" : "wss://") + host + ":" + port +
            "/socket.io/?EIO=4&transport=websocket";
+}
+
+std::string unusableServer(const Json& obj) {
+    if (!obj.is_object()) return "the configuration is not a JSON object";
+    if (auto it = obj.find("host"); it != obj.end()) {
+        if (!it->is_string()) return "\"host\" is not text";
+        const std::string& host = it->get_ref<const std::string&>();
+        bool ipv6 = host.find(':') != std::string::npos;
+        // Letters, digits, dots and hyphens; an IPv6 literal also has colons. Nothing else
+        // (no scheme, path, user or space) may reach the socket address.
+        bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [&](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || (ipv6 && c == ':');
+        });
+        if (!plain) return "\"host\" is not a host name or address";
+    }
+    if (auto it = obj.find("port"); it != obj.end()) {
+        std::optional<int64_t> port;
+        if (it->is_number_integer()) port = it->get<int64_t>();
+        if (it->is_string()) {
+            const std::string& text = it->get_ref<const std::string&>();
+            if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) port = net::parseInt64(text);
+        }
+        if (!port || *port < 1 || *port > 65535) return "\"port\" is not a port number";
+    }
+    return {};
 }
 
 std::optional<std::vector<int32_t>> parsePrivateWager(const Json& obj) {

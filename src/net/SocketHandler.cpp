@@ -87,11 +87,11 @@ bool SocketHandler::applyConfigAnswer(const engine::WebResponse& response) {
     if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
     if (error.empty()) {
         auto config = net::parseJson(response.body);
-        if (config && config->is_object()) {
+        error = config ? unusableServer(*config) : "the configuration is not JSON";
+        if (error.empty()) {
             DataSplit(*config);
             return true;
         }
-        error = "the configuration is not a JSON object";
     }
     net::log("### ChooseServer ### Err : " + error);
     return false;
@@ -114,11 +114,11 @@ bool SocketHandler::applyFallbackAnswer(net::PlainHttpGet& request, const std::s
     if (!result.body.empty()) {
         if (kind != "choose") return true;
         auto config = net::parseJson(result.body);
-        if (config && config->is_object()) {
+        result.error = config ? unusableServer(*config) : "the configuration is not JSON";
+        if (result.error.empty()) {
             DataSplit(*config);
             return true;
         }
-        result.error = "the configuration is not a JSON object";
     }
     net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) +
              " failed: " + (result.error.empty() ? std::string("empty answer") : result.error));

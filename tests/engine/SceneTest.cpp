@@ -207,6 +207,21 @@ TEST(Label, ColourSpans) {
     EXPECT_EQ(broken[0].text, "<color=#XYZ>a");
 }
 
+TEST(Label, PlainUnlessTheCallerAsksForMarkup) {
+    // A player's name cut short leaves an unclosed tag that must not colour the label.
+    Label name("<color=#ff0000>EVIL");
+    EXPECT_FALSE(name.richText());
+    ASSERT_EQ(name.spans().size(), 1u);
+    EXPECT_EQ(name.spans()[0].text, "<color=#ff0000>EVIL");
+    EXPECT_EQ(name.spans()[0].color, Color::white());
+    EXPECT_EQ(name.plainText(), "<color=#ff0000>EVIL");
+    Label catalogue("won <color=#FF0000>500</color>");
+    catalogue.setRichText(true);
+    ASSERT_EQ(catalogue.spans().size(), 2u);
+    EXPECT_EQ(catalogue.spans()[1].color, Color::red());
+    EXPECT_EQ(catalogue.plainText(), "won 500");
+}
+
 TEST(Slider, ClampsAndRoundsAndNotifiesOnChange) {
     TestWorld world;
     auto* s = world.root()->createChild("S")->addComponent<Slider>();

@@ -160,6 +160,21 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
 
 using HeartbeatTest = NetFixture;
 
+TEST_F(ConfigServerTest, AnUnusableServerAddressIsRetriedLikeAFailedRequest) {
+    Json good = {{"host", "127.0.0.1"}, {"port", "7"}};
+    answer(Json::array({{{"status", 200}, {"body", Json{{"host", {{"a", 1}}}, {"port", "7"}}.dump()}},
+                        {{"status", 200}, {"body", Json{{"host", "javascript:alert(1)"}}.dump()}},
+                        {{"status", 200}, {"body", Json{{"host", "127.0.0.1"}, {"port", {{"p", 7}}}}.dump()}},
+                        {{"status", 200}, {"body", good.dump()}}}));
+    start(settings());
+    ASSERT_TRUE(pumpUntil([&] { return gs->_config.has_value(); }));
+    EXPECT_EQ(peer->reports("http").size(), 4u);
+    EXPECT_EQ(gs->_config->host, "127.0.0.1");
+    EXPECT_EQ(fake->url(), "ws://127.0.0.1:7/socket.io/?EIO=4&transport=websocket");
+    ASSERT_FALSE(loadingTexts.empty());
+    EXPECT_EQ(loadingTexts.back(), "Connecting to server");
+}
+
 TEST_F(HeartbeatTest, BeatsEveryThreeSecondsAndCountsMissesWithoutDroppingTheLink) {
     build(true);  // the beat is never enciphered
     world.advance(3.9);

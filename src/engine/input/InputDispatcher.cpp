@@ -171,6 +171,14 @@ void InputDispatcher::backspace() {
 void InputDispatcher::returnKey() {
     queue_.push_back({Kind::Return, {}, {}, false});
 }
+void InputDispatcher::composeText(std::string t) {
+    queue_.push_back({Kind::Compose, {}, std::move(t), false});
+}
+void InputDispatcher::editKey(EditKey key) {
+    Event e{Kind::Edit, {}, {}, false};
+    e.key = key;
+    queue_.push_back(std::move(e));
+}
 void InputDispatcher::applicationFocus(bool f) {
     queue_.push_back({Kind::Focus, {}, {}, f});
 }
@@ -204,7 +212,21 @@ void InputDispatcher::deliver(const Event& e) {
             onBack();
             break;
         case Kind::Text:
-            if (auto* f = focusedField(); f && enabled_) f->appendText(e.text);
+            if (auto* f = focusedField(); f && enabled_) f->insertText(e.text);
+            break;
+        case Kind::Compose:
+            if (auto* f = focusedField(); f && enabled_) f->setComposition(e.text);
+            break;
+        case Kind::Edit:
+            if (auto* f = focusedField(); f && enabled_) {
+                switch (e.key) {
+                    case EditKey::Left: f->caretLeft(); break;
+                    case EditKey::Right: f->caretRight(); break;
+                    case EditKey::Home: f->caretHome(); break;
+                    case EditKey::End: f->caretEnd(); break;
+                    case EditKey::Delete: f->deleteForward(); break;
+                }
+            }
             break;
         case Kind::Backspace:
             if (auto* f = focusedField(); f && enabled_) f->backspace();

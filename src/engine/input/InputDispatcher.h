@@ -25,6 +25,9 @@ namespace engine {
 class Scene;
 class TextField;
 
+// Keys that move the caret or delete in the focused text field.
+enum class EditKey { Left, Right, Home, End, Delete };
+
 // Maps screen pixels to canvas units: the canvas (designSize, origin at its centre, y up) is
 // scaled to fit the window and centred in it.
 struct View {
@@ -49,6 +52,9 @@ class InputDispatcher {
     void typeText(std::string utf8);
     void backspace();
     void returnKey();
+    // The input method's text being composed (empty when the composition ends).
+    void composeText(std::string utf8);
+    void editKey(EditKey key);
     void applicationFocus(bool focused);
     void applicationPause(bool paused);
     void applicationQuit();
@@ -86,12 +92,13 @@ class InputDispatcher {
     Signal<> onQuit;
 
   private:
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Focus, Pause, Quit };
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Compose, Edit, Focus, Pause, Quit };
     struct Event {
         Kind kind;
         Vec2 pos;
         std::string text;
         bool flag = false;
+        EditKey key = EditKey::Left;
     };
     void deliver(const Event& e);
     void down(Vec2 pos);
