@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startTestServer, signedIn, autoPlay } = require('./helpers');
+const { startTestServer, serverWithPlayers, signedIn, autoPlay } = require('./helpers');
 const { Game, newDeck } = require('../src/rules');
 
 const kJoin = { bv: 100, _ip: 1, gameType: 'normal' };
@@ -54,10 +54,7 @@ const sum = (xs) => xs.reduce((a, b) => a + b, 0);
 
 for (const ms of [4, 5]) {
   test(`a guest plays whole games with robots at ${ms} seats and no chip is created or lost`, async (t) => {
-    const server = await startTestServer();
-    t.after(() => server.close());
-    const p = await signedIn(server);
-    t.after(() => p.close());
+    const { server, players: [p] } = await serverWithPlayers(t, 1);
     autoPlay(p);
 
     const gt = await p.request('selectTableAndJoin', { ...kJoin, ms }, 'GT');
@@ -112,11 +109,7 @@ for (const ms of [4, 5]) {
 }
 
 test('two players asking for the same stake and size sit at the same table', async (t) => {
-  const server = await startTestServer({ robotWaitSeconds: 0.3 });
-  t.after(() => server.close());
-  const a = await signedIn(server);
-  const b = await signedIn(server);
-  t.after(() => [a, b].forEach((p) => p.close()));
+  const { players: [a, b] } = await serverWithPlayers(t, 2, { robotWaitSeconds: 0.3 });
   autoPlay(a);
   autoPlay(b);
   const ga = await a.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
@@ -131,11 +124,7 @@ test('two players asking for the same stake and size sit at the same table', asy
 });
 
 test('private tables: a 6-digit code, no robots, joined by code', async (t) => {
-  const server = await startTestServer({ robotWaitSeconds: 0.05 });
-  t.after(() => server.close());
-  const players = [];
-  for (let i = 0; i < 5; i++) players.push(await signedIn(server));
-  t.after(() => players.forEach((p) => p.close()));
+  const { players } = await serverWithPlayers(t, 5, { robotWaitSeconds: 0.05 });
   players.forEach((p) => autoPlay(p));
   const [host, ...guests] = players;
 
@@ -320,11 +309,7 @@ test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees
 });
 
 test('leaving: a robot takes the seat during a game, between games the seat is freed', async (t) => {
-  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.3 });
-  t.after(() => server.close());
-  const a = await signedIn(server);
-  const b = await signedIn(server);
-  t.after(() => [a, b].forEach((p) => p.close()));
+  const { server, players: [a, b] } = await serverWithPlayers(t, 2, { robotPlaySeconds: 0.01, robotWaitSeconds: 0.3 });
   autoPlay(a);
   autoPlay(b);
   await a.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');

@@ -122,6 +122,17 @@ async function signedIn(server, options) {
   return player;
 }
 
+// The opening most tests share: a fast server (with `overrides`) and `count` signed-in guests,
+// all closed when test `t` ends.
+async function serverWithPlayers(t, count, overrides = {}) {
+  const server = await startTestServer(overrides);
+  t.after(() => server.close());
+  const players = [];
+  for (let i = 0; i < count; i++) players.push(await signedIn(server));
+  t.after(() => players.forEach((p) => p.close()));
+  return { server, players };
+}
+
 // Plays the lowest legal card whenever it is this player's turn, the way the robots do.
 function autoPlay(player) {
   const hands = new Map();
@@ -165,4 +176,4 @@ function autoPlay(player) {
   return { hands, mySi: () => mySi };
 }
 
-module.exports = { startTestServer, Player, signedIn, autoPlay, kKey, kIv, kFastTimers };
+module.exports = { startTestServer, serverWithPlayers, Player, signedIn, autoPlay, kKey, kIv, kFastTimers };

@@ -1,14 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startTestServer, signedIn, Player } = require('./helpers');
+const { serverWithPlayers, Player } = require('./helpers');
 
 test('every request of the lobby and the profile gets an answer, never silence', async (t) => {
-  const server = await startTestServer();
-  t.after(() => server.close());
-  const p = await signedIn(server);
-  const other = await signedIn(server);
-  t.after(() => [p, other].forEach((x) => x.close()));
+  const { server, players: [p, other] } = await serverWithPlayers(t, 2);
 
   const cases = [
     ['levelBonus', {}, 'levelBonus', 'success'],
@@ -55,10 +51,7 @@ test('every request of the lobby and the profile gets an answer, never silence',
 });
 
 test('chips move only by the server\'s prices and every change is announced with "UC"', async (t) => {
-  const server = await startTestServer();
-  t.after(() => server.close());
-  const p = await signedIn(server);
-  t.after(() => p.close());
+  const { server, players: [p] } = await serverWithPlayers(t, 1);
 
   server.storage.set(p.playerId, 'avatars', '[]'); // not the avatar given with the account
   const uc = p.waitFor('UC');
@@ -81,11 +74,7 @@ test('chips move only by the server\'s prices and every change is announced with
 });
 
 test('chat and gifts at a table reach every seated player', async (t) => {
-  const server = await startTestServer({ robotWaitSeconds: 10 });
-  t.after(() => server.close());
-  const a = await signedIn(server);
-  const b = await signedIn(server);
-  t.after(() => [a, b].forEach((x) => x.close()));
+  const { server, players: [a, b] } = await serverWithPlayers(t, 2, { robotWaitSeconds: 10 });
   await a.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
   await b.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
 
@@ -105,10 +94,7 @@ test('chat and gifts at a table reach every seated player', async (t) => {
 });
 
 test('an avatar becomes the picture only when the player owns it', async (t) => {
-  const server = await startTestServer();
-  t.after(() => server.close());
-  const p = await signedIn(server);
-  t.after(() => p.close());
+  const { server, players: [p] } = await serverWithPlayers(t, 1);
   const fresh = server.storage.get(p.playerId);
   assert.deepEqual(JSON.parse(fresh.avatars), [Number(fresh.pp)], 'a new account owns the avatar it was given');
 
@@ -133,11 +119,7 @@ test('an avatar becomes the picture only when the player owns it', async (t) => 
 });
 
 test('player text is stored and relayed normalised', async (t) => {
-  const server = await startTestServer({ robotWaitSeconds: 10 });
-  t.after(() => server.close());
-  const a = await signedIn(server);
-  const b = await signedIn(server);
-  t.after(() => [a, b].forEach((x) => x.close()));
+  const { server, players: [a, b] } = await serverWithPlayers(t, 2, { robotWaitSeconds: 10 });
   await a.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
   await b.request('selectTableAndJoin', { bv: 100, ms: 4 }, 'GT');
 

@@ -1,8 +1,7 @@
 #include "core/LoginUI.h"
 
-#include <charconv>
-
 #include "core/AlertUI.h"
+#include "core/LoginAnswer.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "core/Style.h"
@@ -11,7 +10,6 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
-#include "net/JsonText.h"
 #include "net/SocketHandler.h"
 
 LoginUI* LoginUI::Inst = nullptr;
@@ -34,16 +32,6 @@ engine::Preferences& prefs() {
 
 bool connectionUp() {
     return SocketHandler::Inst && SocketHandler::Inst->isSocketConnected();
-}
-
-// A plain run of decimal digits that fits an int32; anything else cannot be read.
-std::optional<int32_t> avatarNumber(const Json& element) {
-    const std::string text = net::compactText(element);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -269,68 +257,62 @@ void LoginUI::LoadSuccessDashboard() {
 }
 
 void LoginUI::onLoginAnswer(const Json& envelope) {
-    GS* gs = GS::Inst;
-    if (!gs) return;
-    const Json& data = envelope["data"];
-    // A login answer without its record is unusable: applying it would sign the player in as
-    // nobody and throw away the token every later request needs.
-    if (!data.is_object()) {
+    if (!GS::Inst) return;
+    if (auto answer = LoginAnswer::read(envelope)) {
+        applyLoginAnswer(*answer);
+    } else {
         engine::log().info("[Login] GAME_LOGIN dropped: \"data\" is not an object");
-        return;
     }
-    auto& p = prefs();
+}
 
+void LoginUI::applyLoginAnswer(const LoginAnswer& a) {
+    GS* gs = GS::Inst;
     ui::show(splashUI, false);
-    gs->isSocketDisconnect = false;
-    gs->onceTry = false;
-    gs->isReloginCalled = false;
+    gs->reconnectFinished();
+    gs->_tmpToken = a.token;
 
-    gs->_tmpToken = GS::checkSTRINGParseAndGetValue(envelope, "token", "");
-
-    gs->_myDetail._id = GS::checkSTRINGParseAndGetValue(data, "_id", "");
-    gs->_myDetail.username = GS::checkSTRINGParseAndGetValue(data, "userName", "");
-    gs->_myDetail.email = GS::checkSTRINGParseAndGetValue(data, "email", "");
-    gs->_myDetail.chips = GS::checkDOUBLEParseAndGetValue(data, "chips", 0);
-    gs->_myDetail.profilePicUrl = GS::checkSTRINGParseAndGetValue(data, "pp", "");
-    gs->_myDetail.fb_id = GS::checkSTRINGParseAndGetValue(data, "fid", "");
-    gs->referalCode = GS::checkSTRINGParseAndGetValue(data, "referralCode", "");
-    gs->isNew = GS::checkBOOLParseAndGetValue(data, "new", false);
-
-    gs->levelBonus = LevelBonus{GS::checkINTParseAndGetValue(data, "level", 0),
-                                GS::checkINTParseAndGetValue(data, "xp", 0), 0};
-
-    gs->hooks.StartCollectChipTimer(GS::checkINTParseAndGetValue(data, "remainTimer", 0));
-
-    if (data.is_object() && data.contains("bonus")) {
+    PlayerDetail& me = gs->_myDetail;
+    me._id = a._id;
+    me.username = a.userName;
+    me.email = a.email;
+    me.chips = a.chips;
+    me.profilePicUrl = a.pp;
+    me.fb_id = a.fid;
+    gs->referalCode = a.referralCode;
+    gs->isNew = a.isNew;
+    gs->levelBonus = LevelBonus{a.level, a.xp, 0};
+    gs->hooks.StartCollectChipTimer(a.remainTimer);
+    if (a.bonus) {
         gs->isDailyBonus = true;
-        const Json& bonus = data["bonus"];
-        gs->total_chips = GS::checkDOUBLEParseAndGetValue(bonus, "total_chips", 0);
-        gs->bonus_index = GS::checkINTParseAndGetValue(bonus, "bonus_index", 0);
-        gs->DAY_BONUS = GS::checkDOUBLEParseAndGetValue(bonus, "day_bonus", 0);
-        gs->DAY = GS::checkDOUBLEParseAndGetValue(bonus, "day", 0);
+        gs->total_chips = a.bonus->total_chips;
+        gs->bonus_index = a.bonus->bonus_index;
+        gs->DAY_BONUS = a.bonus->day_bonus;
+        gs->DAY = a.bonus->day;
+    }
+    gs->PurchasedAvatarList = a.avatars;
+
+    rememberIdentity(a.session);
+    gs->gameLanguage = a.language;
+    gs->UpdateLanguage(gs->gameLanguage);
+
+    if (!a.tbid.empty()) {
+        gs->isFromSplash = false;
+        gs->isRejoin = true;
+        if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(1000, "");
+        gs->SocketHandler_OnSocketEmit("RJT", Json{{"_id", me._id}, {"tbid", a.tbid}});
     }
 
-    gs->PurchasedAvatarList.clear();
-    if (data.is_object() && data.contains("avatars") && !data["avatars"].is_array()) {
-        engine::log().warn("[Login] \"avatars\" is not a list: " + net::compactText(data["avatars"]));
-    } else if (data.is_object() && data.contains("avatars")) {
-        for (const auto& element : data["avatars"]) {
-            if (auto n = avatarNumber(element)) {
-                gs->PurchasedAvatarList.push_back(*n);
-            } else {
-                engine::log().warn("[Login] avatar element skipped: " + net::compactText(element));
-            }
-        }
-    }
+    gs->hooks.DashboardDataUI();
+    LoadSuccessDashboard();
+    if (gs->isDailyBonus) gs->hooks.OpenDailyBonus();
+}
 
-    const std::string ult = GS::checkSTRINGParseAndGetValue(data, "ult", "guest");
-    const GameSession kind = ult == "fb"      ? GameSession::fb
-                             : ult == "gmail" ? GameSession::gmail
-                             : ult == "apple" ? GameSession::apple
-                                              : GameSession::Guest;
+void LoginUI::rememberIdentity(GameSession kind) {
+    GS* gs = GS::Inst;
+    auto& p = prefs();
     gs->session = kind;
     p.setInt("session", static_cast<int>(kind));
-    const auto& me = gs->_myDetail;
+    const PlayerDetail& me = gs->_myDetail;
     if (kind == GameSession::apple) {
         p.setString("apple_un", me.username);
         p.setString("apple_email", me.email);
@@ -343,26 +325,6 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
         p.setString("_email", me.email);
         p.setString("_fid", me.fb_id);
     }
-
-    const std::string lang = GS::checkSTRINGParseAndGetValue(data, "lang", "en");
-    gs->gameLanguage = lang == "en"   ? GameLanguage::English
-                       : lang == "pa" ? GameLanguage::Panjabi
-                                      : GameLanguage::Hindi;
-    gs->UpdateLanguage(gs->gameLanguage);
-
-    if (data.is_object() && data.contains("tbid")) {
-        const std::string tbid = GS::checkSTRINGParseAndGetValue(data, "tbid", "");
-        if (!tbid.empty()) {
-            gs->isFromSplash = false;
-            gs->isRejoin = true;
-            if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(1000, "");
-            gs->SocketHandler_OnSocketEmit("RJT", Json{{"_id", me._id}, {"tbid", tbid}});
-        }
-    }
-
-    gs->hooks.DashboardDataUI();
-    LoadSuccessDashboard();
-    if (gs->isDailyBonus) gs->hooks.OpenDailyBonus();
 }
 
 void LoginUI::onChips(const Json& envelope) {

@@ -8,6 +8,8 @@
 #include "core/GS.h"
 #include "engine/Engine.h"
 
+struct LoginAnswer;
+
 class LoginUI : public engine::Behaviour {
   public:
     static LoginUI* Inst;
@@ -47,7 +49,11 @@ class LoginUI : public engine::Behaviour {
 
   private:
     engine::Routine waitThenSignIn();
+    // The login answer: read into a record, then applied (nothing applied when it cannot be read).
     void onLoginAnswer(const Json& envelope);
+    void applyLoginAnswer(const LoginAnswer& answer);
+    // The session kind and, for a provider, the identity its next remembered sign-in sends.
+    void rememberIdentity(GameSession kind);
     void onChips(const Json& envelope);
     void onForcedLogout(const Json& envelope);
     void onErrorEnvelope(const std::string& eventName);

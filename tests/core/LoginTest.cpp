@@ -2,6 +2,10 @@
 // in its branches, "UC" and the forced sign-outs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "core/AlertUI.h"
 #include "core/LoginUI.h"
 #include "core/NetworkPreLoader.h"
@@ -218,34 +222,33 @@ TEST(LoginAnswer, SignInKindFromUlt) {
 }
 
 TEST(LoginAnswer, RemembersTheIdentityOfItsKind) {
-    {
+    struct Case {
+        const char* ult;
+        std::map<std::string, std::string> stored;  // what its next remembered sign-in sends
+    };
+    const Case cases[] = {
+        {"fb", {{"_un", "asha"}, {"_email", "asha@example.org"}, {"_fid", "fb-9"}}},
+        {"gmail", {{"gun", "asha"}, {"gemail", "asha@example.org"}, {"gpp", "3"}}},
+        {"apple", {{"apple_un", "asha"}, {"apple_email", "asha@example.org"}}},
+        {"guest", {}},
+    };
+    // Every identity key any kind stores; the provider's own ids come from its flow, not the answer.
+    const char* identityKeys[] = {"_un",        "_email", "_fid",     "gid",         "gun",
+                                  "gemail",     "gpp",    "apple_id", "apple_un",    "apple_email"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("ult ") + c.ult);
         ClientWorld world;
         Json data = loginAnswer();
-        data["ult"] = "fb";
+        data["ult"] = c.ult;
         world.serverSends("GAME_LOGIN", data);
-        EXPECT_EQ(world.prefs().getString("_un"), "asha");
-        EXPECT_EQ(world.prefs().getString("_email"), "asha@example.org");
-        EXPECT_EQ(world.prefs().getString("_fid"), "fb-9");
-        EXPECT_FALSE(world.prefs().hasKey("gun"));
-    }
-    {
-        ClientWorld world;
-        Json data = loginAnswer();
-        data["ult"] = "gmail";
-        world.serverSends("GAME_LOGIN", data);
-        EXPECT_EQ(world.prefs().getString("gun"), "asha");
-        EXPECT_EQ(world.prefs().getString("gemail"), "asha@example.org");
-        EXPECT_EQ(world.prefs().getString("gpp"), "3");
-        EXPECT_FALSE(world.prefs().hasKey("_un"));
-    }
-    {
-        ClientWorld world;
-        Json data = loginAnswer();
-        data["ult"] = "apple";
-        world.serverSends("GAME_LOGIN", data);
-        EXPECT_EQ(world.prefs().getString("apple_un"), "asha");
-        EXPECT_EQ(world.prefs().getString("apple_email"), "asha@example.org");
-        EXPECT_FALSE(world.prefs().hasKey("apple_id"));
+        for (const char* key : identityKeys) {
+            auto it = c.stored.find(key);
+            if (it == c.stored.end()) {
+                EXPECT_FALSE(world.prefs().hasKey(key)) << key;
+            } else {
+                EXPECT_EQ(world.prefs().getString(key), it->second) << key;
+            }
+        }
     }
 }
 

@@ -63,6 +63,21 @@ class ProtocolTest : public ::testing::Test {
         return static_cast<int>(std::count(linkEvents.begin(), linkEvents.end(), name));
     }
 
+    // The opening most tests share: a peer started with `args`, a client on it that `prepare`
+    // gave its handlers, connected. Call it inside ASSERT_NO_FATAL_FAILURE.
+    void open(std::vector<std::string> args = {}, net::SocketIOOptions options = fastOptions(),
+              const std::function<void(net::SocketIOClient&)>& prepare = {}) {
+        peer = std::make_unique<NodePeer>(std::move(args));
+        ASSERT_TRUE(peer->started());
+        client = makeClient(options);
+        client->setUp(peer->wsUrl());
+        if (prepare) prepare(*client);
+        client->connect();
+        ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    }
+
+    std::unique_ptr<NodePeer> peer;
+    std::unique_ptr<net::SocketIOClient> client;  // destroyed before its peer
     std::vector<std::string> linkEvents;
     std::mutex logMutex;
     std::vector<std::string> logLines;
@@ -113,16 +128,11 @@ TEST_F(ProtocolTest, HandshakeDeliversEventsOnTheMainThreadOnlyInUpdate) {
 }
 
 TEST_F(ProtocolTest, HeartbeatIsAnswered) {
-    NodePeer peer({});
-    ASSERT_TRUE(peer.started());
-    auto client = makeClient();
-    client->setUp(peer.wsUrl());
     int pongs = 0;
-    client->on("hb", [&](const Json&) { ++pongs; });
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        open({}, fastOptions(), [&](net::SocketIOClient& c) { c.on("hb", [&](const Json&) { ++pongs; }); }));
     client->emit("hb", Json::object());
-    auto hb = peer.waitForEvent("hb", 5s, [&] { client->update(); });
+    auto hb = peer->waitForEvent("hb", 5s, [&] { client->update(); });
     ASSERT_TRUE(hb);
     EXPECT_EQ((*hb)["arg"], Json::object());
     EXPECT_TRUE(pumpUntil(*client, [&] { return pongs == 1; }));
@@ -141,11 +151,11 @@ class LinkTest : public ProtocolTest {
         s.EncKeyString = kKey;
         s.EncIvString = kIv;
         auto c = makeClient();
-        client = c.get();
+        wire = c.get();
         handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s, *gs);
-        client->setUp(url);
-        client->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
-        client->connect();
+        wire->setUp(url);
+        wire->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
+        wire->connect();
     }
     void TearDown() override {
         handler.reset();
@@ -154,17 +164,17 @@ class LinkTest : public ProtocolTest {
     }
     std::unique_ptr<GS> gs;
     std::unique_ptr<SocketHandler> handler;
-    net::SocketIOClient* client = nullptr;
+    net::SocketIOClient* wire = nullptr;  // owned by the handler
 };
 
 TEST_F(LinkTest, RequestReachesTheServerWithTheEnvelopeKeysInOrder) {
     NodePeer peer({});
     ASSERT_TRUE(peer.started());
     build(peer.wsUrl(), false);
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_TRUE(pumpUntil(*wire, [&] { return wire->isConnected(); }));
     gs->_tmpToken = "tok";
     gs->SocketHandler_OnSocketEmit("GAME_LOGIN", {{"un", "Guest"}, {"chips", 16777217}});
-    auto req = peer.waitForEvent("req", 5s, [&] { client->update(); });
+    auto req = peer.waitForEvent("req", 5s, [&] { wire->update(); });
     ASSERT_TRUE(req);
     EXPECT_EQ((*req)["keys"], Json::parse(R"(["en","did","token","data"])"));
     EXPECT_EQ((*req)["arg"]["en"], "GAME_LOGIN");
@@ -176,10 +186,10 @@ TEST_F(LinkTest, EncryptionInteroperatesWithNodeCryptoBothWays) {
     NodePeer peer({"--key", kKey, "--iv", kIv});
     ASSERT_TRUE(peer.started());
     build(peer.wsUrl(), true);
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_TRUE(pumpUntil(*wire, [&] { return wire->isConnected(); }));
 
     gs->SocketHandler_OnSocketEmit("throwCard", {{"card", "k-14"}, {"name", "caf\xC3\xA9"}});
-    auto req = peer.waitForEvent("req", 5s, [&] { client->update(); });
+    auto req = peer.waitForEvent("req", 5s, [&] { wire->update(); });
     ASSERT_TRUE(req);
     EXPECT_EQ((*req)["keys"], Json::parse(R"(["data"])"));
     ASSERT_TRUE(req->contains("plain")) << req->dump();
@@ -198,25 +208,21 @@ TEST_F(LinkTest, EncryptionInteroperatesWithNodeCryptoBothWays) {
     gs->registerHandler("UC", [&](const Json& e) { seen.push_back(e); });
     peer.send({{"cmd", "emitEnc"},
                {"envelope", {{"en", "UC"}, {"status", "success"}, {"data", {{"chips", 500}}}}}});
-    ASSERT_TRUE(pumpUntil(*client, [&] { return !seen.empty(); }));
+    ASSERT_TRUE(pumpUntil(*wire, [&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0]["data"]["chips"], 500);
 }
 
 TEST_F(ProtocolTest, BadFramesDropOneEventAndTheLinkGoesOn) {
-    NodePeer peer({});
-    ASSERT_TRUE(peer.started());
-    auto client = makeClient();
-    client->setUp(peer.wsUrl());
     std::vector<Json> received;
-    client->on("res", [&](const Json& arg) { received.push_back(arg); });
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(open({}, fastOptions(), [&](net::SocketIOClient& c) {
+        c.on("res", [&](const Json& arg) { received.push_back(arg); });
+    }));
     const std::string deep = std::string(80, '[') + std::string(80, ']');
     for (const std::string& frame : {std::string("hello"), std::string("42[bad"), std::string("42{\"a\":1}"),
                                      "42[\"res\"," + deep + "]", std::string("9"), std::string("")}) {
-        peer.send({{"cmd", "raw"}, {"frame", frame}});
+        peer->send({{"cmd", "raw"}, {"frame", frame}});
     }
-    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"ok", 1}}}});
+    peer->send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"ok", 1}}}});
     ASSERT_TRUE(pumpUntil(*client, [&] { return !received.empty(); }));
     EXPECT_EQ(received[0], Json({{"ok", 1}}));
     EXPECT_TRUE(client->isConnected());
@@ -226,34 +232,25 @@ TEST_F(ProtocolTest, BadFramesDropOneEventAndTheLinkGoesOn) {
 }
 
 TEST_F(ProtocolTest, PacketsLargerThanMaxPayloadAreDropped) {
-    NodePeer peer({"--maxPayload", "2000"});
-    ASSERT_TRUE(peer.started());
-    auto client = makeClient();
-    client->setUp(peer.wsUrl());
     std::vector<Json> received;
-    client->on("res", [&](const Json& arg) { received.push_back(arg); });
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
-    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"big", std::string(3000, 'x')}}}});
-    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"small", 1}}}});
+    ASSERT_NO_FATAL_FAILURE(open({"--maxPayload", "2000"}, fastOptions(), [&](net::SocketIOClient& c) {
+        c.on("res", [&](const Json& arg) { received.push_back(arg); });
+    }));
+    peer->send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"big", std::string(3000, 'x')}}}});
+    peer->send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"small", 1}}}});
     ASSERT_TRUE(pumpUntil(*client, [&] { return !received.empty(); }));
     EXPECT_EQ(received[0], Json({{"small", 1}}));
     EXPECT_TRUE(client->isConnected());
     // Our own oversized request is not sent either (the server would close the link for it).
     client->emit("req", {{"big", std::string(3000, 'y')}});
     client->emit("hb", Json::object());
-    ASSERT_TRUE(peer.waitForEvent("hb", 5s, [&] { client->update(); }));
-    EXPECT_TRUE(peer.reports("req").empty());
+    ASSERT_TRUE(peer->waitForEvent("hb", 5s, [&] { client->update(); }));
+    EXPECT_TRUE(peer->reports("req").empty());
     EXPECT_TRUE(client->isConnected());
 }
 
 TEST_F(ProtocolTest, LostTcpIsAnOrdinaryCloseAndFailedAttemptsRaiseOneError) {
-    auto peer = std::make_unique<NodePeer>(std::vector<std::string>{});
-    ASSERT_TRUE(peer->started());
-    auto client = makeClient();
-    client->setUp(peer->wsUrl());
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(open());
     peer->send({{"cmd", "dropTcp"}});
     ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
     EXPECT_EQ(count("error"), 0);
@@ -296,14 +293,8 @@ TEST_F(ProtocolTest, ARefusedUpgradeEndsTheAttemptAtOnce) {
 }
 
 TEST_F(ProtocolTest, ServerKilledAndStartedAgainOnTheSamePort) {
-    auto peer = std::make_unique<NodePeer>(std::vector<std::string>{});
-    ASSERT_TRUE(peer->started());
-    int port = peer->port();
-    std::string url = peer->wsUrl();
-    auto client = makeClient();
-    client->setUp(url);
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(open());
+    const int port = peer->port();
     peer->kill();
     ASSERT_TRUE(
         pumpUntil(*client, [&] { return !client->isConnected() && count("close") + count("error") >= 1; }));
@@ -320,20 +311,15 @@ TEST_F(ProtocolTest, ServerKilledAndStartedAgainOnTheSamePort) {
 }
 
 TEST_F(ProtocolTest, ServerThatStopsPingingIsNoticedWithinTheWindow) {
-    NodePeer peer({"--pingInterval", "300", "--pingTimeout", "200"});
-    ASSERT_TRUE(peer.started());
     net::SocketIOOptions o = fastOptions();
     o.reconnectDelay = 30;  // keep the loop from coming back during the measurement
-    auto client = makeClient(o);
-    client->setUp(peer.wsUrl());
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(open({"--pingInterval", "300", "--pingTimeout", "200"}, o));
     // A few pings pass normally (each answered, or the server would drop us).
     std::this_thread::sleep_for(1200ms);
     client->update();
     ASSERT_TRUE(client->isConnected());
     ASSERT_EQ(count("close"), 0);
-    peer.send({{"cmd", "stopPings"}});
+    peer->send({{"cmd", "stopPings"}});
     auto stopped = Clock::now();
     ASSERT_TRUE(pumpUntil(
         *client, [&] { return count("close") == 1; }, 3000ms));
@@ -343,21 +329,16 @@ TEST_F(ProtocolTest, ServerThatStopsPingingIsNoticedWithinTheWindow) {
 }
 
 TEST_F(ProtocolTest, CloseSendsTheDisconnectPacketAndEndsTheLoop) {
-    NodePeer peer({});
-    ASSERT_TRUE(peer.started());
-    auto client = makeClient();
-    client->setUp(peer.wsUrl());
-    client->connect();
-    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(open());
     client->clearConnectionId();
     EXPECT_EQ(client->connectionId(), "");
     client->close();
-    auto gone = peer.waitForEvent("disconnect", 5s, [&] { client->update(); });
+    auto gone = peer->waitForEvent("disconnect", 5s, [&] { client->update(); });
     ASSERT_TRUE(gone);
     EXPECT_EQ((*gone)["reason"], "client namespace disconnect");
     ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
     std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(peer.reports("connection").size(), 1u);  // no new attempt
+    EXPECT_EQ(peer->reports("connection").size(), 1u);  // no new attempt
     // Connecting again works after a close.
     client->connect();
     EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
