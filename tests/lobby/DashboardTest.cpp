@@ -189,8 +189,7 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
 }
 
 TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
-    LobbyWorld world;
-    world.signIn();
+    LobbyWorld world;  // before the sign-in names the player's own picture
     auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
     ASSERT_TRUE(pic->sprite());
     EXPECT_EQ(pic->sprite()->name(), "profile/default");
