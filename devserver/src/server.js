@@ -14,6 +14,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Services } = require('./services');
 
 class GameServer {
   constructor(settings) {
@@ -26,6 +27,7 @@ class GameServer {
     this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.services = new Services(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
@@ -80,6 +82,8 @@ class GameServer {
     session.token = null;
     if (!playerId || this.sessions.get(playerId) !== session) return;
     this.sessions.delete(playerId);
+    const watched = this.lobby.watchOf(playerId);
+    if (watched) watched.removeSpectator(playerId, { notify: false });
     const table = this.lobby.tableOf(playerId);
     if (table) table.disconnected(playerId);
   }
@@ -126,6 +130,7 @@ class GameServer {
   close() {
     this.lobby.close();
     this.uploads.close();
+    this.services.close();
     return Promise.all(this.ios.map((io) => new Promise((resolve) => io.close(resolve)))).then(() => {
       this.storage.close();
     });

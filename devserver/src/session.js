@@ -171,6 +171,7 @@ function login(session, data) {
   session.playerId = player.id;
   session.token = crypto.randomBytes(24).toString('hex');
   hub.sessions.set(player.id, session);
+  hub.services.bindToken(player.id, text(data, 'firebaseTokenId'));
 
   const balanceShown = player.chips;
   const bonus = hub.bonuses.dailyBonus(player, today);

@@ -51,6 +51,7 @@ function fromEnvironment(env) {
   for (const [name, key] of Object.entries(kEnvStrings)) {
     if (env[name] !== undefined && env[name] !== '') out[key] = env[name];
   }
+  if (env.TEST_HOOKS === '1') out.testHooks = true;
   if (env.IS_DEV_MODE !== undefined && env.IS_DEV_MODE !== '') {
     out.IS_DEV_MODE = env.IS_DEV_MODE === 'true' || env.IS_DEV_MODE === '1';
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/GS.h"
+#include "net/JsonRead.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
 
@@ -20,21 +20,21 @@ std::vector<int64_t> prizeList(const Json& obj, const char* key) {
 }  // namespace
 
 Config::Config(const Json& obj) {
-    host = GS::checkSTRINGParseAndGetValue(obj, "host", "");
-    port = GS::checkSTRINGParseAndGetValue(obj, "port", "");
-    proto = GS::checkSTRINGParseAndGetValue(obj, "proto", "http");
-    IS_DEV_MODE = GS::checkBOOLParseAndGetValue(obj, "IS_DEV_MODE", false);
-    FRONTEND_LOG = GS::checkINTParseAndGetValue(obj, "FRONTEND_LOG", 0) == 1;
-    NRT = GS::checkINTParseAndGetValue(obj, "NRT", 0);
-    AV = GS::checkDOUBLEParseAndGetValue(obj, "AV", 0);
-    IV = GS::checkDOUBLEParseAndGetValue(obj, "IV", 0);
-    MORE_GAME_URL = GS::checkSTRINGParseAndGetValue(obj, "MORE_GAME_URL", "");
-    TimerBonusTime = GS::checkINTParseAndGetValue(obj, "TimerBonusTime", 0);
+    host = net::checkSTRINGParseAndGetValue(obj, "host", "");
+    port = net::checkSTRINGParseAndGetValue(obj, "port", "");
+    proto = net::checkSTRINGParseAndGetValue(obj, "proto", "http");
+    IS_DEV_MODE = net::checkBOOLParseAndGetValue(obj, "IS_DEV_MODE", false);
+    FRONTEND_LOG = net::checkINTParseAndGetValue(obj, "FRONTEND_LOG", 0) == 1;
+    NRT = net::checkINTParseAndGetValue(obj, "NRT", 0);
+    AV = net::checkDOUBLEParseAndGetValue(obj, "AV", 0);
+    IV = net::checkDOUBLEParseAndGetValue(obj, "IV", 0);
+    MORE_GAME_URL = net::checkSTRINGParseAndGetValue(obj, "MORE_GAME_URL", "");
+    TimerBonusTime = net::checkINTParseAndGetValue(obj, "TimerBonusTime", 0);
     if (obj.is_object()) {
         prize = prizeList(obj, "DAILY_BONUS");
         TIMER_BONUS = prizeList(obj, "TIMER_BONUS");
     }
-    referralBonus = GS::checkINTParseAndGetValue(obj, "referralBonus", 1);
+    referralBonus = net::checkINTParseAndGetValue(obj, "referralBonus", 1);
 }
 
 std::string Config::socketUrl() const {

@@ -175,6 +175,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
 
     ui->registerEvents();
     ui->setUpCardPlay();
+    ui->setUpGifts();
     ui->OnGameLocalization(static_cast<int>(GS::Inst->gameLanguage));
     return ui;
 }

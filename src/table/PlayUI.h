@@ -44,6 +44,8 @@ struct PlayUIHooks {
     engine::Hook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
     engine::Hook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
     engine::Hook<void()> resetGiftList{"GiftScreenUI.ResetList"};
+    // The gift chooser for a seat (by seat index), for the seat's profile popup.
+    engine::Hook<void(int si)> openGiftScreen{"GiftScreen.OpenScreen"};
     engine::Hook<void()> resetChatHistory{"ChatUI.ResetHistory"};
     engine::Hook<bool()> chatHasMessages{"ChatUI.HasMessages"};
     engine::Hook<void()> openChat{"ChatUI.Open"};
@@ -199,6 +201,10 @@ class PlayUI : public engine::Behaviour {
     bool throwPending() const { return throwPending_; }
     // Gives the touches back after a throw whose answer will not come (a new table, another screen).
     void cancelPendingThrow();
+    // Gifts (PlayUIGifts.cpp): registers "buyGift"; called once by create().
+    void setUpGifts();
+    void SendGift(const Json& data);
+    void OnGiftAnimCompleted(SPlayer* seat);
     engine::Routine PlayerSetCards(Json data);
     engine::Routine PlayerHandWon(Json data);
     void WinnerDeclare(const Json& data);

@@ -19,6 +19,10 @@ struct ServerAddress {
     std::string caFile;
     // Points the configuration request, the socket, the pictures and the probe at the server.
     void applyTo(BuildSettings& build) const;
+    // Handed to a helper process in the environment: <prefix>_PORT, <prefix>_TLS_PORT, <prefix>_CA.
+    void exportTo(const std::string& prefix) const;
+    static void unexport(const std::string& prefix);
+    static ServerAddress imported(const std::string& prefix);
 };
 
 class DevServer {

@@ -79,14 +79,22 @@ TEST(Input, FrontMostNodeWinsAndReleaseElsewhereIsNoClick) {
     front->addComponent<Button>()->onClick = [&] { ++frontClicks; };
     ASSERT_TRUE(world.click(front));
     EXPECT_EQ(frontClicks, 1);
-    EXPECT_FALSE(world.click(back));  // covered by Front at its centre
-    back->setAsLastSibling();
+    // Front covers Back's centre; a finger still reaches the strip of Back beside it.
+    EXPECT_EQ(world.engine().input().hitTest(world.screenPointOf(back)), front);
     ASSERT_TRUE(world.click(back));
     EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(frontClicks, 1);
+    // Covered whole, nothing of it can be touched.
+    front->setLocalPosition({});
+    EXPECT_FALSE(world.engine().input().reachablePoint(back));
+    EXPECT_FALSE(world.click(back));
+    back->setAsLastSibling();
+    ASSERT_TRUE(world.click(back));
+    EXPECT_EQ(backClicks, 2);
     // Press on Back, release far away: no click.
     world.pointerDown(world.screenPointOf(back));
     world.pointerUp({5, 5});
-    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(backClicks, 2);
 }
 
 TEST(Input, InactiveScaledToZeroAndClosedGroupsAreNotTouched) {

@@ -300,7 +300,7 @@ TEST(ReconnectOverTheWire, ServerClosesTheLinkAndTheLoginIsSentAgain) {
     s._serverUrls[0] = peer.wsUrl();
     net::SocketIOOptions o;
     o.reconnectDelay = 0.2;
-    SocketHandler link(&world.engine(), std::make_unique<net::SocketIOClient>(o), s);
+    SocketHandler link(&world.engine(), std::make_unique<net::SocketIOClient>(o), s, gs);
     gs.loginUser = [&] { gs.SocketHandler_OnSocketEmit("GAME_LOGIN", {{"session", 1}}); };
     link.Init();
     // Manual frames that keep pace with real time.

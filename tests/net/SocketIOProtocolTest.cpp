@@ -142,7 +142,7 @@ class LinkTest : public ProtocolTest {
         s.EncIvString = kIv;
         auto c = makeClient();
         client = c.get();
-        handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s);
+        handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s, *gs);
         client->setUp(url);
         client->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
         client->connect();

@@ -1,10 +1,11 @@
 #pragma once
 // A text, drawn as written. A caller showing the game's own catalogue text may turn on rich-text
-// spans ("<color=#RRGGBB>red</color> plain", also #RRGGBBAA) with setRichText(true); text from
-// players or the server stays plain so its tags cannot restyle the label. Not a hit-test target
-// unless asked.
+// spans with setRichText(true): "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA), "&lt;" and
+// "&amp;" for "<" and "&". Text from players or the server stays plain so its tags cannot restyle
+// the label. Not a hit-test target unless asked.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -57,5 +58,7 @@ class Label : public Component, public RaycastTarget {
 
 // Parses the colour markup; unknown or broken tags stay in the text.
 std::vector<TextSpan> parseRichText(const std::string& text, Color base);
+// Outside text (a player's name) made safe to place inside markup: it shows as written.
+std::string escapeMarkup(std::string_view text);
 
 }  // namespace engine
