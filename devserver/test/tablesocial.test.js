@@ -28,11 +28,10 @@ test('chat: cut at 200 characters, plain text only, and a flood is refused', asy
   await a.request('sendMsg', { msg: long });
   assert.equal(Array.from((await heard).data.msg).length, 200, 'cut at 200 characters, not code units');
 
+  // Control characters are replaced and markup stays text (clients draw player text as written).
   const refusals = [
     [{ msg: '   \n ' }, 'Empty message'],
-    [{ msg: 'bell\u0007' }, 'Messages cannot hold control characters.'],
-    [{ msg: 'flip \u202e olleh' }, 'Messages cannot hold control characters.'],
-    [{ msg: '<color=#ff0000>red</color>' }, 'Messages cannot hold markup.'],
+    [{ msg: 'flip \u202e olleh' }, 'Messages cannot hold direction overrides.'],
   ];
   for (const [data, message] of refusals) {
     const e = await a.request('sendMsg', data);
