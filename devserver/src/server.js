@@ -15,6 +15,7 @@ const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
 const { Services } = require('./services');
+const { Winners } = require('./winners');
 
 class GameServer {
   constructor(settings) {
@@ -28,6 +29,7 @@ class GameServer {
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
     this.services = new Services(this);
+    this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);

@@ -23,6 +23,7 @@ const kEnvNumbers = {
   ROBOT_WAIT: 'robotWaitSeconds',
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
+  WINNER_NOTIFICATION_CHIPS: 'winnerNotificationChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
 };

@@ -151,7 +151,7 @@ test('player text is stored and relayed normalised', async (t) => {
     ['markup stays text', '<color=#ff0000>EVIL', '<color=#ff0000>EVIL'],
   ];
   for (const [what, sent, shown] of cases) {
-    await new Promise((r) => setTimeout(r, 450)); // within the chat rate
+    await new Promise((r) => setTimeout(r, 450));  // within the chat's rate limit
     const heard = b.waitFor('sendMsg', (e) => e.data.userId === a.playerId, { since: b.events.length });
     a.send('sendMsg', { msg: sent });
     assert.equal((await heard).data.msg, shown, what);

@@ -17,7 +17,7 @@ function befriend(server, a, b) {
   server.storage.setBuddy(b.playerId, a.playerId, 'buddy');
 }
 
-test('chat: cut at 200 characters, plain text only, and a flood is refused', async (t) => {
+test('chat: cut at 200 characters, direction overrides refused, and a flood is refused', async (t) => {
   const server = await startTestServer();
   t.after(() => server.close());
   const { players: [a, b] } = await privateTable(server, 2);
@@ -28,7 +28,7 @@ test('chat: cut at 200 characters, plain text only, and a flood is refused', asy
   await a.request('sendMsg', { msg: long });
   assert.equal(Array.from((await heard).data.msg).length, 200, 'cut at 200 characters, not code units');
 
-  // Control characters are replaced and markup stays text (clients draw player text as written).
+  // Control characters are replaced and markup stays text (the player-text test shows both).
   const refusals = [
     [{ msg: '   \n ' }, 'Empty message'],
     [{ msg: 'flip \u202e olleh' }, 'Messages cannot hold direction overrides.'],
