@@ -276,7 +276,7 @@ test('a rejoin after a dropped connection receives the full table state and play
 });
 
 test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees those cards on the table', async (t) => {
-  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.05, handResolveSeconds: 3 });
+  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.05, handResolveSeconds: 6 }); // a window a loaded machine cannot miss
   t.after(() => server.close());
   const phone = await signedIn(server, { did: 'device-window' });
   t.after(() => phone.close());
@@ -285,8 +285,11 @@ test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees
   const table = server.lobby.tables.get(gt.data._id);
   // The window: the hand's last card is out, no turn runs, the announcement waits.
   const inWindow = () => table.state === 'RoundStarted' && table.game && table.game.plays > 0 && table.turnSi === null && table.timers.has('phase');
-  for (let i = 0; i < 2000 && !inWindow(); i++) await new Promise((r) => setTimeout(r, 5));
+  for (const until = Date.now() + 20000; Date.now() < until && !inWindow(); ) await new Promise((r) => setTimeout(r, 5));
   assert.ok(inWindow(), 'a hand was completed');
+  // The phone has heard every card the server took so far.
+  const heard = () => phone.events.filter((e) => e.en === 'throwCard').length >= table.game.plays;
+  for (const until = Date.now() + 5000; Date.now() < until && !heard(); ) await new Promise((r) => setTimeout(r, 5));
   const ends = ['SDC', 'handWon', 'setCards'];
   const lastEnd = phone.events.map((e) => ends.includes(e.en)).lastIndexOf(true);
   const played = phone.events.slice(lastEnd + 1).filter((e) => e.en === 'throwCard').map((e) => e.data.card);
@@ -303,7 +306,7 @@ test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees
   const inHands = snapshot.pi.flatMap((x) => x.cards);
   assert.ok(played.every((c) => !inHands.includes(c)), 'a pickup is not in the hand before "setCards"');
   const announced = () => tablet.events.some((e) => e.en === 'handWon' || e.en === 'setCards');
-  for (let i = 0; i < 1000 && !announced(); i++) await new Promise((r) => setTimeout(r, 5));
+  for (const until = Date.now() + 15000; Date.now() < until && !announced(); ) await new Promise((r) => setTimeout(r, 5));
   assert.ok(announced(), 'the hand is announced after the rejoin');
   assert.ok(!inWindow());
 });

@@ -170,3 +170,21 @@ void ServerAddress::applyTo(BuildSettings& build) const {
     build._identityIssuers[0] = http + at + "/oauth";
     build.caFile = tls ? caFile : std::string();
 }
+
+void ServerAddress::exportTo(const std::string& prefix) const {
+    ::setenv((prefix + "_PORT").c_str(), std::to_string(port).c_str(), 1);
+    ::setenv((prefix + "_TLS_PORT").c_str(), std::to_string(tlsPort).c_str(), 1);
+    ::setenv((prefix + "_CA").c_str(), caFile.c_str(), 1);
+}
+
+void ServerAddress::unexport(const std::string& prefix) {
+    for (const char* key : {"_PORT", "_TLS_PORT", "_CA"}) ::unsetenv((prefix + key).c_str());
+}
+
+ServerAddress ServerAddress::imported(const std::string& prefix) {
+    auto read = [&](const char* key) {
+        const char* v = std::getenv((prefix + key).c_str());
+        return std::string(v ? v : "");
+    };
+    return {std::atoi(read("_PORT").c_str()), std::atoi(read("_TLS_PORT").c_str()), read("_CA")};
+}

@@ -20,6 +20,10 @@ struct ServerAddress {
     // Points the configuration request, the socket, the pictures, the probe and the identity
     // service at the server.
     void applyTo(BuildSettings& build) const;
+    // Handed to a helper process in the environment: <prefix>_PORT, <prefix>_TLS_PORT, <prefix>_CA.
+    void exportTo(const std::string& prefix) const;
+    static void unexport(const std::string& prefix);
+    static ServerAddress imported(const std::string& prefix);
 };
 
 class DevServer {

@@ -3,6 +3,7 @@
 
 #include "LocalClient.h"
 #include "app/Client.h"
+#include "net/SocketHandler.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -30,6 +31,9 @@ TEST(SignInEndToEnd, GuestSignsInAndARestartSignsInAgain) {
             world, [&] { return !gs._tmpToken.empty(); }, 20))
             << server.log();
         EXPECT_FALSE(gs._myDetail._id.empty());
+        // The configuration fetched over TLS sent the link to the TLS port.
+        EXPECT_EQ(SocketHandler::Inst->_serverUrls[0], "wss://127.0.0.1:" + std::to_string(server.tlsPort()) +
+                                                          "/socket.io/?EIO=4&transport=websocket");
         EXPECT_EQ(gs._myDetail.chips, 10000);  // a new account's balance
         EXPECT_TRUE(gs.isNew);
         EXPECT_EQ(gs.session, GameSession::Guest);

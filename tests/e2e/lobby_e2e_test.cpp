@@ -86,9 +86,7 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
     std::string filter = "--gtest_filter=LobbyE2EHelper.DISABLED_CreatesAPrivateTable";
     std::string disabled = "--gtest_also_run_disabled_tests";
     std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    setenv("LOBBY_E2E_PORT", std::to_string(server.port()).c_str(), 1);
-    setenv("LOBBY_E2E_TLS_PORT", std::to_string(server.tlsPort()).c_str(), 1);
-    setenv("LOBBY_E2E_CA", server.caFile().c_str(), 1);
+    server.address().exportTo("LOBBY_E2E");
     setenv("LOBBY_E2E_OUT", std::to_string(up[1]).c_str(), 1);
     setenv("LOBBY_E2E_IN", std::to_string(down[0]).c_str(), 1);
     // The child of a threaded process may only exec.
@@ -97,9 +95,7 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
         execv(argv[0], argv.data());
         _exit(127);
     }
-    unsetenv("LOBBY_E2E_PORT");
-    unsetenv("LOBBY_E2E_TLS_PORT");
-    unsetenv("LOBBY_E2E_CA");
+    ServerAddress::unexport("LOBBY_E2E");
     close(up[1]);
     close(down[0]);
     ASSERT_GT(creator, 0);
@@ -149,9 +145,7 @@ TEST(LobbyE2EHelper, DISABLED_CreatesAPrivateTable) {
     if (!port) GTEST_SKIP() << "runs only as the creator of the private-table test";
     const int out = std::atoi(std::getenv("LOBBY_E2E_OUT"));
     const int in = std::atoi(std::getenv("LOBBY_E2E_IN"));
-    const char* ca = std::getenv("LOBBY_E2E_CA");
-    const char* tlsPort = std::getenv("LOBBY_E2E_TLS_PORT");
-    E2EClient c(ServerAddress{std::atoi(port), tlsPort ? std::atoi(tlsPort) : 0, ca ? ca : ""}, "e2e-guest-creator");
+    E2EClient c(ServerAddress::imported("LOBBY_E2E"), "e2e-guest-creator");
     if (!signInAsGuest(c)) {
         writeLine(out, "FAILED sign-in");
         FAIL();

@@ -56,7 +56,7 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
     std::string filter = "--gtest_filter=SocialE2EHelper.DISABLED_AsksPlaysAndLeaves";
     std::string disabled = "--gtest_also_run_disabled_tests";
     std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    setenv("SOCIAL_E2E_PORT", std::to_string(server.port()).c_str(), 1);
+    server.address().exportTo("SOCIAL_E2E");
     setenv("SOCIAL_E2E_OUT", std::to_string(up[1]).c_str(), 1);
     setenv("SOCIAL_E2E_IN", std::to_string(down[0]).c_str(), 1);
     const pid_t other = fork();  // the child of a threaded process may only exec
@@ -64,13 +64,13 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    unsetenv("SOCIAL_E2E_PORT");
+    ServerAddress::unexport("SOCIAL_E2E");
     close(up[1]);
     close(down[0]);
     ASSERT_GT(other, 0);
 
     {
-        E2EClient a(server.clearAddress(), "e2e-social-a");
+        E2EClient a(server.address(), "e2e-social-a");
         ASSERT_TRUE(signInAsGuest(a)) << server.log() << clientLog(a);
         writeLine(down[1], "ID " + a.gs()._myDetail._id);
         const std::string asked = readLine(up[0], &a, 60);
@@ -138,7 +138,7 @@ TEST(SocialE2EHelper, DISABLED_AsksPlaysAndLeaves) {
     const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
     const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
     {
-        E2EClient b(ServerAddress{std::atoi(port), 0, {}}, "e2e-social-b");
+        E2EClient b(ServerAddress::imported("SOCIAL_E2E"), "e2e-social-b");
         ASSERT_TRUE(signInAsGuest(b));
         const std::string id = readLine(in, &b, 60);
         ASSERT_EQ(id.rfind("ID ", 0), 0u);

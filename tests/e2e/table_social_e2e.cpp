@@ -42,7 +42,7 @@ struct Helper {
     int out = -1;  // what the host tells it
 };
 
-Helper startHelper(const std::string& role, int port) {
+Helper startHelper(const std::string& role, const ServerAddress& server) {
     int up[2], down[2];
     Helper h;
     if (pipe(up) != 0 || pipe(down) != 0) return h;
@@ -53,7 +53,7 @@ Helper startHelper(const std::string& role, int port) {
     std::string disabled = "--gtest_also_run_disabled_tests";
     std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
     setenv("SOCIAL_E2E_ROLE", role.c_str(), 1);
-    setenv("SOCIAL_E2E_PORT", std::to_string(port).c_str(), 1);
+    server.exportTo("SOCIAL_E2E");
     setenv("SOCIAL_E2E_OUT", std::to_string(up[1]).c_str(), 1);
     setenv("SOCIAL_E2E_IN", std::to_string(down[0]).c_str(), 1);
     h.pid = fork();
@@ -62,7 +62,7 @@ Helper startHelper(const std::string& role, int port) {
         _exit(127);
     }
     unsetenv("SOCIAL_E2E_ROLE");
-    unsetenv("SOCIAL_E2E_PORT");
+    ServerAddress::unexport("SOCIAL_E2E");
     close(up[1]);
     close(down[0]);
     h.in = up[0];
@@ -165,12 +165,12 @@ TEST(TableSocialEndToEnd, ChatGiftsAndAWatcherWhoAsksToPlay) {
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
-    Helper guest = startHelper("guest", server.port());
-    Helper watcher = startHelper("watcher", server.port());
+    Helper guest = startHelper("guest", server.address());
+    Helper watcher = startHelper("watcher", server.address());
     ASSERT_GT(guest.pid, 0);
     ASSERT_GT(watcher.pid, 0);
     {
-        E2EClient c(server.clearAddress(), "e2e-social-host");
+        E2EClient c(server.address(), "e2e-social-host");
         ASSERT_TRUE(signInAsGuest(c)) << server.log();
         GS& gs = c.gs();
 
@@ -249,10 +249,10 @@ TEST(TableSocialEndToEnd, ChatGiftsAndAWatcherWhoAsksToPlay) {
 TEST(TableSocialE2EHelper, DISABLED_PlaysARole) {
     const char* role = std::getenv("SOCIAL_E2E_ROLE");
     if (!role) GTEST_SKIP() << "runs only as a helper of the table social test";
-    const int port = std::atoi(std::getenv("SOCIAL_E2E_PORT"));
+    const ServerAddress server = ServerAddress::imported("SOCIAL_E2E");
     const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
     const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
-    E2EClient c(ServerAddress{port, 0, {}}, std::string("e2e-social-") + role);
+    E2EClient c(server, std::string("e2e-social-") + role);
     ASSERT_TRUE(signInAsGuest(c));
     GS& gs = c.gs();
 

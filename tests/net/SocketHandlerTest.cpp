@@ -168,6 +168,8 @@ TEST_F(ConfigServerTest, AnUnusableServerAddressIsRetriedLikeAFailedRequest) {
                         {{"status", 200}, {"body", good.dump()}}}));
     start(settings());
     ASSERT_TRUE(pumpUntil([&] { return gs->_config.has_value(); }));
+    // The last report may reach us after its answer did.
+    for (int i = 0; i < 500 && peer->reports("http").size() < 4; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(peer->reports("http").size(), 4u);
     EXPECT_EQ(gs->_config->host, "127.0.0.1");
     EXPECT_EQ(fake->url(), "ws://127.0.0.1:7/socket.io/?EIO=4&transport=websocket");
