@@ -13,6 +13,7 @@ const kDefaultEncIv = 'c7YbJXVzEIxrhr3M';
 
 const kEnvNumbers = {
   PORT: 'port',
+  TLS_PORT: 'tlsPort',
   NRT: 'NRT',
   TURN_TIME: 'turnTimeSeconds',
   ROUND_TIMER: 'roundTimerSeconds',
@@ -30,6 +31,7 @@ const kEnvStrings = {
   PUBLIC_HOST: 'publicHost',
   DB_PATH: 'dbPath',
   IMAGE_DIR: 'imageDir',
+  TLS_DIR: 'tlsDir',
   BUILD_SETTINGS: 'buildSettingsPath',
 };
 
@@ -77,6 +79,7 @@ function loadSettings(overrides = {}, env = process.env) {
   const settings = { ...readJson(file), ...fromEnvironment(env), ...overrides };
   settings.dbPath = resolveFrom(base, settings.dbPath);
   settings.imageDir = resolveFrom(base, settings.imageDir);
+  settings.tlsDir = resolveFrom(base, settings.tlsDir || 'data/tls');
   settings.buildSettingsPath = resolveFrom(base, settings.buildSettingsPath);
   if (!settings.encKey || !settings.encIv) {
     const cipher = readCipherStrings(settings.buildSettingsPath);

@@ -1,20 +1,26 @@
 'use strict';
 // Profiles, names and pictures, buddies, table chat, gifts, leaderboards, language and ratings.
 const crypto = require('crypto');
-const { RequestError, text, integer } = require('./session');
+const { RequestError, text, playerText, integer } = require('./session');
+
+const kNameLength = 20;
+const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
-const kChatLength = 200;
-const kChatBurst = 5;
-const kChatWindowMs = 2000;
+const kChatBurst = 8;
+const kChatWindowMs = 3000;
 const kGiftCount = 8; // the client's gift catalogue
-// C0 and C1 controls, line and paragraph separators, bidirectional embeddings and overrides.
-const kControl = /[\u0000-\u001f\u007f-\u009f\u2028\u2029\u202a-\u202e\u2066-\u2069]/;
-const kColourTag = /<\/?color\b[^>]*>/i;
+// Bidirectional embeddings, overrides and isolates: they would turn the text around others' names.
+const kBidiControl = /[\u202a-\u202e\u2066-\u2069]/;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
+}
+
+// Avatars bought or given with the account; the current picture may always be chosen again.
+function ownsAvatar(player, index) {
+  return JSON.parse(player.avatars).includes(index) || String(index) === player.pp;
 }
 
 function registerSocial(hub) {
@@ -40,16 +46,18 @@ function registerSocial(hub) {
   });
 
   hub.handle('UMP', (s, d) => {
-    const name = text(d, 'un').replace(/\s+/g, ' ').trim().slice(0, 20);
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ');
     if (!name) throw new RequestError('Please enter a name');
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
   });
 
-  // Only pictures this server stores, or an avatar number, can become a profile picture.
+  // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
     if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
+    if (/^\d+$/.test(pp) && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (!/^\d+$/.test(pp) && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -185,10 +193,10 @@ function registerSocial(hub) {
 
   // ---- chat ---------------------------------------------------------------------------------
 
-  // Messages are plain text, kept as sent: line breaks and tabs become blanks; control and bidi
-  // override characters and the client's colour tags are refused, as are lone surrogates' halves
-  // (repaired); a message is cut at kChatLength characters. Each player may send kChatBurst
-  // messages in any kChatWindowMs; more are refused, so no one floods the table.
+  // Messages are plain text (playerText: blanks for line breaks, U+FFFD for other controls and
+  // lone surrogates, cut at kChatLength characters); markup stays text, which clients draw as
+  // written; bidi overrides are refused. Each player may send kChatBurst messages in any kChatWindowMs (refused ones
+  // count too); more are refused, so no one floods the table.
   hub.handle('sendMsg', (s, d) => {
     const table = lobby.roomOf(s.playerId);
     if (!table) throw new RequestError('You are not seated at a table');
@@ -196,10 +204,9 @@ function registerSocial(hub) {
     s.chatTimes = (s.chatTimes || []).filter((t) => now - t < kChatWindowMs);
     if (s.chatTimes.length >= kChatBurst) throw new RequestError('You are sending messages too fast.');
     s.chatTimes.push(now);
-    const raw = (typeof d.msg === 'string' ? d.msg : '').toWellFormed().replace(/[\r\n\t]+/g, ' ');
-    if (kControl.test(raw)) throw new RequestError('Messages cannot hold control characters.');
-    if (kColourTag.test(raw)) throw new RequestError('Messages cannot hold markup.');
-    const msg = Array.from(raw.trim()).slice(0, kChatLength).join('').trim();
+    const raw = typeof d.msg === 'string' ? d.msg : '';
+    if (kBidiControl.test(raw)) throw new RequestError('Messages cannot hold control characters.');
+    const msg = playerText(d, 'msg', kChatLength);
     if (!msg) throw new RequestError('Empty message');
     const entry = {
       _id: crypto.randomBytes(8).toString('hex'),

@@ -117,13 +117,17 @@ class Storage {
       return { player: this.q.byId.get(existing.id), isNew: false };
     }
     const id = newId();
+    // A new account without a picture of its own is given one avatar, which it then owns.
+    // An avatar number in the sign-in is no picture of its own: avatars are bought.
+    if (/^\d+$/.test(pp || '')) pp = '';
+    const givenAvatar = pp ? null : Math.floor(Math.random() * 10);
     this.q.insert.run({
       id,
       kind,
       provider_id: providerId,
       name: name || `Guest${id.slice(-5).toUpperCase()}`,
       email: email || '',
-      pp: pp || String(Math.floor(Math.random() * 10)),
+      pp: pp || String(givenAvatar),
       fid: kind === 'fb' ? providerId : '',
       chips: startingChips,
       referral_code: id.slice(-8).toUpperCase(),
@@ -132,6 +136,7 @@ class Storage {
       timer_bonus_at: now,
       created_at: now,
     });
+    if (givenAvatar !== null) this.set(id, 'avatars', JSON.stringify([givenAvatar]));
     return { player: this.q.byId.get(id), isNew: true };
   }
 

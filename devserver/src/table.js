@@ -28,6 +28,7 @@ class Table {
     this.seats = new Array(ms).fill(null);
     this.state = '';
     this.game = null;
+    this.unresolved = null; // a hand gathered by the rules but not yet announced
     this.pot = 0;
     this.dealer = -1;
     this.qid = '';
@@ -105,8 +106,16 @@ class Table {
       chips: this.seatChips(seat),
       isRobot: seat.kind === 'robot' ? 1 : 0,
       s: seat.inGame ? 'playing' : '',
-      cards: playing ? sortHand(this.game.hands.get(seat.si) || []) : [],
+      cards: playing ? sortHand(this.handShown(seat.si)) : [],
     };
+  }
+
+  // A seat's hand as the players know it: a pickup not announced yet is still on the table.
+  handShown(si) {
+    const hand = this.game.hands.get(si) || [];
+    const r = this.unresolved && this.unresolved.resolution;
+    if (!r || r.kind !== 'pickup' || r.si !== si) return hand;
+    return hand.filter((c) => !r.cards.includes(c));
   }
 
   // Sends an event to every seated player who is connected to this table, and to its spectators
@@ -162,7 +171,8 @@ class Table {
 
   snapshot({ hideHands = false } = {}) {
     const ath = new Array(this.ms).fill('U');
-    if (this.game) for (const { si, card } of this.game.table) ath[si] = card;
+    const onTable = this.unresolved ? this.unresolved.onTable : this.game ? this.game.table : [];
+    for (const { si, card } of onTable) ath[si] = card;
     const now = Date.now();
     return {
       _id: this.id,
@@ -383,6 +393,7 @@ class Table {
   }
 
   applyPlay(si, card, why = '') {
+    const onTable = [...this.game.table, { si, card }];
     const { error, resolution } = this.game.play(si, card);
     if (error) throw new Error(`illegal play for seat ${si}: ${error}`);
     this.cancel('turn');
@@ -393,10 +404,14 @@ class Table {
       return;
     }
     this.turnSi = null;
+    // The rules have gathered the hand already; until "handWon"/"setCards" goes out, the players
+    // still see its cards on the table, and a rejoin's snapshot must show them there too.
+    this.unresolved = { onTable, resolution };
     this.after('phase', this.settings.handResolveSeconds, () => this.resolve(resolution));
   }
 
   resolve(r) {
+    this.unresolved = null;
     if (r.kind === 'handWon') {
       this.hub.log('table', this.id, 'handWon', r.si, r.cards.join(','));
       this.broadcast('handWon', { si: r.si, cards: r.cards });

@@ -59,6 +59,8 @@ void Client::build(ClientOptions options) {
     buildScreens();
     buildOverlays();
 
+    // The configuration request and the pictures trust the same extra authority as the socket.
+    if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
     std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
     if (!socket) {
         net::SocketIOOptions so;
@@ -66,7 +68,7 @@ void Client::build(ClientOptions options) {
         so.caFile = build.caFile;
         socket = std::make_unique<net::SocketIOClient>(so);
     }
-    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build);
+    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build, *gs_);
 
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.

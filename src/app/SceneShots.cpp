@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/Client.h"
 #include "core/AlertUI.h"
@@ -108,28 +109,25 @@ class SceneRun {
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
     }
-    // Puts a finger on the node, as a finger would, and keeps it there; false when the node is
-    // missing or covered.
-    bool press(const std::string& name) {
+    // Taps the node through the input path, as a finger would; false when it is missing or covered.
+    bool click(const std::string& name) {
         engine::Engine& e = client_->engine();
         engine::Node* n = e.root()->findDescendant(name);
         if (!n) return false;
-        engine::Vec3 w = n->worldPosition();
-        engine::Vec2 p = e.view().worldToScreen({w.x, w.y});
-        engine::Node* hit = e.input().hitTest(p);
-        if (!hit || !(hit == n || n->isAncestorOf(hit))) {
-            e.log().info("scene: " + name + " is covered by " + (hit ? hit->path() : std::string("nothing")));
+        if (!e.input().tap(n)) {
+            e.log().info("scene: " + name + " cannot be touched");
             return false;
         }
-        e.input().pointerDown(p);
-        pressedAt_ = p;
         advance(kFrame);
         return true;
     }
-    // Taps the node through the input path: a press and its release.
-    bool click(const std::string& name) {
-        if (!press(name)) return false;
-        client_->engine().input().pointerUp(pressedAt_);
+    // Puts a finger on the node and keeps it there; false when it is missing or covered.
+    bool press(const std::string& name) {
+        engine::Engine& e = client_->engine();
+        engine::Node* n = e.root()->findDescendant(name);
+        std::optional<engine::Vec2> at = n ? e.input().reachablePoint(n) : std::nullopt;
+        if (!at) return false;
+        e.input().pointerDown(*at);
         advance(kFrame);
         return true;
     }
@@ -148,7 +146,6 @@ class SceneRun {
     std::unique_ptr<Client> client_;
     size_t next_ = 0;
     std::string lang_;
-    engine::Vec2 pressedAt_{};
 };
 
 using Recipe = std::function<std::string(SceneRun&, const fs::path& events)>;  // "" or why unavailable

@@ -14,6 +14,7 @@
 #include "engine/audio/SoundSource.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/PngEncode.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
 
@@ -167,6 +168,8 @@ void GS::writeGameIcon() {
             png = std::string(gameIcon->bytes().begin(), gameIcon->bytes().end());
             break;
         case engine::Sprite::Source::Pixels:
+            png = engine::encodePng(static_cast<int>(gameIcon->size().x), static_cast<int>(gameIcon->size().y),
+                                    gameIcon->bytes());
             break;
     }
     if (!png || png->empty()) {

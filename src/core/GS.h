@@ -24,6 +24,7 @@
 #include "net/Config.h"
 #include "net/Json.h"
 #include "net/JsonRead.h"
+#include "net/LinkHost.h"
 #include "profile/LocalizationData.h"
 
 namespace engine {
@@ -95,7 +96,7 @@ struct GSSettings {
     static GSSettings defaults();
 };
 
-class GS {
+class GS : public net::LinkHost {
   public:
     // Receives the event envelope: {"en", "status", "message", "token"?, "data"}.
     using EventHandler = std::function<void(const Json& envelope)>;
@@ -104,7 +105,7 @@ class GS {
     static GS* Inst;
 
     GS();
-    ~GS();
+    ~GS() override;
     GS(const GS&) = delete;
     GS& operator=(const GS&) = delete;
 
@@ -308,6 +309,23 @@ class GS {
     static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def) {
         return net::checkLONGParseAndGetValue(obj, key, def);
     }
+
+    // --- the server link's side (net::LinkHost, src/core/GSLink.cpp) ---
+    bool networkAvailable() const override { return internetAvail(); }
+    bool serverReachable() const override { return INTERNETAvail(); }
+    void applyConfiguration(Config config, std::optional<std::vector<int32_t>> privateWager) override;
+    void startRememberedSignIn() override;
+    void openLoginScreen() override;
+    void showLoaderText(const std::string& text) override;
+    void linkDropped() override;
+    bool beginReconnect() override;
+    void reloginStarted() override { isReloginCalled = true; }
+    bool onLoginScreen() const override { return currentState == UIState::Login; }
+    void signInAgain() override;
+    void reconnectFinished() override;
+    std::string encipher(const std::string& plainText) const override { return AESEncrypt(plainText); }
+    std::string decipher(const std::string& cipherText) const override { return AESDecrypt(cipherText); }
+    void deliverEvent(const Json& envelope) override { OnReceiveData(envelope); }
 
   private:
     void startReachabilityProbe();

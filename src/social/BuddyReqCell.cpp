@@ -84,6 +84,7 @@ void BuddyReqCell::Init(const Json& data, int cardKind) {
             firstLine = engine::escapeMarkup(senderUser) + " send you playing request\n";
             gameType = GS::checkINTParseAndGetValue(data, "_ip", 0) == 1 ? "Private" : text(data, "gameType");
         }
+        msgTxt->setRichText(true);  // the card's own colours; outside texts in it are escaped
         msgTxt->setText(firstLine + "<color=#FCCA52>Game type: </color>" + engine::escapeMarkup(upper(gameType)) +
                         "\n<color=#FCCA52>Bet Amount:</color>" + GS::FormatNumber(bootAmount));
     }

@@ -1,8 +1,10 @@
 // Throwing a card: the request, the server's "throwCard" for every seat, and the flights to the
 // landing spots.
 //
-// Decision: an error answer while a play waits for the server switches input back on, so the
-// alert can be touched and the player may play again; the turn was ours, so it is given back.
+// Decision: the throw's own error answer ("throwCard") while a play waits for the server switches
+// input back on, so the alert can be touched and the player may play again; the turn was ours, so
+// it is given back. An error answering another request leaves the wait alone: the server may still
+// accept the throw.
 #include "core/GS.h"
 #include "engine/Engine.h"
 #include "engine/input/InputDispatcher.h"
@@ -63,9 +65,9 @@ void PlayUI::setUpCardPlay() {
         WinnerDeclare(e["data"]);
     });
     // The slot outlives no screen: it finds the screen through Inst, which goes with it.
-    gs->ErrorEnvelopeArrived.connect([](const std::string&, const std::string&) {
+    gs->ErrorEnvelopeArrived.connect([](const std::string& eventName, const std::string&) {
         PlayUI* ui = PlayUI::Inst;
-        if (!ui || !ui->throwPending_) return;
+        if (!ui || !ui->throwPending_ || eventName != "throwCard") return;
         ui->throwPending_ = false;
         if (ui->gameEventSystem) ui->gameEventSystem->setEnabled(true);
         ui->isMyTurn = true;

@@ -123,6 +123,16 @@ TEST_F(Result, RowsFollowTheWinnerListAndTheSeats) {
     EXPECT_FALSE(WinUI::Inst->loserPic->isRobo());
 }
 
+TEST_F(Result, AWinnersNameIsPlainText) {
+    Json data = result(Json::array({2}));
+    data["pi"][2]["name"] = "<color=#ff0000>EVIL";
+    world.serverSends("userWinner", data);
+    engine::Label* name = row(0)->playerName;
+    EXPECT_FALSE(name->richText());
+    ASSERT_EQ(name->spans().size(), 1u);
+    EXPECT_EQ(name->spans()[0].text, "<color=#ff0000>EVIL");
+}
+
 TEST_F(Result, NoLoserPictureWhenEveryoneGotOut) {
     Json data = result(Json::array({2}));
     data["pi"][1]["w"] = 1;

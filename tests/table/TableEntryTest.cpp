@@ -70,6 +70,18 @@ TEST(TableEntry, GtOpensTheTableAndReadsTheRecord) {
     for (engine::Node* ref : ui._5userRef) EXPECT_TRUE(ref->activeSelf());
 }
 
+TEST(TableEntry, AnotherPlayersNameIsPlainText) {
+    TableWorld world;
+    auto seats = world.seats(4);
+    seats[1].name = "<color=#ff0000>EVIL";  // cut short by the server: the tag stays open
+    world.serverSends("GT", TableWorld::table(4, seats));
+    engine::Label* name = world.seat(1)->playerNameTxt;
+    EXPECT_FALSE(name->richText());
+    ASSERT_EQ(name->spans().size(), 1u);
+    EXPECT_EQ(name->spans()[0].text, "<color=#ff0000>EVIL");
+    EXPECT_EQ(name->spans()[0].color, name->color());
+}
+
 TEST(TableEntry, GtWithoutTheLocalPlayerKeepsOwnSeatZero) {
     TableWorld world;
     std::vector<SeatSetup> others = world.seats(4, 9);  // nobody is "me"

@@ -126,6 +126,30 @@ Node* InputDispatcher::hitTest(Vec2 screen) const {
     return h.deliver ? h.node : nullptr;
 }
 
+std::optional<Vec2> InputDispatcher::reachablePoint(const Node* node) const {
+    if (!node) return std::nullopt;
+    // In a fanned hand only a strip of each card shows, and a finger touches that strip.
+    static constexpr float kAcross[] = {0.5f, 0.3f, 0.7f, 0.15f, 0.85f, 0.05f, 0.95f};
+    static constexpr float kUp[] = {0.5f, 0.35f, 0.65f, 0.2f, 0.8f};
+    const auto c = node->worldCorners();  // bottom-left, bottom-right, top-right, top-left
+    for (float v : kUp)
+        for (float u : kAcross) {
+            const Vec3 w = c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+            const Vec2 screen = view_.worldToScreen({w.x, w.y});
+            const Node* h = hitTest(screen);
+            if (h && (h == node || node->isAncestorOf(h))) return screen;
+        }
+    return std::nullopt;
+}
+
+bool InputDispatcher::tap(const Node* node) {
+    const std::optional<Vec2> p = reachablePoint(node);
+    if (!p) return false;
+    pointerDown(*p);
+    pointerUp(*p);
+    return true;
+}
+
 void InputDispatcher::pointerDown(Vec2 p) {
     queue_.push_back({Kind::Down, p, {}, false});
 }

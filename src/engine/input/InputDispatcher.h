@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -70,6 +71,13 @@ class InputDispatcher {
 
     // The node a pointer at this screen position would hit (the front-most target), or nullptr.
     Node* hitTest(Vec2 screen) const;
+    // Where a finger reaches the node: the first screen point, centre first and then spots spread
+    // over its rectangle, that hits the node or one of its children. Nothing when it is covered
+    // everywhere, inactive or not a target. Tests, bots and the automation file all tap here.
+    std::optional<Vec2> reachablePoint(const Node* node) const;
+    // A finger's tap on the node: queues a press and a release at reachablePoint(node); false,
+    // with nothing queued, when no point reaches it.
+    bool tap(const Node* node);
     bool isPressed() const { return pressed_; }
     Node* pressedNode() const { return pressHit_.get(); }
     bool isDragging() const { return dragging_; }
