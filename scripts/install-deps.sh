@@ -8,10 +8,12 @@ packages=(
   clang libclang-rt-14-dev
   libboost-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libpng-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libharfbuzz-dev libicu-dev
+  libportal-dev zenity
   fonts-noto-core
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
   python3 xvfb xdotool imagemagick valgrind openssl
+  libnotify-dev dbus-daemon python3-dbus python3-gi
 )
 
 missing=()

@@ -61,7 +61,19 @@ function servePicture(hub, req, res, urlPath) {
             fs.close(fd, () => {});
             return sendJson(res, 404, { error: 'not found' });
           }
-          res.writeHead(200, { 'Content-Type': type, 'Content-Length': st.size });
+          // Validators, so a client's cached copy is answered with a 304 and no body.
+          const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+          const lastModified = new Date(Math.floor(st.mtimeMs / 1000) * 1000).toUTCString();
+          const since = Date.parse(req.headers['if-modified-since'] || '');
+          const fresh = req.headers['if-none-match'] !== undefined
+            ? req.headers['if-none-match'] === etag
+            : !Number.isNaN(since) && Math.floor(st.mtimeMs / 1000) * 1000 <= since;
+          if (fresh) {
+            fs.close(fd, () => {});
+            res.writeHead(304, { ETag: etag, 'Last-Modified': lastModified });
+            return res.end();
+          }
+          res.writeHead(200, { 'Content-Type': type, 'Content-Length': st.size, ETag: etag, 'Last-Modified': lastModified });
           if (req.method === 'HEAD') {
             fs.close(fd, () => {});
             return res.end();
@@ -75,7 +87,8 @@ function servePicture(hub, req, res, urlPath) {
 
 function makeRequestListener(hub) {
   return (req, res) => {
-    const urlPath = (req.url || '/').split('?')[0];
+    const [urlPath, query = ''] = (req.url || '/').split('?');
+    if (hub.services && hub.services.handleHttp(req, res, urlPath, new URLSearchParams(query))) return;
     if (req.method === 'GET' && urlPath === '/ping') {
       res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 4 });
       return res.end('pong');

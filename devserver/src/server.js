@@ -14,6 +14,8 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { Services } = require('./services');
+const { Winners } = require('./winners');
 
 class GameServer {
   constructor(settings) {
@@ -26,6 +28,8 @@ class GameServer {
     this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.services = new Services(this);
+    this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
@@ -128,6 +132,7 @@ class GameServer {
   close() {
     this.lobby.close();
     this.uploads.close();
+    this.services.close();
     return Promise.all(this.ios.map((io) => new Promise((resolve) => io.close(resolve)))).then(() => {
       this.storage.close();
     });

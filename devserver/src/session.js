@@ -171,6 +171,7 @@ function login(session, data) {
   session.playerId = player.id;
   session.token = crypto.randomBytes(24).toString('hex');
   hub.sessions.set(player.id, session);
+  hub.services.bindToken(player.id, text(data, 'firebaseTokenId'));
 
   const balanceShown = player.chips;
   const bonus = hub.bonuses.dailyBonus(player, today);
@@ -194,6 +195,7 @@ function login(session, data) {
   const table = hub.lobby.tableOf(player.id);
   if (table) answer.tbid = table.id;
   session.send('GAME_LOGIN', answer, { token: session.token });
+  hub.winners.signedIn(session, now);
   hub.log('login', kind, player.id, isNew ? 'new' : 'known', table ? `seated at ${table.id}` : '');
 }
 

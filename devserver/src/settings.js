@@ -23,6 +23,7 @@ const kEnvNumbers = {
   ROBOT_WAIT: 'robotWaitSeconds',
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
+  WINNER_NOTIFICATION_CHIPS: 'winnerNotificationChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
 };
@@ -51,6 +52,7 @@ function fromEnvironment(env) {
   for (const [name, key] of Object.entries(kEnvStrings)) {
     if (env[name] !== undefined && env[name] !== '') out[key] = env[name];
   }
+  if (env.TEST_HOOKS === '1') out.testHooks = true;
   if (env.IS_DEV_MODE !== undefined && env.IS_DEV_MODE !== '') {
     out.IS_DEV_MODE = env.IS_DEV_MODE === 'true' || env.IS_DEV_MODE === '1';
   }

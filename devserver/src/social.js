@@ -8,11 +8,13 @@ const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
-const kChatBurst = 8;
-const kChatWindowMs = 3000;
+const kAvatarCount = 10;
+const kChatBurst = 5;
+const kChatWindowMs = 2000;
 const kGiftCount = 8; // the client's gift catalogue
-// Bidirectional embeddings, overrides and isolates: they would turn the text around others' names.
-const kBidiControl = /[\u202a-\u202e\u2066-\u2069]/;
+// Line and paragraph separators, bidirectional embeddings and overrides: they could make a message
+// read as something else.
+const kBidi = /[\u2028\u2029\u202a-\u202e\u2066-\u2069]/;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
@@ -45,8 +47,10 @@ function registerSocial(hub) {
     });
   });
 
+  // Names: 1 to 20 characters, no control characters, no markup (they are shown to every player).
   hub.handle('UMP', (s, d) => {
-    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ');
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ').trim();
+    if (/[<>]/.test(name)) throw new RequestError('A name cannot hold < or >');
     if (!name) throw new RequestError('Please enter a name');
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
@@ -55,9 +59,11 @@ function registerSocial(hub) {
   // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
-    if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
-    if (/^\d+$/.test(pp) && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
-    if (!/^\d+$/.test(pp) && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
+    const avatar = /^\d{1,2}$/.test(pp) && Number(pp) < kAvatarCount;
+    const upload = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp);
+    if (!avatar && !upload) throw new RequestError('Invalid picture');
+    if (avatar && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (upload && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -65,19 +71,15 @@ function registerSocial(hub) {
   // Avatar i costs 200 + 200 × i chips; an avatar already owned is only selected.
   hub.handle('buyAvatar', (s, d) => {
     const index = integer(d, 'index');
-    if (index < 0 || index > 99) throw new RequestError('Invalid avatar');
-    const player = storage.get(s.playerId);
-    const owned = JSON.parse(player.avatars);
-    if (!owned.includes(index)) {
-      const price = 200 + 200 * index;
-      if (player.chips < price) throw new RequestError('You do not have enough chips.');
-      const [{ chips }] = storage.applyDeltas([{ id: player.id, delta: -price }]);
-      owned.push(index);
-      storage.set(player.id, 'avatars', JSON.stringify(owned));
-      hub.balanceChanged(player.id, chips);
+    if (!Number.isInteger(index) || index < 0 || index >= kAvatarCount) throw new RequestError('Invalid avatar');
+    let result;
+    try {
+      result = storage.buyAvatar(s.playerId, index, 200 + 200 * index);
+    } catch {
+      throw new RequestError('You do not have enough chips.');
     }
-    storage.set(player.id, 'pp', String(index));
-    s.send('buyAvatar', { index, avatars: owned });
+    if (result.bought) hub.balanceChanged(s.playerId, result.chips);
+    s.send('buyAvatar', { index, avatars: result.owned });
   });
 
   hub.handle('LANG', (s, d) => {
@@ -96,6 +98,7 @@ function registerSocial(hub) {
 
   // ---- buddies ------------------------------------------------------------------------------
 
+  // Presence is the connection: a buddy is online while a live connection is signed in as him.
   const buddyEntry = (p) => ({ ...profileOf(p), s: p.buddy_status, isOnline: hub.sessions.has(p.id) ? 1 : 0 });
   hub.handle('buddyList', (s) => s.send('buddyList', storage.buddies(s.playerId, 'buddy').map(buddyEntry)));
   hub.handle('buddyNotification', (s) => s.send('buddyNotification', storage.buddies(s.playerId, 'asked').map(buddyEntry)));
@@ -104,9 +107,15 @@ function registerSocial(hub) {
     const other = storage.get(text(d, 'BuId'));
     if (!other || other.id === s.playerId) throw new RequestError('Player not found');
     if (storage.buddyStatus(s.playerId, other.id) === 'buddy') throw new RequestError('Already a buddy');
+    // One request per pair, whichever side asked first.
+    if (storage.buddyStatus(other.id, s.playerId) === 'asked') throw new RequestError('Buddy request already sent');
+    if (storage.buddyStatus(s.playerId, other.id) === 'asked') throw new RequestError('This player already sent you a buddy request');
     storage.setBuddy(other.id, s.playerId, 'asked');
     const me = storage.get(s.playerId);
     hub.sendToPlayer(other.id, 'addBuddyReq', { userName: me.name, pp: me.pp, s: 'asked', _id: me.id });
+    hub.services.toPlayer(other.id, {
+      kind: 'buddyRequest', title: 'Buddy request', body: `${me.name} wants to be your buddy`, data: { _id: me.id, userName: me.name },
+    });
     s.send('addBuddy', {}, { message: 'Buddy request sent' });
   });
 
@@ -119,7 +128,8 @@ function registerSocial(hub) {
     } else {
       storage.removeBuddy(s.playerId, otherId);
     }
-    s.send('buddyNotification', storage.buddies(s.playerId, 'asked').map(buddyEntry));
+    // Its own answer: a "buddyNotification" here would refill whichever tab the buddies screen shows.
+    s.send('handelBuddyReq', { accepted: integer(d, 'accepted') === 1 ? 1 : 0, _id: otherId });
   });
 
   hub.handle('removeBuddy', (s, d) => {
@@ -140,7 +150,7 @@ function registerSocial(hub) {
     for (const buddy of storage.buddies(s.playerId, 'buddy')) {
       if (!names.includes(buddy.name)) continue;
       table.invited.add(buddy.id);
-      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', {
+      const invitation = {
         senderUser: me.name,
         inviteUser: buddy.name,
         oppSeat: seat.si,
@@ -148,6 +158,10 @@ function registerSocial(hub) {
         gameType: 'normal',
         bootAmount: table.bv,
         _ip: table.isPrivate ? 1 : 0,
+      };
+      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', invitation);
+      hub.services.toPlayer(buddy.id, {
+        kind: 'invitation', title: 'Table invitation', body: `${me.name} invites you to a table`, data: invitation,
       });
     }
     s.send('inviteWatchingModeUser', {}, { message: 'Invitation sent' });
@@ -193,10 +207,10 @@ function registerSocial(hub) {
 
   // ---- chat ---------------------------------------------------------------------------------
 
-  // Messages are plain text (playerText: blanks for line breaks, U+FFFD for other controls and
-  // lone surrogates, cut at kChatLength characters); markup stays text, which clients draw as
-  // written; bidi overrides are refused. Each player may send kChatBurst messages in any kChatWindowMs (refused ones
-  // count too); more are refused, so no one floods the table.
+  // Messages are plain text, normalised (control characters and lone surrogates replaced, line
+  // breaks and tabs become blanks, cut at kChatLength code points); bidi overrides are refused and
+  // markup stays text (clients show it as written). Each player may send kChatBurst messages in any
+  // kChatWindowMs; more are refused, so no one floods the table.
   hub.handle('sendMsg', (s, d) => {
     const table = lobby.roomOf(s.playerId);
     if (!table) throw new RequestError('You are not seated at a table');
@@ -204,8 +218,7 @@ function registerSocial(hub) {
     s.chatTimes = (s.chatTimes || []).filter((t) => now - t < kChatWindowMs);
     if (s.chatTimes.length >= kChatBurst) throw new RequestError('You are sending messages too fast.');
     s.chatTimes.push(now);
-    const raw = typeof d.msg === 'string' ? d.msg : '';
-    if (kBidiControl.test(raw)) throw new RequestError('Messages cannot hold control characters.');
+    if (kBidi.test(typeof d.msg === 'string' ? d.msg : '')) throw new RequestError('Messages cannot hold direction overrides.');
     const msg = playerText(d, 'msg', kChatLength);
     if (!msg) throw new RequestError('Empty message');
     const entry = {

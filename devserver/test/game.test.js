@@ -284,7 +284,7 @@ test('a rejoin after a dropped connection receives the full table state and play
 });
 
 test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees those cards on the table', async (t) => {
-  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.05, handResolveSeconds: 1.5 });
+  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.05, handResolveSeconds: 3 });
   t.after(() => server.close());
   const phone = await signedIn(server, { did: 'device-window' });
   t.after(() => phone.close());

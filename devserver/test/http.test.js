@@ -87,6 +87,15 @@ test('HTTP', async (t) => {
     assert.equal(back.status, 200);
     assert.equal(back.headers['content-type'], 'image/png');
     assert.deepEqual(back.body, kPng);
+    // A client holding a copy asks whether it changed: unchanged answers 304 without the body.
+    assert.ok(back.headers.etag && back.headers['last-modified']);
+    const etagAgain = await request(port, 'GET', `/${image}`, { headers: { 'If-None-Match': back.headers.etag } });
+    assert.equal(etagAgain.status, 304);
+    assert.equal(etagAgain.body.length, 0);
+    const dateAgain = await request(port, 'GET', `/${image}`, { headers: { 'If-Modified-Since': back.headers['last-modified'] } });
+    assert.equal(dateAgain.status, 304);
+    const stale = await request(port, 'GET', `/${image}`, { headers: { 'If-None-Match': '"other"' } });
+    assert.equal(stale.status, 200);
   });
 
   const refused = [

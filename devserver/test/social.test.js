@@ -19,8 +19,15 @@ test('every request of the lobby and the profile gets an answer, never silence',
     ['buddyListForWatch', {}, 'buddyListForWatch', 'success'],
     ['userProfile', { userId: other.playerId }, 'userProfile', 'success'],
     ['userProfile', { userId: 'nobody' }, 'userProfile', 'error'],
+    ['UMP', { un: 'Ravi\u0007' }, 'UMP', 'success'],  // the control character is replaced
+    ['UMP', { un: 'a'.repeat(21) }, 'UMP', 'success'],  // cut to 20 code points
     ['UMP', { un: '  Ravi\nK ' }, 'UMP', 'success'],
     ['UMP', { un: '' }, 'UMP', 'error'],
+    ['UMP', { un: '<color=#ff0000>Ravi' }, 'UMP', 'error'],
+    ['buyAvatar', { index: 10, chips: 0 }, 'buyAvatar', 'error'],
+    ['buyAvatar', { index: -1, chips: 0 }, 'buyAvatar', 'error'],
+    ['changeProfile', { pp: 'uploads/00000000-0000-4000-8000-000000000000.png' }, 'changeProfile', 'error'],
+    ['changeProfile', { pp: '10' }, 'changeProfile', 'error'],
     ['LANG', { lang: 'hi' }, 'LANG', 'success'],
     ['LANG', { lang: 'xx' }, 'LANG', 'error'],
     ['userReview', { msg: 'fun', rating: 5 }, 'userReview', 'success'],
@@ -144,6 +151,7 @@ test('player text is stored and relayed normalised', async (t) => {
     ['markup stays text', '<color=#ff0000>EVIL', '<color=#ff0000>EVIL'],
   ];
   for (const [what, sent, shown] of cases) {
+    await new Promise((r) => setTimeout(r, 450));  // within the chat's rate limit
     const heard = b.waitFor('sendMsg', (e) => e.data.userId === a.playerId, { since: b.events.length });
     a.send('sendMsg', { msg: sent });
     assert.equal((await heard).data.msg, shown, what);

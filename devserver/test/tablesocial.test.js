@@ -17,7 +17,7 @@ function befriend(server, a, b) {
   server.storage.setBuddy(b.playerId, a.playerId, 'buddy');
 }
 
-test('chat: cut at 200 characters, bidi overrides refused, and a flood is refused', async (t) => {
+test('chat: cut at 200 characters, direction overrides refused, and a flood is refused', async (t) => {
   const server = await startTestServer();
   t.after(() => server.close());
   const { players: [a, b] } = await privateTable(server, 2);
@@ -28,25 +28,23 @@ test('chat: cut at 200 characters, bidi overrides refused, and a flood is refuse
   await a.request('sendMsg', { msg: long });
   assert.equal(Array.from((await heard).data.msg).length, 200, 'cut at 200 characters, not code units');
 
+  // Control characters are replaced and markup stays text (the player-text test shows both).
   const refusals = [
     [{ msg: '   \n ' }, 'Empty message'],
-    [{ msg: 'flip \u202e olleh' }, 'Messages cannot hold control characters.'],
+    [{ msg: 'flip \u202e olleh' }, 'Messages cannot hold direction overrides.'],
   ];
   for (const [data, message] of refusals) {
     const e = await a.request('sendMsg', data);
     assert.equal(e.status, 'error');
     assert.equal(e.message, message);
   }
-  await new Promise((r) => setTimeout(r, 3100)); // refused messages count against the rate too
+  await new Promise((r) => setTimeout(r, 2100)); // refused messages count against the rate too
   const heart = b.waitFor('sendMsg');
   await a.request('sendMsg', { msg: 'I <3 this' });
   assert.equal((await heart).data.msg, 'I <3 this', 'a plain "<" is text');
-  const bell = b.waitFor('sendMsg');
-  await a.request('sendMsg', { msg: 'bell\u0007' });
-  assert.equal((await bell).data.msg, 'bell\uFFFD', 'other controls are replaced');
 
   // A burst of 20 within a second: a few reach the table, the rest get an error envelope.
-  await new Promise((r) => setTimeout(r, 3100));
+  await new Promise((r) => setTimeout(r, 2100));
   const before = b.events.filter((e) => e.en === 'sendMsg').length;
   const mark = a.events.length;
   for (let i = 0; i < 20; i++) a.send('sendMsg', { msg: `spam ${i}` });
@@ -54,8 +52,8 @@ test('chat: cut at 200 characters, bidi overrides refused, and a flood is refuse
   await new Promise((r) => setTimeout(r, 200));
   const delivered = b.events.filter((e) => e.en === 'sendMsg').length - before;
   const refused = a.events.slice(mark).filter((e) => e.en === 'sendMsg' && e.status === 'error').length;
-  assert.equal(delivered, 8);
-  assert.equal(refused, 12);
+  assert.equal(delivered, 5);
+  assert.equal(refused, 15);
   assert.ok(server.lobby.tableOf(a.playerId).chat.length <= 50, 'the history stays bounded');
 });
 

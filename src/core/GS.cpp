@@ -97,10 +97,6 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
         showReporter = [this](bool visible) {
             if (reporterObj) reporterObj->setActive(visible);
         };
-    if (!hooks.analytics)
-        hooks.analytics = [](const std::string& name, const Json& params) {
-            engine::log().info("[Analytics] " + name + " " + net::compactText(params));
-        };
     if (!reachabilityRequest)
         reachabilityRequest = [this](std::function<void(bool)> done) {
             engine_->web().get(_internetCheckUrl, [done = std::move(done)](const engine::WebResponse& r) {

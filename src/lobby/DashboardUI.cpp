@@ -54,6 +54,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
                         ->node()
                         ->addComponent<IMGLoader>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
+    d->_userName->setRichText(false);  // a player's name is plain text
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};

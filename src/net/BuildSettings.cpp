@@ -24,7 +24,9 @@ Json settingsToJson(const BuildSettings& s) {
                 {"EncIvString", s.EncIvString},
                 {"_internetCheckUrl", s._internetCheckUrl},
                 {"reconnectDelay", s.reconnectDelay},
-                {"caFile", s.caFile}};
+                {"caFile", s.caFile},
+                {"_analyticsUrls", s._analyticsUrls},
+                {"_pushUrls", s._pushUrls}};
 }
 
 template <typename T>
@@ -59,6 +61,8 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "_internetCheckUrl", s._internetCheckUrl);
     read(doc, "reconnectDelay", s.reconnectDelay);
     read(doc, "caFile", s.caFile);
+    read(doc, "_analyticsUrls", s._analyticsUrls);
+    read(doc, "_pushUrls", s._pushUrls);
     return s;
 }
 

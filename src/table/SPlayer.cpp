@@ -57,7 +57,7 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
         video->setActive(false);
 
-        addLabel(root, "playerNameTxt", {0, -82, 0}, 22);
+        addLabel(root, "playerNameTxt", {0, -82, 0}, 22)->setRichText(false);  // names are plain text
         addLabel(root, "playerChipTxt", {0, -104, 0}, 20);
 
         engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});

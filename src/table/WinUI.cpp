@@ -56,6 +56,7 @@ engine::Template<WinnerRend> WinnerRend::makeTemplate() {
         auto* rend = row->addComponent<WinnerRend>();
         rend->profileIMage = addPicture(row, "profileIMage", {-200, 0, 0}, {80, 80});
         rend->playerName = ui::label(row, "playerName", "", {-20, 0, 0}, {260, 40}, 26);
+        rend->playerName->setRichText(false);  // a player's name is plain text
         rend->chipsText = ui::label(row, "chipsText", "", {190, 0, 0}, {140, 40}, 26);
         return rend;
     });

@@ -200,6 +200,7 @@ TEST(Helpers, ClipboardToastAndAnalytics) {
     ASSERT_EQ(world.phone().toasts.size(), 1u);
     EXPECT_EQ(world.phone().toasts[0].text, "Copied");
 
+    world.frames(2);  // the analytics service answers its dependency check
     world.gs().CustomeEvents("DailyBonus", {{"day", 2}});
     EXPECT_TRUE(world.logContains("[Analytics] DailyBonus {\"day\":2}"));
     world.clearLog();

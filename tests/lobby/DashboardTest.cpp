@@ -190,7 +190,9 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
 
 TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
     LobbyWorld world;
-    world.signIn();
+    Json player = LobbyWorld::loginData();
+    player["pp"] = "";  // no picture of the player's own: the default stays
+    world.signIn(player);
     auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
     ASSERT_TRUE(pic->sprite());
     EXPECT_EQ(pic->sprite()->name(), "profile/default");

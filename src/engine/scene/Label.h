@@ -1,8 +1,8 @@
 #pragma once
 // A text, drawn as written. A caller showing the game's own catalogue text may turn on rich-text
-// spans ("<color=#RRGGBB>red</color> plain", also #RRGGBBAA; "&lt;" and "&amp;" stand for "<" and
-// "&") with setRichText(true); text from players or the server stays plain so its tags cannot
-// restyle the label. Not a hit-test target unless asked.
+// spans with setRichText(true): "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA), "&lt;" and
+// "&amp;" for "<" and "&". Text from players or the server stays plain so its tags cannot restyle
+// the label. Not a hit-test target unless asked.
 
 #include <string>
 #include <string_view>
