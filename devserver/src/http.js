@@ -1,6 +1,7 @@
 'use strict';
-// The HTTP side of the server: the configuration object, the reachability probe, pictures and the
-// picture upload. Socket.IO shares the same server under /socket.io/.
+// The HTTP side of the server: the configuration object, the reachability probe, pictures, the
+// picture upload, the advert network and the test payment service. Socket.IO shares the same
+// server under /socket.io/.
 const fs = require('fs');
 const path = require('path');
 const kContentTypes = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg' };
@@ -98,6 +99,7 @@ function makeRequestListener(hub) {
       return sendJson(res, 200, tls ? configObject(hub.settings, hub.tlsPort, 'https') : configObject(hub.settings, hub.port));
     }
     if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
+    if (hub.adverts.route(req, res, urlPath, sendJson) || hub.economy.route(req, res, urlPath, sendJson)) return;
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

@@ -16,6 +16,8 @@ const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
 const { Services } = require('./services');
 const { Winners } = require('./winners');
+const { Economy, registerEconomy } = require('./economy');
+const { Adverts } = require('./adverts');
 
 class GameServer {
   constructor(settings) {
@@ -28,6 +30,8 @@ class GameServer {
     this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.economy = new Economy(this);
+    this.adverts = new Adverts(this);
     this.services = new Services(this);
     this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
@@ -35,6 +39,7 @@ class GameServer {
     registerLobby(this);
     registerBonuses(this);
     registerSocial(this);
+    registerEconomy(this);
 
     const listener = makeRequestListener(this);
     this.httpServer = http.createServer(listener);
