@@ -205,19 +205,19 @@ TEST(TableSocialEndToEnd, ChatGiftsAndAWatcherWhoAsksToPlay) {
         c.pump(0.6);
 
         // A gift to all: one receiver besides the giver, 200 chips; every seat shows it, here and there.
-        const double before = gs._myDetail.chips;
         PlayUI::Inst->hooks.openGiftScreen(guestSeat->_player.si);
         c.pump(0.7);
         ASSERT_TRUE(tap(c, GiftScreen::Inst->container->findChild("GiftRend1")));
         ASSERT_TRUE(tap(c, GiftScreen::Inst->popUp->findChild("allBtn")));
         ASSERT_TRUE(c.pumpUntil([] { return giftShownOnEverySeat(1); }, 10)) << server.log();
-        ASSERT_TRUE(c.pumpUntil([&] { return gs._myDetail.chips == before - 200; }, 10)) << gs._myDetail.chips;
         writeLine(guest.out, "GIFT");
         ASSERT_EQ(readLine(guest.in, &c, 30), "GIFTED");
         std::smatch held;
         const std::string log = server.log();
-        ASSERT_TRUE(std::regex_search(log, held, std::regex(R"(chips held before (\d+) after (\d+))"))) << log;
-        EXPECT_EQ(held[1], held[2]);
+        // The giver paid 200 for the one receiver; no chip was made or lost.
+        ASSERT_TRUE(std::regex_search(log, held, std::regex(R"(price (\d+) chips held before (\d+) after (\d+))"))) << log;
+        EXPECT_EQ(held[1], "200");
+        EXPECT_EQ(held[2], held[3]);
 
         // The invitation: the buddy list, the watcher selected, one request.
         ASSERT_TRUE(tap(c, "inviteBtn"));

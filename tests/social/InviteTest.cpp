@@ -120,8 +120,10 @@ TEST(RequestCards, AnInvitationCardShowsTheTableAndAnswersWithWhatItCarried) {
     world.advance(0.31);
     EXPECT_EQ(cards[0]->node()->localPosition(), world.ui().buddyReqRef[1]->localPosition());
     // The sender's name is text even inside the card's coloured lines.
-    EXPECT_EQ(cards[0]->msgTxt->plainText(),
-              "<color=#ff0000>Ravi send you playing request\nGame type: PRIVATE\nBet Amount:2.5K");
+    // What shows, ignoring zero-width characters that keep a name's "<" from opening a tag.
+    std::string shown = cards[0]->msgTxt->plainText();
+    for (size_t at; (at = shown.find("\xE2\x80\x8B")) != std::string::npos;) shown.erase(at, 3);
+    EXPECT_EQ(shown, "<color=#ff0000>Ravi send you playing request\nGame type: PRIVATE\nBet Amount:2.5K");
     ASSERT_TRUE(world.click(cards[0]->node()->findChild("acceptBtn")));
     EXPECT_EQ(world.lastPayload("acceptWatchingModeReq").dump(),
               R"({"userName":"<color=#ff0000>Ravi","oppSeat":2,"tableId":"tbl-9"})");
