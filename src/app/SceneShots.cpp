@@ -540,8 +540,7 @@ const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
         "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
-        "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator"};
-        "scores", "lasthand",
+        "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator",
         // Buddies, request cards, leaderboard and winner notifications.
         "buddiesOnline", "buddiesAll", "buddiesRequests", "buddiesOnlineEmpty", "buddiesAllEmpty",
         "buddiesRequestsEmpty", "buddyRequest", "tableInvite", "playRequest", "leaderboardTop", "leaderboardRatio",

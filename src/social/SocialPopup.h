@@ -1,6 +1,6 @@
 #pragma once
 // What the buddies and leaderboard screens share: their fade in and out, the interstitial advert
-// their closing may show, the row picture, and server text put between markup of our own.
+// their closing may show, and the row picture.
 #include <string>
 
 #include "engine/core/Hook.h"
@@ -26,8 +26,5 @@ IMGLoader* picture(engine::Node* parent, const std::string& name, engine::Vec3 p
 // Shows the picture of a reference in a row or card; a recycled row shows its blank picture until
 // the new one arrives, and stays blank for an empty reference (never the previous player's).
 void showPicture(IMGLoader* view, const std::string& reference);
-
-// Server text made safe to place inside a rich-text label: a tag it spells is shown, not obeyed.
-std::string plainInMarkup(const std::string& text);
 
 }  // namespace social
