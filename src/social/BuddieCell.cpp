@@ -11,12 +11,10 @@ BuddieCell* BuddieCell::Create(engine::Node* parent) {
     auto* c = root->addComponent<BuddieCell>();
     ui::image(root, "rowBG", "ui/panel", {0, 0, 0}, {940, BuddiesUI::kRowHeight - 8})->setRaycastTarget(false);
     c->rankTxt = ui::label(root, "rankTxt", "", {-420, 0, 0}, {80, 60}, style::kFontHeading);
-    c->rankTxt->setRichText(false);
     c->profileImg = social::picture(root, "profileImg", {-320, 0, 0}, 72);
     c->onlineMark = ui::image(root, "onlineMark", "", {-292, -28, 0}, {18, 18}, style::color(style::kSuccess));
     c->onlineMark->setRaycastTarget(false);
     c->usernameTxt = ui::label(root, "usernameTxt", "", {-130, 0, 0}, {260, 60}, style::kFontBody);
-    c->usernameTxt->setRichText(false);
     c->usernameTxt->setAlignment(engine::TextAlign::Left);
 
     engine::Button* accept = ui::button(root, "acceptObj", "ACCEPT", {130, 0, 0}, {220, 64}, [c] { c->onOptionClick(1); });

@@ -6,6 +6,7 @@
 #include "core/GS.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
+#include "engine/core/Utf8.h"
 #include "social/SocialPopup.h"
 #include "profile/IMGLoader.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr engine::Vec2 kCardSize{440, 104};
 // Kinds 1 and 2 slide in from beyond the right edge.
 constexpr float kOffscreenX = 880;
+
+// Another player's text, as valid UTF-8.
+std::string text(const Json& data, const char* key) {
+    return engine::utf8::sanitize(GS::checkSTRINGParseAndGetValue(data, key, ""));
+}
 
 struct Codes {
     const char* accept;
@@ -57,27 +63,26 @@ void BuddyReqCell::Init(const Json& data, int cardKind) {
     if (kind == 0) {
         node()->setLocalScale(engine::Vec3::zero());
         engine::tweens().scale(node(), engine::Vec3::one(), kMoveSeconds).setEase(engine::Ease::OutBack);
-        const std::string userName = GS::checkSTRINGParseAndGetValue(data, "userName", "");
+        const std::string userName = text(data, "userName");
         const std::string pp = GS::checkSTRINGParseAndGetValue(data, "pp", "");
-        s = GS::checkSTRINGParseAndGetValue(data, "s", "");
-        _id = GS::checkSTRINGParseAndGetValue(data, "_id", "");
+        s = text(data, "s");
+        _id = text(data, "_id");
         social::showPicture(profileImg, pp);
-        msgTxt->setRichText(false);
         msgTxt->setText(userName + " send you buddy request!");
     } else {
         engine::tweens().moveLocal(node(), targetPos, kMoveSeconds);
         std::string firstLine;
         std::string gameType;
         if (kind == 2) {
-            senderUser = GS::checkSTRINGParseAndGetValue(data, "inviteUser", "");
+            senderUser = text(data, "inviteUser");
             firstLine = "ARE YOU WANT TO JOIN GAME!\n";
-            gameType = GS::checkSTRINGParseAndGetValue(data, "gameType", "");
+            gameType = text(data, "gameType");
         } else {
             oppSeat = GS::checkINTParseAndGetValue(data, "oppSeat", -1);
-            tableId = GS::checkSTRINGParseAndGetValue(data, "tableId", "");
-            inviteUser = GS::checkSTRINGParseAndGetValue(data, "inviteUser", "");
-            senderUser = GS::checkSTRINGParseAndGetValue(data, "senderUser", "");
-            gameType = GS::checkSTRINGParseAndGetValue(data, "gameType", "");
+            tableId = text(data, "tableId");
+            inviteUser = text(data, "inviteUser");
+            senderUser = text(data, "senderUser");
+            gameType = text(data, "gameType");
             if (GS::checkINTParseAndGetValue(data, "_ip", 0) == 1) gameType = "Private";
             firstLine = engine::escapeMarkup(senderUser) + " send you playing request\n";
         }
@@ -134,7 +139,7 @@ void BuddyReqCell::hide() {
 void RequestCardQueue::Arrive(engine::Node* screen, const engine::Template<>& prefab,
                               const std::array<engine::Vec3, 3>& spots, const Json& data, int kind) {
     if (!screen || kind < 0 || kind > 2 || !prefab) return;
-    if (kind == 0 && GS::Inst->buddyIds.contains(GS::checkSTRINGParseAndGetValue(data, "_id", ""))) {
+    if (kind == 0 && GS::Inst->buddyIds.contains(text(data, "_id"))) {
         engine::log().info("[Buddies] request card from a buddy dropped");
         return;
     }

@@ -24,11 +24,9 @@ LeaderboardCell* LeaderboardCell::create(engine::Node* parent, bool ratio) {
     auto* c = root->addComponent<LeaderboardCell>();
     ui::image(root, "rowBG", "ui/panel", {0, 0, 0}, {900, LeaderboardUI::kRowHeight - 8})->setRaycastTarget(false);
     c->rankTxt = ui::label(root, "rankTxt", "", {-395, 0, 0}, {90, 60}, style::kFontHeading);
-    c->rankTxt->setRichText(false);
     c->rankTxt->setColor(style::color(style::kTextGold));
     c->profileImg = social::picture(root, "profileImg", {-300, 0, 0}, 68);
     c->usernameTxt = ui::label(root, "usernameTxt", "", {-90, 0, 0}, {320, 60}, style::kFontBody);
-    c->usernameTxt->setRichText(false);
     c->usernameTxt->setAlignment(engine::TextAlign::Left);
     if (ratio) {
         // Our own markup around numbers only.
@@ -38,7 +36,6 @@ LeaderboardCell* LeaderboardCell::create(engine::Node* parent, bool ratio) {
         c->lossGameTxt->setRichText(true);
     } else {
         c->userchipTxt = ui::label(root, "userchipTxt", "", {330, 0, 0}, {220, 60}, style::kFontHeading);
-        c->userchipTxt->setRichText(false);
         c->userchipTxt->setColor(style::color(style::kTextGold));
     }
     return c;

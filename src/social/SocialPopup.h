@@ -1,6 +1,6 @@
 #pragma once
 // What the buddies and leaderboard screens share: their fade in and out, the interstitial advert
-// their closing may show, the row picture, and server text put between markup of our own.
+// their closing may show, and the row picture.
 #include <string>
 
 #include "engine/core/Hook.h"

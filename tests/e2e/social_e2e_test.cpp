@@ -56,15 +56,15 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
     std::string filter = "--gtest_filter=SocialE2EHelper.DISABLED_AsksPlaysAndLeaves";
     std::string disabled = "--gtest_also_run_disabled_tests";
     std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    server.address().exportTo("SOCIAL_E2E");
-    setenv("SOCIAL_E2E_OUT", std::to_string(up[1]).c_str(), 1);
-    setenv("SOCIAL_E2E_IN", std::to_string(down[0]).c_str(), 1);
+    server.address().exportTo("BUDDIES_E2E");
+    setenv("BUDDIES_E2E_OUT", std::to_string(up[1]).c_str(), 1);
+    setenv("BUDDIES_E2E_IN", std::to_string(down[0]).c_str(), 1);
     const pid_t other = fork();  // the child of a threaded process may only exec
     if (other == 0) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    ServerAddress::unexport("SOCIAL_E2E");
+    ServerAddress::unexport("BUDDIES_E2E");
     close(up[1]);
     close(down[0]);
     ASSERT_GT(other, 0);
@@ -133,12 +133,12 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
 
 // Runs only as the second client of the test above.
 TEST(SocialE2EHelper, DISABLED_AsksPlaysAndLeaves) {
-    const char* port = std::getenv("SOCIAL_E2E_PORT");
+    const char* port = std::getenv("BUDDIES_E2E_PORT");
     if (!port) GTEST_SKIP() << "runs only as the second client of the social test";
-    const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
-    const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
+    const int out = std::atoi(std::getenv("BUDDIES_E2E_OUT"));
+    const int in = std::atoi(std::getenv("BUDDIES_E2E_IN"));
     {
-        E2EClient b(ServerAddress::imported("SOCIAL_E2E"), "e2e-social-b");
+        E2EClient b(ServerAddress::imported("BUDDIES_E2E"), "e2e-social-b");
         ASSERT_TRUE(signInAsGuest(b));
         const std::string id = readLine(in, &b, 60);
         ASSERT_EQ(id.rfind("ID ", 0), 0u);

@@ -32,9 +32,7 @@ const std::map<std::string, std::string> kTimers{{"ROBOT_WAIT", "0.5"}, {"ROUND_
 const std::string kHindi = "नमस्ते दोस्तों";
 const std::string kPanjabi = "ਸਤ ਸ੍ਰੀ ਅਕਾਲ";
 
-// ---- pipes between the processes ----
-
-// readLine and writeLine come with the lobby's end-to-end helpers.
+// ---- pipes between the processes (readLine, writeLine: lobby_E2E.h) ----
 
 struct Helper {
     pid_t pid = -1;
