@@ -87,8 +87,8 @@ def main():
         services = [f"--_analyticsUrls[0]=http://127.0.0.1:{port}/analytics", f"--_pushUrls[0]=http://127.0.0.1:{port}/push",
                     f"--_internetCheckUrl=http://127.0.0.1:{port}/ping"]
         http(port, "POST", "/analytics/refuse?on=1")
-        bot = e.start_bot(a.headless, "player", logs, ["--config-url", server.config_url(), "--games", "1", "--seats", "4",
-                                                       "--timeout", "240"] + services)
+        bot = e.start_bot(a.headless, "player", logs, server.client_flags() + ["--games", "1", "--seats", "4",
+                                                                               "--timeout", "240"] + services)
         clients.append(bot)
         e.check(bot.wait_exit(260) == 0, "the bot played a game while the analytics endpoint refused")
         e.check(http(port, "GET", "/analytics/events") == [], "nothing was stored while the endpoint refused")
