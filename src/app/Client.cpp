@@ -12,6 +12,7 @@
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
+#include "table/TableMedia.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
     ClientOptions o;
@@ -83,6 +84,15 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    wireTableMedia(table);
+}
+
+void Client::wireTableMedia(PlayUI* table) {
+    // The table's video and voice clips.
+    auto* media = table->node()->addComponent<TableMedia>(table);
+    table->hooks.fetchTableVideo = [media](const std::string& url) { media->DownloadVideo(url); };
+    table->hooks.playTableVideo = [media] { media->playVideo(); };
+    table->hooks.playVoiceSFX = [media](int kind) { media->PlayVoiceSFX(kind); };
 }
 
 void Client::buildOverlays() {

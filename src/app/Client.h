@@ -22,6 +22,7 @@
 class AlertUI;
 class LoginUI;
 class NetworkPreLoader;
+class PlayUI;
 class PreLoader;
 class SocketHandler;
 
@@ -70,6 +71,7 @@ class Client {
   private:
     void build(ClientOptions options);
     void buildScreens();
+    void wireTableMedia(PlayUI* table);
     void buildOverlays();
 
     std::unique_ptr<engine::Engine> ownedEngine_;
