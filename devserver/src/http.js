@@ -5,6 +5,7 @@ const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 const Busboy = require('busboy');
+const { serveTableVideo } = require('./video');
 
 const kImageTypes = {
   'image/png': { ext: '.png', magic: Buffer.from([0x89, 0x50, 0x4e, 0x47]) },
@@ -124,6 +125,7 @@ function makeRequestListener(hub) {
     }
     if (req.method === 'GET' && urlPath === '/config') return sendJson(res, 200, configObject(hub.settings, hub.port));
     if (req.method === 'POST' && urlPath === '/uploadImage') return uploadImage(hub, req, res);
+    if ((req.method === 'GET' || req.method === 'HEAD') && urlPath === '/videos/table.mp4') return serveTableVideo(hub, req, res);
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

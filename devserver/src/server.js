@@ -11,6 +11,7 @@ const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
+const { prepareTableVideo } = require('./video');
 
 class GameServer {
   constructor(settings) {
@@ -18,6 +19,7 @@ class GameServer {
     this.log = makeLogger(settings.log !== false);
     this.cipher = settings.IS_DEV_MODE === true ? null : new Cipher(settings.encKey, settings.encIv);
     this.storage = new Storage(settings.dbPath);
+    this.tableVideo = prepareTableVideo(settings, this.log);
     this.sessions = new Map(); // player id -> the connection signed in as that player
     this.handlers = new Map();
     this.lobby = new Lobby(this);

@@ -22,6 +22,7 @@ const kEnvNumbers = {
   ROBOT_WAIT: 'robotWaitSeconds',
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
+  VIDEO_EVERY_GAMES: 'videoEveryGames',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
 };
@@ -77,6 +78,7 @@ function loadSettings(overrides = {}, env = process.env) {
   const settings = { ...readJson(file), ...fromEnvironment(env), ...overrides };
   settings.dbPath = resolveFrom(base, settings.dbPath);
   settings.imageDir = resolveFrom(base, settings.imageDir);
+  settings.videoFile = resolveFrom(base, settings.videoFile || 'data/videos/table.mp4');
   settings.buildSettingsPath = resolveFrom(base, settings.buildSettingsPath);
   if (!settings.encKey || !settings.encIv) {
     const cipher = readCipherStrings(settings.buildSettingsPath);
