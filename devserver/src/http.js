@@ -29,6 +29,7 @@ function configObject(settings, port) {
     DAILY_BONUS: settings.DAILY_BONUS,
     TIMER_BONUS: settings.TIMER_BONUS,
     referralBonus: settings.referralBonus,
+    JANUS_URL: settings.janusUrl || '',
   };
 }
 

@@ -32,6 +32,7 @@ const kEnvStrings = {
   DB_PATH: 'dbPath',
   IMAGE_DIR: 'imageDir',
   BUILD_SETTINGS: 'buildSettingsPath',
+  JANUS_URL: 'janusUrl',
 };
 
 function readJson(file) {

@@ -7,7 +7,7 @@ const path = require('path');
 const http = require('http');
 const { startTestServer } = require('./helpers');
 
-const kConfigKeys = ['host', 'port', 'proto', 'IS_DEV_MODE', 'FRONTEND_LOG', 'NRT', 'AV', 'IV', 'MORE_GAME_URL', 'TimerBonusTime', 'PRIVATE_WAGER', 'DAILY_BONUS', 'TIMER_BONUS', 'referralBonus'];
+const kConfigKeys = ['host', 'port', 'proto', 'IS_DEV_MODE', 'FRONTEND_LOG', 'NRT', 'AV', 'IV', 'MORE_GAME_URL', 'TimerBonusTime', 'PRIVATE_WAGER', 'DAILY_BONUS', 'TIMER_BONUS', 'referralBonus', 'JANUS_URL'];
 const kPng = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(64, 1)]);
 
 // A raw request, so that paths like /../ reach the server unnormalised.

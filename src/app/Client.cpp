@@ -12,7 +12,9 @@
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
 #include "table/PlayUI.h"
+#include "table/SPlayer.h"
 #include "table/TableMedia.h"
+#include "media/AgoraController.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
     ClientOptions o;
@@ -53,6 +55,7 @@ void Client::build(ClientOptions options) {
     overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
     buildScreens();
     buildOverlays();
+    wireVoiceChat(PlayUI::Inst, build);
 
     std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
     if (!socket) {
@@ -66,6 +69,7 @@ void Client::build(ClientOptions options) {
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.
     quitSub_ = engine_->input().onQuit.connect([this] {
+        if (AgoraController::Inst) AgoraController::Inst->OnApplicationQuit();
         socketHandler_->Close();
         engine_->requestQuit();
     });
@@ -85,6 +89,22 @@ void Client::buildScreens() {
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
     wireTableMedia(table);
+}
+
+void Client::wireVoiceChat(PlayUI* table, const BuildSettings& build) {
+    // Live voice and video: one controller for the whole run, outside the screens.
+    if (build.isAgoraTesting) gs_->isAgoraTesting = true;
+    auto* agora = engine_->root()->createChild("AgoraController")->addComponent<AgoraController>();
+    agora->AppID = build.AppID;
+    agora->testSources = build.rtcTestSources;
+    table->hooks.joinVoiceChannel = [agora] { agora->onJoinButtonClicked(); };
+    table->hooks.leaveVoiceChannel = [agora] { agora->onLeaveButtonClicked(); };
+    table->hooks.resumeLocalVideo = [agora] { agora->MuteLocalVideoStream(false); };
+    table->hooks.resumeRemoteVideo = [agora, table](const std::string& playerId) {
+        for (SPlayer* seat : table->playersData)
+            if (seat->_player._id == playerId) agora->MuteVideoStream(seat->_player.si, false);
+    };
+    pauseSub_ = engine_->input().onPause.connect([agora](bool paused) { agora->OnApplicationPause(paused); });
 }
 
 void Client::wireTableMedia(PlayUI* table) {
@@ -111,6 +131,7 @@ Client::~Client() {
     // Screens first, while GS and the link they talk to still exist; then the link, the global
     // state and the engine. Every Inst static is cleared on the way.
     engine_->input().onQuit.disconnect(quitSub_);
+    engine_->input().onPause.disconnect(pauseSub_);
     engine_->root()->destroyChildren();
     engine_->scene().flushDestroyed();
     socketHandler_.reset();

@@ -23,6 +23,7 @@ class AlertUI;
 class LoginUI;
 class NetworkPreLoader;
 class PlayUI;
+struct BuildSettings;
 class PreLoader;
 class SocketHandler;
 
@@ -72,11 +73,13 @@ class Client {
     void build(ClientOptions options);
     void buildScreens();
     void wireTableMedia(PlayUI* table);
+    void wireVoiceChat(PlayUI* table, const BuildSettings& build);
     void buildOverlays();
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
     engine::Signal<>::Id quitSub_ = 0;
+    engine::Signal<bool>::Id pauseSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
     engine::Node* screens_ = nullptr;

@@ -24,7 +24,10 @@ Json settingsToJson(const BuildSettings& s) {
                 {"EncIvString", s.EncIvString},
                 {"_internetCheckUrl", s._internetCheckUrl},
                 {"reconnectDelay", s.reconnectDelay},
-                {"caFile", s.caFile}};
+                {"caFile", s.caFile},
+                {"isAgoraTesting", s.isAgoraTesting},
+                {"AppID", s.AppID},
+                {"rtcTestSources", s.rtcTestSources}};
 }
 
 template <typename T>
@@ -58,6 +61,9 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "EncIvString", s.EncIvString);
     read(doc, "_internetCheckUrl", s._internetCheckUrl);
     read(doc, "reconnectDelay", s.reconnectDelay);
+    read(doc, "isAgoraTesting", s.isAgoraTesting);
+    read(doc, "AppID", s.AppID);
+    read(doc, "rtcTestSources", s.rtcTestSources);
     read(doc, "caFile", s.caFile);
     return s;
 }

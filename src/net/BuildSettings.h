@@ -23,6 +23,11 @@ struct BuildSettings {
     double reconnectDelay = 1.0;
     // An extra certificate authority (PEM file) for wss://, besides the system store.
     std::string caFile;
+    // Live voice and video at the table, its application identifier, and test sources in place
+    // of the camera and microphone.
+    bool isAgoraTesting = false;
+    std::string AppID = "configure-me";
+    bool rtcTestSources = false;
 
     // Reads a settings document; throws std::runtime_error naming the file and the problem.
     static BuildSettings load(const std::string& path);

@@ -32,6 +32,7 @@ Config::Config(const Json& obj) {
         TIMER_BONUS = prizeList(obj, "TIMER_BONUS");
     }
     referralBonus = GS::checkINTParseAndGetValue(obj, "referralBonus", 1);
+    JANUS_URL = GS::checkSTRINGParseAndGetValue(obj, "JANUS_URL", "");
 }
 
 std::string Config::socketUrl() const {

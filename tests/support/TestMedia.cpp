@@ -67,6 +67,7 @@ JanusServer::JanusServer(const std::string& roomKey) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // it must not hold the test's output open
     posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
