@@ -2,11 +2,16 @@
 # Plays the game: installs what is missing, builds, starts the local server on loopback and the
 # desktop client against it; the server stops when the window closes. Without a display it says so
 # and runs the headless client instead.
-# Usage: scripts/play.sh [extra client flags...]   (CARDGAME_PORT picks another port, default 7456)
+# The game talks to the server over TLS (wss://): the server makes a local certificate authority at
+# first start (devserver/data/tls/ca.pem) and the client trusts it through its caFile setting.
+# Usage: scripts/play.sh [extra client flags...]   (CARDGAME_PORT picks another clear port, default
+# 7456; the TLS port is the next one unless CARDGAME_TLS_PORT says otherwise)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 port="${CARDGAME_PORT:-7456}"
+tls_port="${CARDGAME_TLS_PORT:-$((port + 1))}"
+ca_file="$root/devserver/data/tls/ca.pem"
 build="$root/build/default"
 data_dir="${CARDGAME_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/cardgame}"
 
@@ -38,7 +43,7 @@ done
 rm -f "$janus_out"
 [ -n "$janus_url" ] || echo "play: Janus did not start; the table plays without voice and video" >&2
 
-PORT="$port" HOST=127.0.0.1 PUBLIC_HOST=127.0.0.1 JANUS_URL="$janus_url" \
+PORT="$port" TLS_PORT="$tls_port" HOST=127.0.0.1 PUBLIC_HOST=127.0.0.1 JANUS_URL="$janus_url" \
   VIDEO_EVERY_GAMES="${CARDGAME_VIDEO_EVERY:-3}" node devserver/src/main.js &
 server=$!
 stop_server() {
@@ -50,13 +55,13 @@ stop_server() {
 trap stop_server EXIT INT TERM
 
 for _ in $(seq 1 100); do
-  if curl -fsS -o /dev/null "http://127.0.0.1:$port/ping"; then break; fi
+  if curl -fsS -o /dev/null --cacert "$ca_file" "https://127.0.0.1:$tls_port/ping" 2>/dev/null; then break; fi
   if ! kill -0 "$server" 2>/dev/null; then echo "play: the local server did not start" >&2; exit 1; fi
   sleep 0.1
 done
 
 mkdir -p "$data_dir"
-flags=(--config-url "http://127.0.0.1:$port/config" --data-dir "$data_dir" "$@")
+flags=(--config-url "https://127.0.0.1:$tls_port/config" "--caFile=$ca_file" --data-dir "$data_dir" "$@")
 
 run_headless() {
   local headless

@@ -122,7 +122,7 @@ struct Bench {
         gs.EncIvString = settings.EncIvString;
         BuildSettings s = settings;
         s.isDebugLog = false;
-        link = std::make_unique<SocketHandler>(nullptr, std::make_unique<net::FakeSocket>(), s);
+        link = std::make_unique<SocketHandler>(nullptr, std::make_unique<net::FakeSocket>(), s, gs);
         for (const char* name : {"GT", "JT", "RTS", "CBV", "SDC", "UTS", "throwCard", "handWon", "setCards",
                                  "userWinner", "UC"}) {
             gs.registerHandler(name, [this](const Json& env) {

@@ -3,21 +3,15 @@
 // picture upload. Socket.IO shares the same server under /socket.io/.
 const fs = require('fs');
 const path = require('path');
-const crypto = require('crypto');
-const Busboy = require('busboy');
 const { serveTableVideo } = require('./video');
-
-const kImageTypes = {
-  'image/png': { ext: '.png', magic: Buffer.from([0x89, 0x50, 0x4e, 0x47]) },
-  'image/jpeg': { ext: '.jpg', magic: Buffer.from([0xff, 0xd8, 0xff]) },
-};
 const kContentTypes = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg' };
 
-function configObject(settings, port) {
+// Asked over TLS, the object points at the TLS port, so the client goes on with wss://.
+function configObject(settings, port, proto = 'http') {
   return {
     host: settings.publicHost,
     port: String(port),
-    proto: 'http',
+    proto,
     IS_DEV_MODE: settings.IS_DEV_MODE === true,
     FRONTEND_LOG: settings.FRONTEND_LOG,
     NRT: settings.NRT,
@@ -53,80 +47,60 @@ function pictureFile(imageDir, urlPath) {
   return file.startsWith(root + path.sep) ? file : null;
 }
 
+// The path string alone is not enough: a symbolic link inside the folder may point out of it, so
+// the real path of the file must lie inside the real path of the folder.
 function servePicture(hub, req, res, urlPath) {
   const file = pictureFile(hub.settings.imageDir, urlPath);
   const type = file && kContentTypes[path.extname(file).toLowerCase()];
   if (!file || !type) return sendJson(res, 404, { error: 'not found' });
-  fs.stat(file, (err, st) => {
-    if (err || !st.isFile()) return sendJson(res, 404, { error: 'not found' });
-    res.writeHead(200, { 'Content-Type': type, 'Content-Length': st.size });
-    if (req.method === 'HEAD') return res.end();
-    fs.createReadStream(file).pipe(res);
-  });
-}
-
-function uploadImage(hub, req, res) {
-  const maxBytes = hub.settings.uploadMaxBytes;
-  let busboy;
-  try {
-    busboy = Busboy({ headers: req.headers, limits: { files: 1, fileSize: maxBytes, fields: 10, fieldSize: 1024 } });
-  } catch {
-    return sendJson(res, 400, { error: 'multipart form expected' });
-  }
-  let answered = false;
-  const answer = (status, body) => {
-    if (answered) return;
-    answered = true;
-    sendJson(res, status, body);
-    req.unpipe(busboy);
-    req.resume();
-  };
-  let upload = null;
-  busboy.on('file', (field, stream, info) => {
-    const kind = kImageTypes[(info.mimeType || '').toLowerCase()];
-    if (field !== 'sampleFile' || !kind || upload) {
-      stream.resume();
-      return;
-    }
-    upload = { kind, chunks: [], size: 0, truncated: false };
-    stream.on('data', (chunk) => {
-      upload.chunks.push(chunk);
-      upload.size += chunk.length;
-    });
-    stream.on('limit', () => {
-      upload.truncated = true;
+  fs.realpath(hub.settings.imageDir, (rootErr, root) => {
+    fs.realpath(file, (err, real) => {
+      if (rootErr || err || !real.startsWith(root + path.sep)) return sendJson(res, 404, { error: 'not found' });
+      fs.open(real, 'r', (openErr, fd) => {
+        if (openErr) return sendJson(res, 404, { error: 'not found' });
+        fs.fstat(fd, (statErr, st) => {
+          if (statErr || !st.isFile()) {
+            fs.close(fd, () => {});
+            return sendJson(res, 404, { error: 'not found' });
+          }
+          // Validators, so a client's cached copy is answered with a 304 and no body.
+          const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+          const lastModified = new Date(Math.floor(st.mtimeMs / 1000) * 1000).toUTCString();
+          const since = Date.parse(req.headers['if-modified-since'] || '');
+          const fresh = req.headers['if-none-match'] !== undefined
+            ? req.headers['if-none-match'] === etag
+            : !Number.isNaN(since) && Math.floor(st.mtimeMs / 1000) * 1000 <= since;
+          if (fresh) {
+            fs.close(fd, () => {});
+            res.writeHead(304, { ETag: etag, 'Last-Modified': lastModified });
+            return res.end();
+          }
+          res.writeHead(200, { 'Content-Type': type, 'Content-Length': st.size, ETag: etag, 'Last-Modified': lastModified });
+          if (req.method === 'HEAD') {
+            fs.close(fd, () => {});
+            return res.end();
+          }
+          fs.createReadStream(null, { fd }).pipe(res);
+        });
+      });
     });
   });
-  busboy.on('error', () => answer(400, { error: 'malformed form' }));
-  busboy.on('close', () => {
-    if (!upload) return answer(400, { error: 'an image file in sampleFile is required' });
-    if (upload.truncated) return answer(413, { error: 'image too large' });
-    const bytes = Buffer.concat(upload.chunks);
-    if (bytes.length < upload.kind.magic.length || !bytes.subarray(0, upload.kind.magic.length).equals(upload.kind.magic)) {
-      return answer(400, { error: 'not an image' });
-    }
-    const name = `uploads/${crypto.randomUUID()}${upload.kind.ext}`;
-    const file = path.join(hub.settings.imageDir, name);
-    fs.mkdirSync(path.dirname(file), { recursive: true });
-    fs.writeFile(file, bytes, (err) => {
-      if (err) return answer(500, { error: 'could not store the image' });
-      hub.log('picture stored', name, bytes.length, 'bytes');
-      answer(200, { image: name });
-    });
-  });
-  req.pipe(busboy);
 }
 
 function makeRequestListener(hub) {
   return (req, res) => {
-    const urlPath = (req.url || '/').split('?')[0];
+    const [urlPath, query = ''] = (req.url || '/').split('?');
+    if (hub.services && hub.services.handleHttp(req, res, urlPath, new URLSearchParams(query))) return;
     if (req.method === 'GET' && urlPath === '/ping') {
       res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 4 });
       return res.end('pong');
     }
-    if (req.method === 'GET' && urlPath === '/config') return sendJson(res, 200, configObject(hub.settings, hub.port));
-    if (req.method === 'POST' && urlPath === '/uploadImage') return uploadImage(hub, req, res);
+    if (req.method === 'GET' && urlPath === '/config') {
+      const tls = req.socket.encrypted === true;
+      return sendJson(res, 200, tls ? configObject(hub.settings, hub.tlsPort, 'https') : configObject(hub.settings, hub.port));
+    }
     if ((req.method === 'GET' || req.method === 'HEAD') && urlPath === '/videos/table.mp4') return serveTableVideo(hub, req, res);
+    if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

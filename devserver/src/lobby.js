@@ -11,6 +11,7 @@ class Lobby {
     this.tables = new Map();
     this.byCode = new Map();
     this.playerTable = new Map();
+    this.watching = new Map(); // spectator id -> the table he watches
   }
 
   tableOf(playerId) {
@@ -25,6 +26,23 @@ class Lobby {
     if (this.playerTable.get(playerId) === table) this.playerTable.delete(playerId);
   }
 
+  watchOf(playerId) {
+    return this.watching.get(playerId) || null;
+  }
+
+  watch(playerId, table) {
+    this.watching.set(playerId, table);
+  }
+
+  unwatch(playerId, table) {
+    if (this.watching.get(playerId) === table) this.watching.delete(playerId);
+  }
+
+  // The table a player is at, seated or watching.
+  roomOf(playerId) {
+    return this.tableOf(playerId) || this.watchOf(playerId);
+  }
+
   open(options) {
     const table = new Table(this.hub, options);
     this.tables.set(table.id, table);
@@ -35,6 +53,7 @@ class Lobby {
 
   remove(table) {
     if (!this.tables.has(table.id)) return;
+    for (const id of [...table.spectators.keys()]) table.removeSpectator(id);
     table.close();
     this.tables.delete(table.id);
     if (table.code) this.byCode.delete(table.code);
@@ -62,6 +81,8 @@ class Lobby {
 
   // A player who asks for a new table while seated elsewhere leaves the old one first.
   leaveCurrent(playerId) {
+    const watched = this.watchOf(playerId);
+    if (watched) watched.removeSpectator(playerId, { notify: false });
     const table = this.tableOf(playerId);
     if (table) table.leave(playerId);
   }
@@ -99,6 +120,11 @@ class Lobby {
   }
 
   leaveTable(session) {
+    const watched = this.watchOf(session.playerId);
+    if (watched) {
+      watched.removeSpectator(session.playerId);
+      return;
+    }
     const table = this.tableOf(session.playerId);
     if (!table) {
       session.send('leaveRoom', {});

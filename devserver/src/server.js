@@ -1,17 +1,21 @@
 'use strict';
 // Builds the whole server: storage, HTTP, Socket.IO, sessions and the request handlers.
 const http = require('http');
+const https = require('https');
 const { Server: SocketServer } = require('socket.io');
 const { loadSettings } = require('./settings');
 const { Cipher } = require('./cipher');
 const { Storage } = require('./storage');
 const { makeLogger } = require('./log');
 const { makeRequestListener } = require('./http');
+const { Uploads } = require('./uploads');
+const { localCertificates } = require('./tls');
 const { Session, login } = require('./session');
 const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
 const { prepareTableVideo } = require('./video');
+const { Services } = require('./services');
 
 class GameServer {
   constructor(settings) {
@@ -22,23 +26,38 @@ class GameServer {
     this.tableVideo = prepareTableVideo(settings, this.log);
     this.sessions = new Map(); // player id -> the connection signed in as that player
     this.handlers = new Map();
+    this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.services = new Services(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);
     registerBonuses(this);
     registerSocial(this);
 
-    this.httpServer = http.createServer(makeRequestListener(this));
+    const listener = makeRequestListener(this);
+    this.httpServer = http.createServer(listener);
+    // The same server with TLS on a second port, with a certificate of the local authority.
+    this.tls = settings.tlsPort === null || settings.tlsPort === undefined || settings.tlsPort < 0
+      ? null
+      : localCertificates(settings.tlsDir, [settings.host, settings.publicHost]);
+    this.httpsServer = this.tls ? https.createServer({ cert: this.tls.cert, key: this.tls.key }, listener) : null;
     // Engine.IO heartbeat: socket.io's own defaults unless the settings shorten them (e2e tests).
-    this.io = new SocketServer(this.httpServer, {
+    const options = {
       serveClient: false,
       cors: { origin: false },
       pingInterval: Math.round((this.settings.pingIntervalSeconds ?? 25) * 1000),
       pingTimeout: Math.round((this.settings.pingTimeoutSeconds ?? 20) * 1000),
+    };
+    // Requests reach players through their sessions, never through rooms, so two Socket.IO
+    // servers (clear and TLS) share one game.
+    this.ios = [this.httpServer, this.httpsServer].filter(Boolean).map((srv) => {
+      const io = new SocketServer(srv, options);
+      io.on('connection', (socket) => this.connected(socket));
+      return io;
     });
-    this.io.on('connection', (socket) => this.connected(socket));
+    this.io = this.ios[0];
   }
 
   handle(en, fn) {
@@ -65,6 +84,8 @@ class GameServer {
     session.token = null;
     if (!playerId || this.sessions.get(playerId) !== session) return;
     this.sessions.delete(playerId);
+    const watched = this.lobby.watchOf(playerId);
+    if (watched) watched.removeSpectator(playerId, { notify: false });
     const table = this.lobby.tableOf(playerId);
     if (table) table.disconnected(playerId);
   }
@@ -83,24 +104,37 @@ class GameServer {
     return address ? address.port : this.settings.port;
   }
 
+  get tlsPort() {
+    const address = this.httpsServer && this.httpsServer.address();
+    return address ? address.port : this.settings.tlsPort;
+  }
+
   listen() {
-    return new Promise((resolve, reject) => {
-      this.httpServer.once('error', reject);
-      this.httpServer.listen(this.settings.port, this.settings.host, () => {
-        this.httpServer.off('error', reject);
-        this.log('listening on', `${this.settings.host}:${this.port}`, this.cipher ? 'enciphered' : 'in clear');
-        resolve(this);
+    const open = (srv, port) =>
+      new Promise((resolve, reject) => {
+        srv.once('error', reject);
+        srv.listen(port, this.settings.host, () => {
+          srv.off('error', reject);
+          resolve();
+        });
       });
-    });
+    return (async () => {
+      await open(this.httpServer, this.settings.port);
+      if (this.httpsServer) {
+        await open(this.httpsServer, this.settings.tlsPort);
+        this.log('listening with TLS on', `${this.settings.host}:${this.tlsPort}`, 'authority', this.tls.caFile);
+      }
+      this.log('listening on', `${this.settings.host}:${this.port}`, this.cipher ? 'enciphered' : 'in clear');
+      return this;
+    })();
   }
 
   close() {
     this.lobby.close();
-    return new Promise((resolve) => {
-      this.io.close(() => {
-        this.storage.close();
-        resolve();
-      });
+    this.uploads.close();
+    this.services.close();
+    return Promise.all(this.ios.map((io) => new Promise((resolve) => io.close(resolve)))).then(() => {
+      this.storage.close();
     });
   }
 }

@@ -113,6 +113,23 @@ function text(data, key, fallback = '') {
   return fallback;
 }
 
+// Text a player wrote, as it is stored and relayed: white space (tab, line breaks) becomes a space,
+// other control characters and lone surrogates become U+FFFD, and the cut counts code points, so
+// it never splits a pair. Runs are collapsed and the ends trimmed.
+function playerText(data, key, maxCodePoints) {
+  const v = data[key];
+  if (typeof v !== 'string' && !(typeof v === 'number' && Number.isFinite(v))) return '';
+  // A bound on the work before the cut; a pair takes two units.
+  const raw = String(v).slice(0, maxCodePoints * 8);
+  const clean = raw
+    .replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD')
+    .replace(/[\t\n\v\f\r\u2028\u2029]/g, ' ')
+    .replace(/[\u0000-\u001F\u007F-\u009F]/g, '\uFFFD')
+    .replace(/ {2,}/g, ' ')
+    .trim();
+  return Array.from(clean).slice(0, maxCodePoints).join('').trim();
+}
+
 // Integer field of a payload: a number or a string of digits; anything else throws.
 function integer(data, key, fallback) {
   const v = data[key];
@@ -137,7 +154,7 @@ function login(session, data) {
     {
       kind,
       providerId,
-      name: kind === 'guest' ? '' : text(data, 'un').slice(0, 40),
+      name: kind === 'guest' ? '' : playerText(data, 'un', 40),
       email: text(data, 'ue') === 'EN' && kind === 'guest' ? '' : text(data, 'ue'),
       pp: text(data, 'pp'),
     },
@@ -154,6 +171,7 @@ function login(session, data) {
   session.playerId = player.id;
   session.token = crypto.randomBytes(24).toString('hex');
   hub.sessions.set(player.id, session);
+  hub.services.bindToken(player.id, text(data, 'firebaseTokenId'));
 
   const balanceShown = player.chips;
   const bonus = hub.bonuses.dailyBonus(player, today);
@@ -180,4 +198,4 @@ function login(session, data) {
   hub.log('login', kind, player.id, isNew ? 'new' : 'known', table ? `seated at ${table.id}` : '');
 }
 
-module.exports = { Session, RequestError, login, text, integer, isPlainObject };
+module.exports = { Session, RequestError, login, text, playerText, integer, isPlainObject };

@@ -13,6 +13,7 @@ const kDefaultEncIv = 'c7YbJXVzEIxrhr3M';
 
 const kEnvNumbers = {
   PORT: 'port',
+  TLS_PORT: 'tlsPort',
   NRT: 'NRT',
   TURN_TIME: 'turnTimeSeconds',
   ROUND_TIMER: 'roundTimerSeconds',
@@ -31,6 +32,7 @@ const kEnvStrings = {
   PUBLIC_HOST: 'publicHost',
   DB_PATH: 'dbPath',
   IMAGE_DIR: 'imageDir',
+  TLS_DIR: 'tlsDir',
   BUILD_SETTINGS: 'buildSettingsPath',
   JANUS_URL: 'janusUrl',
 };
@@ -51,6 +53,7 @@ function fromEnvironment(env) {
   for (const [name, key] of Object.entries(kEnvStrings)) {
     if (env[name] !== undefined && env[name] !== '') out[key] = env[name];
   }
+  if (env.TEST_HOOKS === '1') out.testHooks = true;
   if (env.IS_DEV_MODE !== undefined && env.IS_DEV_MODE !== '') {
     out.IS_DEV_MODE = env.IS_DEV_MODE === 'true' || env.IS_DEV_MODE === '1';
   }
@@ -80,6 +83,7 @@ function loadSettings(overrides = {}, env = process.env) {
   settings.dbPath = resolveFrom(base, settings.dbPath);
   settings.imageDir = resolveFrom(base, settings.imageDir);
   settings.videoFile = resolveFrom(base, settings.videoFile || 'data/videos/table.mp4');
+  settings.tlsDir = resolveFrom(base, settings.tlsDir || 'data/tls');
   settings.buildSettingsPath = resolveFrom(base, settings.buildSettingsPath);
   if (!settings.encKey || !settings.encIv) {
     const cipher = readCipherStrings(settings.buildSettingsPath);

@@ -1,13 +1,28 @@
 'use strict';
 // Profiles, names and pictures, buddies, table chat, gifts, leaderboards, language and ratings.
 const crypto = require('crypto');
-const { RequestError, text, integer } = require('./session');
+const { RequestError, text, playerText, integer } = require('./session');
+
+const kNameLength = 20;
+const kChatLength = 200;
 
 const kLeaderboardSize = 50;
 const kChatKeep = 50;
+const kAvatarCount = 10;
+const kChatBurst = 5;
+const kChatWindowMs = 2000;
+const kGiftCount = 8; // the client's gift catalogue
+// Line and paragraph separators, bidirectional embeddings and overrides: they could make a message
+// read as something else.
+const kBidi = /[\u2028\u2029\u202a-\u202e\u2066-\u2069]/;
 
 function profileOf(player) {
   return { _id: player.id, userName: player.name, pp: player.pp };
+}
+
+// Avatars bought or given with the account; the current picture may always be chosen again.
+function ownsAvatar(player, index) {
+  return JSON.parse(player.avatars).includes(index) || String(index) === player.pp;
 }
 
 function registerSocial(hub) {
@@ -32,17 +47,23 @@ function registerSocial(hub) {
     });
   });
 
+  // Names: 1 to 20 characters, no control characters, no markup (they are shown to every player).
   hub.handle('UMP', (s, d) => {
-    const name = text(d, 'un').replace(/\s+/g, ' ').trim().slice(0, 20);
+    const name = playerText(d, 'un', kNameLength).replace(/\s+/g, ' ').trim();
+    if (/[<>]/.test(name)) throw new RequestError('A name cannot hold < or >');
     if (!name) throw new RequestError('Please enter a name');
     storage.set(s.playerId, 'name', name);
     s.send('UMP', { un: name });
   });
 
-  // Only pictures this server stores, or an avatar number, can become a profile picture.
+  // Only pictures this server stores, or an avatar the player owns, can become a profile picture.
   hub.handle('changeProfile', (s, d) => {
     const pp = text(d, 'pp');
-    if (!/^(?:uploads\/[0-9a-f-]{36}\.(?:png|jpg)|\d{1,3})$/.test(pp)) throw new RequestError('Invalid picture');
+    const avatar = /^\d{1,2}$/.test(pp) && Number(pp) < kAvatarCount;
+    const upload = /^uploads\/[0-9a-f-]{36}\.(?:png|jpg)$/.test(pp);
+    if (!avatar && !upload) throw new RequestError('Invalid picture');
+    if (avatar && !ownsAvatar(storage.get(s.playerId), Number(pp))) throw new RequestError('Buy this avatar first');
+    if (upload && !hub.uploads.claim(pp)) throw new RequestError('Invalid picture');
     storage.set(s.playerId, 'pp', pp);
     s.send('changeProfile', { pp });
   });
@@ -50,19 +71,15 @@ function registerSocial(hub) {
   // Avatar i costs 200 + 200 × i chips; an avatar already owned is only selected.
   hub.handle('buyAvatar', (s, d) => {
     const index = integer(d, 'index');
-    if (index < 0 || index > 99) throw new RequestError('Invalid avatar');
-    const player = storage.get(s.playerId);
-    const owned = JSON.parse(player.avatars);
-    if (!owned.includes(index)) {
-      const price = 200 + 200 * index;
-      if (player.chips < price) throw new RequestError('You do not have enough chips.');
-      const [{ chips }] = storage.applyDeltas([{ id: player.id, delta: -price }]);
-      owned.push(index);
-      storage.set(player.id, 'avatars', JSON.stringify(owned));
-      hub.balanceChanged(player.id, chips);
+    if (!Number.isInteger(index) || index < 0 || index >= kAvatarCount) throw new RequestError('Invalid avatar');
+    let result;
+    try {
+      result = storage.buyAvatar(s.playerId, index, 200 + 200 * index);
+    } catch {
+      throw new RequestError('You do not have enough chips.');
     }
-    storage.set(player.id, 'pp', String(index));
-    s.send('buyAvatar', { index, avatars: owned });
+    if (result.bought) hub.balanceChanged(s.playerId, result.chips);
+    s.send('buyAvatar', { index, avatars: result.owned });
   });
 
   hub.handle('LANG', (s, d) => {
@@ -92,6 +109,9 @@ function registerSocial(hub) {
     storage.setBuddy(other.id, s.playerId, 'asked');
     const me = storage.get(s.playerId);
     hub.sendToPlayer(other.id, 'addBuddyReq', { userName: me.name, pp: me.pp, s: 'asked', _id: me.id });
+    hub.services.toPlayer(other.id, {
+      kind: 'buddyRequest', title: 'Buddy request', body: `${me.name} wants to be your buddy`, data: { _id: me.id, userName: me.name },
+    });
     s.send('addBuddy', {}, { message: 'Buddy request sent' });
   });
 
@@ -114,77 +134,128 @@ function registerSocial(hub) {
 
   hub.handle('buddyListForWatch', (s) => s.send('buddyListForWatch', storage.buddies(s.playerId, 'buddy').map(buddyEntry)));
 
+  // Only a seated player invites, and only his buddies; each invitation is remembered so that only
+  // an invited player can accept it.
   hub.handle('inviteWatchingModeUser', (s, d) => {
     const table = lobby.tableOf(s.playerId);
-    if (!table) throw new RequestError('You are not seated at a table');
+    const seat = table && table.seatOf(s.playerId);
+    if (!seat) throw new RequestError('You are not seated at a table');
     const names = Array.isArray(d.inviteUser) ? d.inviteUser.filter((n) => typeof n === 'string') : [];
     const me = storage.get(s.playerId);
     for (const buddy of storage.buddies(s.playerId, 'buddy')) {
       if (!names.includes(buddy.name)) continue;
-      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', {
+      table.invited.add(buddy.id);
+      const invitation = {
         senderUser: me.name,
         inviteUser: buddy.name,
-        oppSeat: table.seatOf(s.playerId).si,
+        oppSeat: seat.si,
         tableId: table.id,
         gameType: 'normal',
         bootAmount: table.bv,
         _ip: table.isPrivate ? 1 : 0,
+      };
+      hub.sendToPlayer(buddy.id, 'inviteWatchingModeUser', invitation);
+      hub.services.toPlayer(buddy.id, {
+        kind: 'invitation', title: 'Table invitation', body: `${me.name} invites you to a table`, data: invitation,
       });
     }
     s.send('inviteWatchingModeUser', {}, { message: 'Invitation sent' });
   });
 
-  // Accepting an invitation seats the player at the inviting player's table when a seat is free.
+  // A spectator asks the seated players to let him play.
+  hub.handle('playingReqForWatchUser', (s) => {
+    const table = lobby.watchOf(s.playerId);
+    const watcher = table && table.spectators.get(s.playerId);
+    if (!watcher) throw new RequestError('You are not watching a table');
+    watcher.asked = true;
+    for (const seat of table.humans()) {
+      if (!seat.connected) continue;
+      hub.sendToPlayer(seat.playerId, 'playingReqForWatchUser', { inviteUser: watcher.name, gameType: 'normal', bootAmount: table.bv });
+    }
+    s.send('playReqSent', {}, { message: 'Request sent' });
+  });
+
+  // Two answers share the name: with "tbid" a seated player lets a spectator who asked play (he is
+  // seated when a seat is free between games); otherwise an invited player comes to watch.
   hub.handle('acceptWatchingModeReq', (s, d) => {
-    const table = lobby.tables.get(text(d, 'tableId') || text(d, 'tbid'));
+    const tbid = text(d, 'tbid');
+    if (tbid) {
+      const table = lobby.tables.get(tbid);
+      if (!table || !table.seatOf(s.playerId)) throw new RequestError('You are not seated at that table.');
+      const watcher = table.spectatorNamed(text(d, 'userName'));
+      if (!watcher || !watcher.asked) throw new RequestError('Nobody asked to play.');
+      watcher.approved = true;
+      table.seatApproved();
+      s.send('acceptWatchingModeReq', {}, { message: 'Request accepted' });
+      return;
+    }
+    const table = lobby.tables.get(text(d, 'tableId'));
     if (!table) throw new RequestError('That table is no longer open.');
-    if (table.freeSeatCount() === 0) throw new RequestError('This table is full.');
-    const player = storage.get(s.playerId);
-    if (player.chips < table.bv) throw new RequestError('You do not have enough chips for this table.');
-    lobby.leaveCurrent(player.id);
-    table.seatHuman(player);
+    if (table.seatOf(s.playerId)) {
+      table.rejoin(s.playerId);
+      return;
+    }
+    if (!table.invited.has(s.playerId)) throw new RequestError('You were not invited to this table.');
+    lobby.leaveCurrent(s.playerId);
+    table.spectate(storage.get(s.playerId));
   });
 
   // ---- chat ---------------------------------------------------------------------------------
 
+  // Messages are plain text, normalised (control characters and lone surrogates replaced, line
+  // breaks and tabs become blanks, cut at kChatLength code points); bidi overrides are refused and
+  // markup stays text (clients show it as written). Each player may send kChatBurst messages in any
+  // kChatWindowMs; more are refused, so no one floods the table.
   hub.handle('sendMsg', (s, d) => {
-    const table = lobby.tableOf(s.playerId);
+    const table = lobby.roomOf(s.playerId);
     if (!table) throw new RequestError('You are not seated at a table');
-    const msg = text(d, 'msg').replace(/[\r\n]+/g, ' ').trim().slice(0, 200);
+    const now = Date.now();
+    s.chatTimes = (s.chatTimes || []).filter((t) => now - t < kChatWindowMs);
+    if (s.chatTimes.length >= kChatBurst) throw new RequestError('You are sending messages too fast.');
+    s.chatTimes.push(now);
+    if (kBidi.test(typeof d.msg === 'string' ? d.msg : '')) throw new RequestError('Messages cannot hold direction overrides.');
+    const msg = playerText(d, 'msg', kChatLength);
     if (!msg) throw new RequestError('Empty message');
     const entry = {
       _id: crypto.randomBytes(8).toString('hex'),
       userId: s.playerId,
       msg,
       userName: storage.get(s.playerId).name,
-      time: new Date().toISOString().slice(0, 19),
+      time: new Date(now).toISOString().slice(0, 19),
     };
-    table.chat = [entry, ...(table.chat || [])].slice(0, kChatKeep);
+    table.chat = [entry, ...table.chat].slice(0, kChatKeep);
     table.broadcast('sendMsg', entry);
   });
 
   // Newest first: the client adds them from the last element to the first.
   hub.handle('chatHistory', (s) => {
-    const table = lobby.tableOf(s.playerId);
-    s.send('chatHistory', table ? table.chat || [] : []);
+    const table = lobby.roomOf(s.playerId);
+    s.send('chatHistory', table ? table.chat : []);
   });
 
   // ---- gifts --------------------------------------------------------------------------------
 
-  // Gift i costs 100 × (i + 1) chips for each receiver; the price is the server's.
+  // Gift i costs 100 × (i + 1) chips for each receiver; the price is the server's. The chips go
+  // to the house's gift account in the same transaction, so no chip is made or lost.
   hub.handle('buyGift', (s, d) => {
     const table = lobby.tableOf(s.playerId);
     const seat = table && table.seatOf(s.playerId);
     if (!seat) throw new RequestError('You are not seated at a table');
     const gift = integer(d, 'gift_index');
-    if (gift < 0 || gift > 49) throw new RequestError('Invalid gift');
+    if (gift < 0 || gift >= kGiftCount) throw new RequestError('Invalid gift');
     const type = text(d, 'type') === 'one' ? 'one' : 'all';
     const to = integer(d, 'to', seat.si);
     const receivers = type === 'one' ? [to].filter((si) => table.seats[si]) : table.occupied().filter((x) => x !== seat).map((x) => x.si);
     if (receivers.length === 0) throw new RequestError('Nobody to give a gift to');
     const price = 100 * (gift + 1) * receivers.length;
-    if (storage.chips(s.playerId) < price) throw new RequestError('You do not have enough chips.');
-    const [{ chips }] = storage.applyDeltas([{ id: s.playerId, delta: -price }]);
+    const held = storage.totalChips();
+    let chips;
+    try {
+      ({ chips } = storage.payHouse(s.playerId, 'gifts', price));
+    } catch {
+      throw new RequestError('You do not have enough chips.');
+    }
+    hub.log('buyGift', s.playerId, type, 'gift', gift, 'price', price, 'chips held before', held, 'after', storage.totalChips());
     table.broadcast('buyGift', { from: seat.si, gift, to, type });
     hub.balanceChanged(s.playerId, chips);
   });

@@ -45,6 +45,10 @@ class Storage {
         status TEXT NOT NULL,
         PRIMARY KEY (owner, buddy)
       );
+      CREATE TABLE IF NOT EXISTS house (
+        account TEXT PRIMARY KEY,
+        chips INTEGER NOT NULL
+      );
       CREATE TABLE IF NOT EXISTS reviews (
         player TEXT NOT NULL,
         payload TEXT NOT NULL,
@@ -63,6 +67,10 @@ class Storage {
       chips: this.db.prepare('SELECT chips FROM players WHERE id = ?'),
       gameResult: this.db.prepare('UPDATE players SET games_played = games_played + 1, games_won = games_won + ? WHERE id = ?'),
       setField: {},
+      houseAdd: this.db.prepare(`INSERT INTO house (account, chips) VALUES (?, ?)
+        ON CONFLICT (account) DO UPDATE SET chips = chips + excluded.chips`),
+      houseChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM house'),
+      playerChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM players'),
       topChips: this.db.prepare('SELECT * FROM players ORDER BY chips DESC, id LIMIT ?'),
       topRatio: this.db.prepare(`SELECT * FROM players WHERE games_played > 0
         ORDER BY CAST(games_won AS REAL) / games_played DESC, games_played DESC, id LIMIT ?`),
@@ -85,6 +93,12 @@ class Storage {
       }
       return deltas.map(({ id }) => ({ id, chips: this.q.chips.get(id).chips }));
     });
+    // A purchase from the house (a gift): the buyer's chips fall, the house's rise, in one go.
+    this.payHouseTx = this.db.transaction((id, account, price) => {
+      const [balance] = this.applyDeltasTx([{ id, delta: -price }]);
+      this.q.houseAdd.run(account, price);
+      return balance;
+    });
   }
 
   // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
@@ -103,13 +117,17 @@ class Storage {
       return { player: this.q.byId.get(existing.id), isNew: false };
     }
     const id = newId();
+    // A new account without a picture of its own is given one avatar, which it then owns.
+    // An avatar number in the sign-in is no picture of its own: avatars are bought.
+    if (/^\d+$/.test(pp || '')) pp = '';
+    const givenAvatar = pp ? null : Math.floor(Math.random() * 10);
     this.q.insert.run({
       id,
       kind,
       provider_id: providerId,
       name: name || `Guest${id.slice(-5).toUpperCase()}`,
       email: email || '',
-      pp: pp || String(Math.floor(Math.random() * 10)),
+      pp: pp || String(givenAvatar),
       fid: kind === 'fb' ? providerId : '',
       chips: startingChips,
       referral_code: id.slice(-8).toUpperCase(),
@@ -118,6 +136,7 @@ class Storage {
       timer_bonus_at: now,
       created_at: now,
     });
+    if (givenAvatar !== null) this.set(id, 'avatars', JSON.stringify([givenAvatar]));
     return { player: this.q.byId.get(id), isNew: true };
   }
 
@@ -135,8 +154,36 @@ class Storage {
     return this.applyDeltasTx(deltas);
   }
 
+  // Charges a player `price` chips for the house account `account`; throws when he cannot pay.
+  payHouse(id, account, price) {
+    return this.payHouseTx(id, account, price);
+  }
+
+  // Every chip the server holds: the players' balances and the house's accounts.
+  totalChips() {
+    return this.q.playerChips.get().chips + this.q.houseChips.get().chips;
+  }
+
   recordGame(id, won) {
     this.q.gameResult.run(won ? 1 : 0, id);
+  }
+
+  // Buys an avatar: the chips, the owned list and the picture change in one transaction.
+  buyAvatar(id, index, price) {
+    return this.db.transaction(() => {
+      const player = this.q.byId.get(id);
+      const owned = JSON.parse(player.avatars);
+      let chips = player.chips;
+      if (!owned.includes(index)) {
+        if (player.chips < price) throw new Error('not enough chips');
+        this.q.addChips.run(-price, id);
+        owned.push(index);
+        this.q.setField.avatars.run(JSON.stringify(owned), id);
+        chips = this.q.chips.get(id).chips;
+      }
+      this.q.setField.pp.run(String(index), id);
+      return { owned, chips, bought: owned.length !== JSON.parse(player.avatars).length };
+    })();
   }
 
   set(id, field, value) {

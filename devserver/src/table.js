@@ -29,6 +29,7 @@ class Table {
     this.seats = new Array(ms).fill(null);
     this.state = '';
     this.game = null;
+    this.unresolved = null; // a hand gathered by the rules but not yet announced
     this.pot = 0;
     this.dealer = -1;
     this.qid = '';
@@ -39,6 +40,9 @@ class Table {
     this.countdownEndsAt = 0;
     this.timers = new Map();
     this.closed = false;
+    this.chat = []; // newest first, bounded by the chat handler
+    this.invited = new Set(); // player ids invited to watch by a seated player
+    this.spectators = new Map(); // player id -> { playerId, name, pp, asked, approved }
   }
 
   // ---- timers -------------------------------------------------------------------------------
@@ -105,14 +109,60 @@ class Table {
       chips: this.seatChips(seat),
       isRobot: seat.kind === 'robot' ? 1 : 0,
       s: seat.inGame ? 'playing' : '',
-      cards: playing ? sortHand(this.game.hands.get(seat.si) || []) : [],
+      cards: playing ? sortHand(this.handShown(seat.si)) : [],
     };
   }
 
-  // Sends an event to every seated player who is connected to this table.
+  // A seat's hand as the players know it: a pickup not announced yet is still on the table.
+  handShown(si) {
+    const hand = this.game.hands.get(si) || [];
+    const r = this.unresolved && this.unresolved.resolution;
+    if (!r || r.kind !== 'pickup' || r.si !== si) return hand;
+    return hand.filter((c) => !r.cards.includes(c));
+  }
+
+  // Sends an event to every seated player who is connected to this table, and to its spectators
+  // (who never see a hand).
   broadcast(en, data, extra) {
     for (const seat of this.humans()) {
       if (seat.connected) this.hub.sendToPlayer(seat.playerId, en, data, extra);
+    }
+    if (this.spectators.size === 0) return;
+    const watched = en === 'SDC' ? { ...data, s: data.s.map((e) => ({ ...e, cards: [] })) } : data;
+    for (const id of this.spectators.keys()) this.hub.sendToPlayer(id, en, watched, extra);
+  }
+
+  // ---- spectators ---------------------------------------------------------------------------
+
+  // An invited player watches: he gets the table without anyone's hand.
+  spectate(player) {
+    this.invited.delete(player.id);
+    this.spectators.set(player.id, { playerId: player.id, name: player.name, pp: player.pp, asked: false, approved: false });
+    this.hub.lobby.watch(player.id, this);
+    this.hub.log('table', this.id, 'spectator', player.id);
+    this.hub.sendToPlayer(player.id, 'GT', this.snapshot({ hideHands: true }));
+  }
+
+  spectatorNamed(name) {
+    return [...this.spectators.values()].find((w) => w.name === name) || null;
+  }
+
+  removeSpectator(playerId, { notify = true } = {}) {
+    if (!this.spectators.delete(playerId)) return;
+    this.hub.lobby.unwatch(playerId, this);
+    if (notify) this.hub.sendToPlayer(playerId, 'leaveRoom', {});
+    this.hub.log('table', this.id, 'spectator left', playerId);
+  }
+
+  // Spectators whose request to play was accepted take the free seats, between games only.
+  seatApproved() {
+    if (this.inGame || this.closed) return;
+    for (const w of [...this.spectators.values()]) {
+      if (!w.approved || this.freeSeatCount() === 0) continue;
+      const player = this.hub.storage.get(w.playerId);
+      if (!player || player.chips < this.bv || !this.hub.sessions.has(w.playerId)) continue;
+      this.removeSpectator(w.playerId, { notify: false });
+      this.seatHuman(player);
     }
   }
 
@@ -122,9 +172,10 @@ class Table {
     }
   }
 
-  snapshot() {
+  snapshot({ hideHands = false } = {}) {
     const ath = new Array(this.ms).fill('U');
-    if (this.game) for (const { si, card } of this.game.table) ath[si] = card;
+    const onTable = this.unresolved ? this.unresolved.onTable : this.game ? this.game.table : [];
+    for (const { si, card } of onTable) ath[si] = card;
     const now = Date.now();
     return {
       _id: this.id,
@@ -134,7 +185,7 @@ class Table {
       ms: this.ms,
       privateTableCode: this.code,
       _ip: this.isPrivate ? 1 : 0,
-      pi: this.occupied().map((s) => this.seatEntry(s)),
+      pi: this.occupied().map((s) => (hideHands ? { ...this.seatEntry(s), cards: [] } : this.seatEntry(s))),
       tst: this.state,
       tos: this.turnSi ?? -1,
       userTurnTimer: this.turnSi === null ? this.settings.turnTimeSeconds : Math.max(0, (this.turnEndsAt - now) / 1000),
@@ -200,6 +251,7 @@ class Table {
       if (this.turnSi === seat.si) this.scheduleTurnPlay(this.settings.robotPlaySeconds);
     } else {
       this.freeSeat(seat, 'You left the table.');
+      this.seatApproved();
       if (this.state === 'RoundTimerStarted' && this.occupied().length < kMinPlayers) {
         this.cancel('phase');
         this.state = '';
@@ -230,7 +282,7 @@ class Table {
     return true;
   }
 
-  // With no one left to play for, the table goes away.
+  // With no one left to play for, the table goes away (its spectators back to the lobby).
   afterSeatChange() {
     if (this.humans().length === 0) {
       this.hub.lobby.remove(this);
@@ -346,6 +398,7 @@ class Table {
   }
 
   applyPlay(si, card, why = '') {
+    const onTable = [...this.game.table, { si, card }];
     const { error, resolution } = this.game.play(si, card);
     if (error) throw new Error(`illegal play for seat ${si}: ${error}`);
     this.cancel('turn');
@@ -356,10 +409,14 @@ class Table {
       return;
     }
     this.turnSi = null;
+    // The rules have gathered the hand already; until "handWon"/"setCards" goes out, the players
+    // still see its cards on the table, and a rejoin's snapshot must show them there too.
+    this.unresolved = { onTable, resolution };
     this.after('phase', this.settings.handResolveSeconds, () => this.resolve(resolution));
   }
 
   resolve(r) {
+    this.unresolved = null;
     if (r.kind === 'handWon') {
       this.hub.log('table', this.id, 'handWon', r.si, r.cards.join(','));
       this.broadcast('handWon', { si: r.si, cards: r.cards });
@@ -405,6 +462,7 @@ class Table {
   nextGame() {
     this.state = '';
     this.dropUnfit();
+    this.seatApproved();
     if (this.humans().length === 0) {
       this.hub.lobby.remove(this);
       return;

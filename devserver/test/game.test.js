@@ -283,6 +283,39 @@ test('a rejoin after a dropped connection receives the full table state and play
   assert.equal(result.data.pi.length, 4);
 });
 
+test('a rejoin between the last card of a hand and its "handWon"/"setCards" sees those cards on the table', async (t) => {
+  const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.05, handResolveSeconds: 3 });
+  t.after(() => server.close());
+  const phone = await signedIn(server, { did: 'device-window' });
+  t.after(() => phone.close());
+  autoPlay(phone);
+  const gt = await phone.request('selectTableAndJoin', { ...kJoin, ms: 4 }, 'GT');
+  const table = server.lobby.tables.get(gt.data._id);
+  // The window: the hand's last card is out, no turn runs, the announcement waits.
+  const inWindow = () => table.state === 'RoundStarted' && table.game && table.game.plays > 0 && table.turnSi === null && table.timers.has('phase');
+  for (let i = 0; i < 2000 && !inWindow(); i++) await new Promise((r) => setTimeout(r, 5));
+  assert.ok(inWindow(), 'a hand was completed');
+  const ends = ['SDC', 'handWon', 'setCards'];
+  const lastEnd = phone.events.map((e) => ends.includes(e.en)).lastIndexOf(true);
+  const played = phone.events.slice(lastEnd + 1).filter((e) => e.en === 'throwCard').map((e) => e.data.card);
+
+  const tablet = await signedIn(server, { did: 'device-window' });
+  t.after(() => tablet.close());
+  const login = tablet.events.find((e) => e.en === 'GAME_LOGIN');
+  const state = tablet.waitFor('GT');
+  await tablet.request('RJT', { _id: tablet.playerId, tbid: login.data.tbid });
+  const snapshot = (await state).data;
+  assert.ok(inWindow(), 'still inside the window');
+  assert.equal(snapshot.tos, -1);
+  assert.deepEqual(snapshot.ath.filter((c) => !c.includes('U')).sort(), [...played].sort());
+  const inHands = snapshot.pi.flatMap((x) => x.cards);
+  assert.ok(played.every((c) => !inHands.includes(c)), 'a pickup is not in the hand before "setCards"');
+  const announced = () => tablet.events.some((e) => e.en === 'handWon' || e.en === 'setCards');
+  for (let i = 0; i < 1000 && !announced(); i++) await new Promise((r) => setTimeout(r, 5));
+  assert.ok(announced(), 'the hand is announced after the rejoin');
+  assert.ok(!inWindow());
+});
+
 test('leaving: a robot takes the seat during a game, between games the seat is freed', async (t) => {
   const server = await startTestServer({ robotPlaySeconds: 0.01, robotWaitSeconds: 0.3 });
   t.after(() => server.close());

@@ -22,7 +22,7 @@ const kFastTimers = {
 };
 
 async function startTestServer(overrides = {}) {
-  const settings = loadSettings({ port: 0, dbPath: ':memory:', log: false, encKey: kKey, encIv: kIv, ...kFastTimers, ...overrides }, {});
+  const settings = loadSettings({ port: 0, tlsPort: 0, dbPath: ':memory:', log: false, encKey: kKey, encIv: kIv, ...kFastTimers, ...overrides }, {});
   const server = new GameServer(settings);
   await server.listen();
   return server;

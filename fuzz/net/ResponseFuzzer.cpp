@@ -31,7 +31,7 @@ struct Link {
         settings.isDebugLog = true;  // the debug lines print every payload: fuzz them too
         auto socket = std::make_unique<net::FakeSocket>();
         fake = socket.get();
-        handler = std::make_unique<SocketHandler>(nullptr, std::move(socket), settings);
+        handler = std::make_unique<SocketHandler>(nullptr, std::move(socket), settings, gs);
         fake->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
         fake->serverAccepts();
         fake->update();

@@ -258,28 +258,15 @@ engine::Node* Bot::find(engine::Node* from, const std::string& name) const {
 
 std::optional<engine::Vec2> Bot::touchPoint(engine::Node* node) const {
     if (!node || node->isDestroyed() || !visible(node)) return std::nullopt;
-    // The centre first, then other spots of the rectangle: in a fanned hand only a strip of each
-    // card shows, and a finger touches that strip.
-    const auto c = node->worldCorners();  // bottom-left, bottom-right, top-right, top-left
-    static constexpr float kU[] = {0.5f, 0.15f, 0.3f, 0.08f, 0.7f, 0.85f};
-    static constexpr float kV[] = {0.5f, 0.3f, 0.7f};
-    for (float v : kV)
-        for (float u : kU) {
-            const engine::Vec3 w = c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
-            const engine::Vec2 screen = client_.engine().view().worldToScreen({w.x, w.y});
-            engine::Node* hit = client_.engine().input().hitTest(screen);
-            if (hit && (hit == node || node->isAncestorOf(hit))) return screen;
-        }
-    return std::nullopt;
+    return client_.engine().input().reachablePoint(node);
 }
 
 bool Bot::touchable(engine::Node* node) const { return touchPoint(node).has_value(); }
 
 bool Bot::tap(engine::Node* node, const char* what) {
-    const auto at = touchPoint(node);
-    if (!at) return false;
+    if (!touchable(node)) return false;
     if (what && say) say(std::string("bot tap=") + what);
-    return tapAt(*at);
+    return client_.engine().input().tap(node);
 }
 
 bool Bot::tapAt(engine::Vec2 screen) {

@@ -9,8 +9,19 @@
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
+#include "media/FirebaseManager.h"
 #include "net/SocketHandler.h"
+#include "profile/AvatarUI.h"
+#include "profile/PicturePicker.h"
+#include "profile/ProfileUI.h"
+#include "table/SPlayer.h"
 #include "net/socketio/SocketIOClient.h"
+#include "social/BuddyReqCell.h"
+#include "social/ChatUI.h"
+#include "social/GiftScreen.h"
+#include "social/InviteUI.h"
+#include "social/PrivateMessageUI.h"
+#include "social/WatchingModeUI.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableMedia.h"
@@ -23,6 +34,7 @@ ClientOptions ClientOptions::desktop(const std::string& appName) {
     o.services.folders.ensure();
     o.services.phone = std::make_unique<engine::DesktopPhoneBridge>(
         o.services.folders.persistentDataPath().string(), appName, "1.0.0");
+    o.notifications = true;
     return o;
 }
 
@@ -55,8 +67,12 @@ void Client::build(ClientOptions options) {
     overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
     buildScreens();
     buildOverlays();
+    buildProfile(options.pickFile);
+    buildServices(build, options.notifications);
     wireVoiceChat(PlayUI::Inst, build);
 
+    // The configuration request and the pictures trust the same extra authority as the socket.
+    if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
     std::unique_ptr<net::SocketClient> socket = std::move(options.socket);
     if (!socket) {
         net::SocketIOOptions so;
@@ -64,7 +80,7 @@ void Client::build(ClientOptions options) {
         so.caFile = build.caFile;
         socket = std::make_unique<net::SocketIOClient>(so);
     }
-    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build);
+    socketHandler_ = std::make_unique<SocketHandler>(engine_, std::move(socket), build, *gs_);
 
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.
@@ -89,6 +105,7 @@ void Client::buildScreens() {
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
     wireTableMedia(table);
+    buildTableSocial(table);
 }
 
 void Client::wireVoiceChat(PlayUI* table, const BuildSettings& build) {
@@ -115,6 +132,68 @@ void Client::wireTableMedia(PlayUI* table) {
     table->hooks.playVoiceSFX = [media](int kind) { media->PlayVoiceSFX(kind); };
 }
 
+void Client::buildTableSocial(PlayUI* table) {
+    // The table's social screens: chat with bubbles, gifts, invitations, request cards, watching.
+    engine::Node* screen = table->node();
+    WatchingModeUI::Create(screen);
+    GiftScreen* gifts = GiftScreen::Create(screen);
+    PrivateMessageUI::Create(screen);
+    ChatUI* chat = ChatUI::Create(screen);
+    table->giftScreenUI = gifts->node();
+    table->invitePrefab = InviteUI::makeTemplate();
+    table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
+    table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
+    table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
+    table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
+    table->hooks.openChat = [chat] { chat->InitUI(); };
+    table->hooks.isInviteScreenOpen = [] { return InviteUI::Inst != nullptr; };
+    table->hooks.openInviteFriends = [table](engine::Node* parent, const Json& data) {
+        table->invitePrefab.instantiate(parent);
+        if (InviteUI::Inst) InviteUI::Inst->InitUI(data);
+    };
+    for (int kind = 0; kind < static_cast<int>(table->buddyPrefab.size()); ++kind)
+        table->buddyPrefab[static_cast<size_t>(kind)] = engine::Template<>(
+            [kind](engine::Node* parent) { return BuddyReqCell::Create(parent, kind)->node(); });
+    table->hooks.addBuddyRequest = [table](engine::Node* parent, const Json& data, int kind) {
+        if (kind < 0 || kind >= static_cast<int>(table->buddyPrefab.size())) return;
+        engine::Node* card = table->buddyPrefab[static_cast<size_t>(kind)].instantiate(parent);
+        card->getComponent<BuddyReqCell>()->Init(data, kind);
+    };
+}
+
+// The profile, avatar and picture screens, made on demand from the dashboard and the table.
+void Client::buildProfile(const std::string& pickFile) {
+    ProfileUI::RegisterEvents(*gs_);
+    AvatarUI::RegisterEvents(*gs_);
+    picker_ = std::make_unique<PicturePicker>(*engine_);
+    if (!pickFile.empty()) picker_->setFixedFile(pickFile);
+    ProfileUI::pickPicture = [picker = picker_.get()](const std::string& source,
+                                                       std::function<void(const std::string&)> done) {
+        picker->pick(source, std::move(done));
+    };
+    DashboardUI* dashboard = DashboardUI::Inst;
+    dashboard->entries.OpenProfile = [](engine::Node* parent, const Json& data) {
+        ProfileUI::Create(parent, ProfileUI::Layout::Own)->Init(data);
+    };
+    dashboard->entries.RefreshProfileChips = [] {
+        if (ProfileUI::Inst && ProfileUI::Inst->isLocalPlayer())
+            ProfileUI::Inst->txt_ProfileChips->setText(GS::FormatNumber(GS::Inst->_myDetail.chips));
+    };
+    PlayUI* table = PlayUI::Inst;
+    table->hooks.openProfile = [](engine::Node* parent, const Json& data, bool isLocalPlayer) {
+        ProfileUI::Create(parent, isLocalPlayer ? ProfileUI::Layout::Own : ProfileUI::Layout::Other)->Init(data);
+    };
+    ProfileUI::findSeat = [table](const std::string& id) -> SPlayer* {
+        for (SPlayer* seat : table->playersData)
+            if (seat && seat->_player._id == id) return seat;
+        return nullptr;
+    };
+    ProfileUI::isPrivateTable = [table] { return !table->privateTableCode.empty(); };
+    ProfileUI::openChat = [table] { table->OnUIClick("chat"); };
+    ProfileUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
+    AvatarUI::showInterstitial = [table] { table->hooks.showInterstitial(); };
+}
+
 void Client::buildOverlays() {
     // The on-screen log viewer; the configuration decides whether it shows.
     auto* reporter = ui::node(overlays_, "reporterObj", {0, -260, 0}, {1240, 180});
@@ -127,6 +206,32 @@ void Client::buildOverlays() {
     AlertUI::Create(overlays_);
 }
 
+void Client::buildServices(const BuildSettings& build, bool notifications) {
+    // Analytics and push: the services of the server the build points at.
+    const auto server = static_cast<std::size_t>(build._server);
+    FirebaseSettings fs;
+    fs.analyticsUrl = build._analyticsUrls[server];
+    fs.pushUrl = build._pushUrls[server];
+    fs.queueFile = engine_->folders().persistentDataPath() / "analytics.sqlite";
+    fs.notifications = notifications;
+    FirebaseManager* firebase = FirebaseManager::Create(overlays_, std::move(fs));
+    gs_->hooks.analytics = [](const std::string& name, const Json& params) {
+        if (FirebaseManager::Inst) FirebaseManager::Inst->CustomeEvents(name, params);
+    };
+    // Where a push message points.
+    firebase->openBuddyRequest = [](const Json&) {
+        if (GS::Inst->currentState != UIState::Dashboard) return;
+        if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
+        GS::Inst->SocketHandler_OnSocketEmit("buddyList", Json::object());
+    };
+    firebase->openInvitation = [](const Json& data) {
+        if (PlayUI::Inst) PlayUI::Inst->AddBuddyRequestArrive(data, 1);
+    };
+    firebase->openTimerBonus = [] {
+        if (GS::Inst->currentState != UIState::Play) GS::OpenScreenUI("Dashboard");
+    };
+}
+
 Client::~Client() {
     // Screens first, while GS and the link they talk to still exist; then the link, the global
     // state and the engine. Every Inst static is cleared on the way.
@@ -134,6 +239,14 @@ Client::~Client() {
     engine_->input().onPause.disconnect(pauseSub_);
     engine_->root()->destroyChildren();
     engine_->scene().flushDestroyed();
+    // The profile's hooks are statics: none may outlive the table and picker they point at.
+    ProfileUI::pickPicture = nullptr;
+    ProfileUI::findSeat = nullptr;
+    ProfileUI::isPrivateTable = nullptr;
+    ProfileUI::openChat = nullptr;
+    ProfileUI::showInterstitial = nullptr;
+    AvatarUI::showInterstitial = nullptr;
+    picker_.reset();
     socketHandler_.reset();
     gs_.reset();
     ownedEngine_.reset();

@@ -20,6 +20,7 @@
 #include "net/socketio/SocketClient.h"
 
 class AlertUI;
+class PicturePicker;
 class LoginUI;
 class NetworkPreLoader;
 class PlayUI;
@@ -40,6 +41,10 @@ struct ClientOptions {
     // The socket client; the real Socket.IO client when left empty.
     std::unique_ptr<net::SocketClient> socket;
     ClientHooks hooks;
+    // Automation: the picture picker answers this file instead of opening a chooser (--pick-file).
+    std::string pickFile;
+    // Push messages as desktop notifications (the desktop program; not headless runs or tests).
+    bool notifications = false;
 
     // The desktop program's options: settings from assets/settings/build.json, folders under the
     // user's data and cache folders, the desktop phone bridge.
@@ -74,7 +79,10 @@ class Client {
     void buildScreens();
     void wireTableMedia(PlayUI* table);
     void wireVoiceChat(PlayUI* table, const BuildSettings& build);
+    void buildTableSocial(PlayUI* table);
     void buildOverlays();
+    void buildProfile(const std::string& pickFile);
+    void buildServices(const BuildSettings& build, bool notifications);
 
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
@@ -82,6 +90,7 @@ class Client {
     engine::Signal<bool>::Id pauseSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
+    std::unique_ptr<PicturePicker> picker_;
     engine::Node* screens_ = nullptr;
     engine::Node* cover_ = nullptr;
     engine::Node* overlays_ = nullptr;

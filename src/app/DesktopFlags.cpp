@@ -23,6 +23,7 @@ DesktopFlagsResult parseDesktopFlags(const std::vector<std::string>& args) {
         {"--data-dir", &DesktopFlags::dataDir},      {"--font-dir", &DesktopFlags::fontDir},
         {"--automation", &DesktopFlags::automation}, {"--screenshot", &DesktopFlags::screenshot},
         {"--scene", &DesktopFlags::scene},           {"--lang", &DesktopFlags::lang},
+        {"--pick-file", &DesktopFlags::pickFile},
     };
     const std::pair<const char*, bool DesktopFlags::*> switches[] = {
         {"--direct", &DesktopFlags::direct},

@@ -13,6 +13,7 @@ struct DesktopFlags {
     bool headless = false;     // --headless: no window, no sound
     std::string fontDir;       // --font-dir: where the Noto fonts are
     std::string automation;    // --automation FILE: visible nodes and their window rectangles, for UI tests
+    std::string pickFile;      // --pick-file PATH: the picture picker answers this file (UI tests)
 
     // Offscreen screenshot of a named scene: --screenshot FILE.png --scene NAME --lang en|pa|hi --size WxH
     std::string screenshot;

@@ -42,6 +42,7 @@ ClientOptions clientOptions(const DesktopFlags& f, const std::vector<std::string
     o.build.applyOverrides(overrides);
     if (!f.configUrl.empty()) o.build._versionUrls[size_t(o.build._server)] = f.configUrl;
     if (f.direct) o.build.isDirect = true;
+    o.pickFile = f.pickFile;
     if (!f.directUrl.empty()) o.build._serverUrls[size_t(o.build._server)] = f.directUrl;
     if (!f.dataDir.empty()) {
         std::filesystem::path d(f.dataDir);

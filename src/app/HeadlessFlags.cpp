@@ -38,6 +38,14 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
             f.bot = true;
             continue;
         }
+        if (a == "--notifications") {
+            f.notifications = true;
+            continue;
+        }
+        if (a == "--background") {
+            f.background = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             f.help = true;
             continue;
@@ -81,6 +89,7 @@ std::string headlessUsage() {
     return "usage: cardgame-headless [--config-url URL | --direct URL] [--settings FILE] [--data-dir DIR]\n"
            "                         [--bot] [--games N] [--seats 4|5] [--stake N] [--private create|CODE]\n"
            "                         [--log-level debug|info] [--timeout SECONDS] [--stats FILE]\n"
+           "                         [--notifications] [--background]\n"
            "                         [--name=value ...]   (build settings, e.g. --isEncrypt=false)\n"
            "Prints one line per table event on standard output; exits 0 after N games (--bot).\n";
 }

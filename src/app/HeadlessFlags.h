@@ -17,6 +17,8 @@ struct HeadlessFlags {
     std::string logLevel = "info";  // --log-level debug|info
     double timeoutSeconds = 0;      // --timeout S: a bot that has not finished by then fails (0: never)
     std::string statsFile;          // --stats FILE: per-play round trips and frame figures, JSON
+    bool notifications = false;     // --notifications: push messages as desktop notifications
+    bool background = false;        // --background: start as a game that is not in front
     bool help = false;
     // --name=value settings overrides (BuildSettings::applyOverrides).
     std::vector<std::string> overrides;

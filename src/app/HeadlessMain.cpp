@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
         observed->onConnect = [&stats] { stats.mark("connect"); };
         o.socket = std::move(observed);
 
+        o.notifications = f.notifications;
         Client client(std::move(o));
         stats.mark("client");
+        if (f.background) client.engine().input().applicationFocus(false);
         EventPrinter printer(client, stdout);
         phoneView->onToast = [&printer](const std::string& text) { printer.toast(text); };
         client.gs().OnSocketResponse.push_back([&](const Json& obj) { stats.eventHandled(obj, printer.mySeat()); });

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/Client.h"
 #include "core/AlertUI.h"
@@ -20,7 +21,10 @@
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
+#include "social/InviteUI.h"
 #include "table/CardCell.h"
+#include "table/PlayUI.h"
+#include "table/SPlayer.h"
 
 namespace {
 
@@ -110,15 +114,20 @@ class SceneRun {
         engine::Engine& e = client_->engine();
         engine::Node* n = e.root()->findDescendant(name);
         if (!n) return false;
-        engine::Vec3 w = n->worldPosition();
-        engine::Vec2 p = e.view().worldToScreen({w.x, w.y});
-        engine::Node* hit = e.input().hitTest(p);
-        if (!hit || !(hit == n || n->isAncestorOf(hit))) {
-            e.log().info("scene: " + name + " is covered by " + (hit ? hit->path() : std::string("nothing")));
+        if (!e.input().tap(n)) {
+            e.log().info("scene: " + name + " cannot be touched");
             return false;
         }
-        e.input().pointerDown(p);
-        e.input().pointerUp(p);
+        advance(kFrame);
+        return true;
+    }
+    // Puts a finger on the node and keeps it there; false when it is missing or covered.
+    bool press(const std::string& name) {
+        engine::Engine& e = client_->engine();
+        engine::Node* n = e.root()->findDescendant(name);
+        std::optional<engine::Vec2> at = n ? e.input().reachablePoint(n) : std::nullopt;
+        if (!at) return false;
+        e.input().pointerDown(*at);
         advance(kFrame);
         return true;
     }
@@ -186,6 +195,38 @@ std::string nodePath(const engine::Node* node) {
     for (const engine::Node* n = node; n && n->parent(); n = n->parent())
         path = n->name() + (path.empty() ? "" : "/" + path);
     return path;
+}
+
+// The ids of the table's seats other than the local player's, in seat order.
+std::vector<std::string> otherSeatIds() {
+    std::vector<std::string> ids;
+    for (SPlayer* seat : PlayUI::Inst->playersData)
+        if (!seat->isLocalUser()) ids.push_back(seat->_player._id);
+    return ids;
+}
+
+// A table message as the server sends it.
+Json chatMessage(const std::string& id, const std::string& userId, const std::string& name, const std::string& msg) {
+    return Json{{"_id", id}, {"userId", userId}, {"msg", msg}, {"userName", name}, {"time", "2024-05-01T10:20:30"}};
+}
+
+// The four-seat table before its first game, then the table's chat with its history.
+std::string chatScene(SceneRun& run, const fs::path& events, bool withMessages) {
+    std::string missing = tableScene(run, events, "game4.json", "RTS", 1, 1.5);
+    if (!missing.empty()) return missing;
+    Json history = Json::array();
+    if (withMessages) {
+        const auto others = otherSeatIds();
+        // The server keeps the newest first.
+        history.push_back(chatMessage("m4", GS::Inst->_myDetail._id, "Me", "Good game everyone!"));
+        history.push_back(chatMessage("m3", others.at(2), "Isha", "नमस्ते, आज कौन जीतेगा?"));
+        history.push_back(chatMessage("m2", others.at(1), "Dev", "ਸਤ ਸ੍ਰੀ ਅਕਾਲ ਜੀ, ਖੇਡੀਏ!"));
+        history.push_back(chatMessage("m1", others.at(0), "Simran", "Hello all, good luck"));
+    }
+    if (!run.click("chatBtn")) return std::string("no chat button on the table");
+    run.push(Json{{"en", "chatHistory"}, {"status", "success"}, {"data", history}});
+    run.advance(0.8);
+    return shownNode("ChatUI");
 }
 
 struct SceneDef {
@@ -317,6 +358,80 @@ const std::map<std::string, SceneDef>& scenes() {
           [](SceneRun& run, const fs::path& ev) {
               return tableScene(run, ev, "game4.json", "userWinner", 1, 2.5);
           }}},
+        {"chatEmpty",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return chatScene(run, ev, false); }}},
+        {"chat",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return chatScene(run, ev, true); }}},
+        // A gift to every seat landed; the chooser opened for the seat on the left.
+        {"gifts",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game4.json", "RTS", 1, 1.5);
+              if (!missing.empty()) return missing;
+              run.push(Json{{"en", "buyGift"},
+                            {"status", "success"},
+                            {"data", {{"from", 0}, {"gift", 3}, {"to", 1}, {"type", "all"}}}});
+              run.advance(0.8);
+              PlayUI::Inst->hooks.openGiftScreen(1);
+              run.advance(0.8);
+              return shownNode("GiftScreen");
+          }}},
+        {"invite",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game4.json", "RTS", 1, 1.5);
+              if (!missing.empty()) return missing;
+              Json buddies = Json::array({{{"_id", "b1"}, {"userName", "Simran"}, {"pp", "9"}, {"isOnline", 1}},
+                                          {{"_id", "b2"}, {"userName", "ਗੁਰਪ੍ਰੀਤ"}, {"pp", "4"}, {"isOnline", 0}},
+                                          {{"_id", "b3"}, {"userName", "अनन्या"}, {"pp", "6"}, {"isOnline", 1}}});
+              run.push(Json{{"en", "buddyListForWatch"}, {"status", "success"}, {"data", buddies}});
+              run.advance(0.5);
+              if (!InviteUI::Inst) return std::string("the invite screen did not open");
+              InviteUI::Inst->inviteList.at(2)->onSelectClick();
+              return shownNode("InviteUI");
+          }}},
+        // Watching a game: the table as the recording has it, without a seat of one's own.
+        {"spectator",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game4.json", "UTS", 2, 2.5);
+              if (!missing.empty()) return missing;
+              Recording r = loadRecording(ev / "game4.json", false, run.lang());
+              Json gt;
+              for (const Json& e : r.events)
+                  if (e.value("en", "") == "GT") gt = e;
+              if (gt.is_null()) return std::string("no table in the recording");
+              Json seated = Json::array();
+              for (int si = 1; si < 4; ++si)
+                  seated.push_back(Json{{"_id", "watched-" + std::to_string(si)}, {"si", si},
+                                        {"name", std::vector<std::string>{"", "Simran", "Dev", "Isha"}[si]},
+                                        {"pp", std::to_string(si + 3)}, {"chips", 100000}, {"isRobot", 1},
+                                        {"s", "playing"}, {"cards", Json::array()}});
+              gt["data"]["pi"] = seated;
+              gt["data"]["tst"] = "";
+              run.push(gt);
+              run.advance(1.0);
+              return shownNode("watchingPanel");
+          }}},
+        // Late in a five-seat game: the score sheet over the table.
+        {"scores",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game5.json", "handWon", 10, 1.5);
+              if (!missing.empty()) return missing;
+              if (!run.click("scoreBtn")) return std::string("no score button on the table");
+              run.advance(0.5);
+              return shownNode("ScoreSheetUI");
+          }}},
+        // The finger on the pile after a picked-up hand: the last hand.
+        {"lasthand",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game5.json", "setCards", 3, 1.0);
+              if (!missing.empty()) return missing;
+              if (!run.press("Pile")) return std::string("the pile is covered");
+              return shownNode("LastHandPanel");
+          }}},
     };
     return defs;
 }
@@ -326,7 +441,8 @@ const std::map<std::string, SceneDef>& scenes() {
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
-        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome"};
+        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
+        "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator"};
     return names;
 }
 

@@ -212,17 +212,17 @@ void AlertUI::OnAlertBtnClick(const std::string& code) {
             "ClearTap", 2.0, [this] { isTap = false; }, engine::TimeKind::Real);
         if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(10, "");
         if (!gs) return;
-        const bool seated = GS::callHook("HasLocalSeat", gs->hooks.HasLocalSeat);
+        const bool seated = gs->hooks.HasLocalSeat();
         gs->SocketHandler_OnSocketEmit(seated ? "leaveTable" : "leaveRoom", Json::object());
     } else if (code == "close") {
         FadeOut();
     } else if (code == "continue") {
-        if (gs) GS::callHook("RequestPermission", gs->hooks.RequestPermission);
+        if (gs) gs->hooks.RequestPermission();
         FadeOut();
     } else if (code == "freechip") {
-        const bool ready = gs && GS::callHook("IsRewardedVideoReady", gs->hooks.IsRewardedVideoReady);
+        const bool ready = gs && gs->hooks.IsRewardedVideoReady();
         if (ready) {
-            GS::callHook("ShowRewardedVideo", gs->hooks.ShowRewardedVideo);
+            gs->hooks.ShowRewardedVideo();
         } else {
             ToastHelper::ShowToast("Reward based video not available! Please try again later.", 3);
         }

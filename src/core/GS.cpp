@@ -14,6 +14,7 @@
 #include "engine/audio/SoundSource.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/PngEncode.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
 
@@ -60,10 +61,6 @@ GSSettings GSSettings::defaults() {
     return s;
 }
 
-void GS::logMissingHook(const char* name) {
-    engine::log().info(std::string("[GS] hook not wired yet: ") + name);
-}
-
 void GS::Awake(engine::Engine& engine, GSSettings settings) {
     engine_ = &engine;
     auto& prefs = engine.preferences();
@@ -99,10 +96,6 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
     if (!showReporter)
         showReporter = [this](bool visible) {
             if (reporterObj) reporterObj->setActive(visible);
-        };
-    if (!hooks.analytics)
-        hooks.analytics = [](const std::string& name, const Json& params) {
-            engine::log().info("[Analytics] " + name + " " + net::compactText(params));
         };
     if (!reachabilityRequest)
         reachabilityRequest = [this](std::function<void(bool)> done) {
@@ -171,6 +164,8 @@ void GS::writeGameIcon() {
             png = std::string(gameIcon->bytes().begin(), gameIcon->bytes().end());
             break;
         case engine::Sprite::Source::Pixels:
+            png = engine::encodePng(static_cast<int>(gameIcon->size().x), static_cast<int>(gameIcon->size().y),
+                                    gameIcon->bytes());
             break;
     }
     if (!png || png->empty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // The global state: one object for the whole run, reached through GS::Inst.
 //
-// Decision: screens and the server link meet here through hooks (std::function members) so the
-// link never includes a screen. A hook left empty logs its name and does nothing.
+// Decision: screens and the server link meet here through hooks (engine::Hook members, wired by
+// the composition root) so the link never includes a screen. A hook left empty logs its name and
+// does nothing.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,22 +13,26 @@
 
 #include "core/Catalogues.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Hook.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Template.h"
+#include "model/CardColor.h"
+#include "model/CardDeck.h"
+#include "model/PlayerDetail.h"
+#include "model/TableInfo.h"
 #include "net/Config.h"
 #include "net/Json.h"
+#include "net/JsonRead.h"
+#include "net/LinkHost.h"
 #include "profile/LocalizationData.h"
-#include "table/CardColor.h"
-#include "table/CardDeck.h"
-#include "table/PlayerDetail.h"
-#include "table/TableInfo.h"
 
 namespace engine {
 class Engine;
 class Node;
 class SoundSource;
 }  // namespace engine
+class CardCell;
 class WinUI;
 
 enum class UIState {
@@ -43,22 +48,29 @@ enum class GameLanguage { English = 0, Panjabi = 1, Hindi = 2 };
 enum class GameSession { None = 0, Guest = 1, fb = 2, gmail = 3, apple = 4 };
 
 // Entry points into screens other branches build (dashboard, table, settings, bonus wheel,
-// adverts). Each is called through GS::callHook, which logs the call while the hook is empty.
+// adverts); an empty one logs its name when called.
 struct ScreenHooks {
-    std::function<void()> DashboardDataUI;                   // refresh the dashboard's player display
-    std::function<void(int seconds)> StartCollectChipTimer;  // the dashboard's timed-bonus countdown
-    std::function<void()> OpenDailyBonus;                    // the bonus wheel as a child of the dashboard
-    std::function<void()> CloseSettings;                     // the settings screen, when it is open
-    std::function<bool()> HasLocalSeat;                      // a seat of the table screen is the player's
-    std::function<bool()> IsRewardedVideoReady;              // the advertising manager
-    std::function<void()> ShowRewardedVideo;
-    std::function<void()> RequestPermission;  // ask the system for missing permissions
+    // Refresh the dashboard's player display.
+    engine::Hook<void()> DashboardDataUI{"DashboardUI.DashboardDataUI"};
+    // The dashboard's timed-bonus countdown.
+    engine::Hook<void(int seconds)> StartCollectChipTimer{"DashboardUI.StartCollectChipTimer"};
+    // The bonus wheel as a child of the dashboard.
+    engine::Hook<void()> OpenDailyBonus{"DailyBonusUI.OpenDailyBonus"};
+    // The settings screen, when it is open.
+    engine::Hook<void()> CloseSettings{"SettingUI.CloseSettings"};
+    // A seat of the table screen is the player's.
+    engine::Hook<bool()> HasLocalSeat{"PlayUI.HasLocalSeat"};
+    // The advertising manager.
+    engine::Hook<bool()> IsRewardedVideoReady{"AdsManager.IsRewardedVideoReady"};
+    engine::Hook<void()> ShowRewardedVideo{"AdsManager.ShowRewardedVideo"};
+    // Ask the system for missing permissions.
+    engine::Hook<void()> RequestPermission{"DashboardUI.RequestPermission"};
     // Provider sign-in flows; an empty one means the provider does not exist on this platform.
-    std::function<void()> FacebookLoginCall;
-    std::function<void()> GoogleSignIn;
-    std::function<void()> signInWithApple;
+    engine::Hook<void()> FacebookLoginCall{"FacebookLogin.FacebookLoginCall"};
+    engine::Hook<void()> GoogleSignIn{"GoogleLogin.GoogleSignIn"};
+    engine::Hook<void()> signInWithApple{"AppleLogin.signInWithApple"};
     // The analytics service; GS.CustomeEvents forwards here when the phone reports a network.
-    std::function<void(const std::string& name, const Json& params)> analytics;
+    engine::Hook<void(const std::string& name, const Json& params)> analytics{"Analytics.analytics"};
 };
 
 // Values prepared with the scene: sounds, pictures, addresses, texts. The composition root fills
@@ -84,7 +96,7 @@ struct GSSettings {
     static GSSettings defaults();
 };
 
-class GS {
+class GS : public net::LinkHost {
   public:
     // Receives the event envelope: {"en", "status", "message", "token"?, "data"}.
     using EventHandler = std::function<void(const Json& envelope)>;
@@ -93,7 +105,7 @@ class GS {
     static GS* Inst;
 
     GS();
-    ~GS();
+    ~GS() override;
     GS(const GS&) = delete;
     GS& operator=(const GS&) = delete;
 
@@ -206,19 +218,8 @@ class GS {
         return deck.GetSortedJsonArr(cardsArr);
     }
     static CardList& SortCardList(CardList& list) { return ::SortCardList(list); }
-    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
-        return ::SortCardCellList(list);
-    }
+    static std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list);
     static TableColor HexToColor(const std::string& hex) { return ::HexToColor(hex); }
-
-    // Calls a screen hook; an empty one leaves a log line naming it and does nothing else.
-    template <class Fn, class... Args>
-    static auto callHook(const char* name, const Fn& fn, Args&&... args) -> decltype(fn(args...)) {
-        if (fn) return fn(std::forward<Args>(args)...);
-        logMissingHook(name);
-        return decltype(fn(args...))();
-    }
-    static void logMissingHook(const char* name);
 
     // Connection flags.
     bool isSocketDisconnect = false;
@@ -246,22 +247,25 @@ class GS {
     std::string deviceUniqueIdentifier() const { return deviceId ? deviceId() : std::string(); }
 
     // Hooks the shell fills in.
-    std::function<bool()> networkReported;
-    std::function<std::string()> deviceId;
-    std::function<void()> hideLoadingIndicator;  // PreLoader.DisablePreloader
-    std::function<void(const std::string& message)>
-        showServerAlert;                                        // close any alert, open the message alert
-    std::function<void(const std::string& screen)> openScreen;  // the screen switch (OpenScreenUI)
-    std::function<void()> loginUser;                            // LoginUI.LoginUser
-    std::function<void()> rememberLogin;                        // LoginUI.RememberLogin
-    std::function<void(bool visible)> showReporter;             // the on-screen log viewer
+    engine::Hook<bool()> networkReported{"PhoneBridge.networkReported"};
+    engine::Hook<std::string()> deviceId{"PhoneBridge.deviceId"};
+    engine::Hook<void()> hideLoadingIndicator{"PreLoader.DisablePreloader"};
+    // Close any alert, open the message alert.
+    engine::Hook<void(const std::string& message)> showServerAlert{"AlertUI.showServerAlert"};
+    // The screen switch (OpenScreenUI).
+    engine::Hook<void(const std::string& screen)> openScreen{"GS.OpenScreenUI"};
+    engine::Hook<void()> loginUser{"LoginUI.LoginUser"};
+    engine::Hook<void()> rememberLogin{"LoginUI.RememberLogin"};
+    // The on-screen log viewer.
+    engine::Hook<void(bool visible)> showReporter{"Reporter.showReporter"};
     // After the alert of an error envelope, with the event's name (a refused sign-in, ...).
-    std::function<void(const std::string& eventName, const std::string& message)> onErrorEnvelope;
+    engine::Hook<void(const std::string& eventName, const std::string& message)> onErrorEnvelope{
+        "LoginUI.onErrorEnvelope"};
     // PreLoader: the text while the configuration is retried.
-    std::function<void(const std::string& text)> showLoadingText;
+    engine::Hook<void(const std::string& text)> showLoadingText{"PreLoader.showLoadingText"};
     // One reachability request; the callback says whether it finished without an error. The
     // default asks the engine's web client for _internetCheckUrl; tests answer it themselves.
-    std::function<void(std::function<void(bool)> done)> reachabilityRequest;
+    engine::Hook<void(std::function<void(bool)> done)> reachabilityRequest{"WebClient.reachabilityRequest"};
     // Every error envelope, after its alert, for any screen that waits on an answer.
     engine::Signal<std::string, std::string> ErrorEnvelopeArrived;
 
@@ -286,14 +290,42 @@ class GS {
     std::string AESEncrypt(const std::string& plainText) const;
     std::string AESDecrypt(const std::string& cipherText) const;
 
-    // The defaulting readers: a missing key gives the default, a value that does not parse 0/false.
+    // The defaulting readers (net/JsonRead.h): a missing key gives the default, a value that does
+    // not parse 0/false.
     static std::string checkSTRINGParseAndGetValue(const Json& obj, std::string_view key,
-                                                   const std::string& def);
-    static int32_t checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def);
-    static double checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def);
-    static bool checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def);
+                                                   const std::string& def) {
+        return net::checkSTRINGParseAndGetValue(obj, key, def);
+    }
+    static int32_t checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def) {
+        return net::checkINTParseAndGetValue(obj, key, def);
+    }
+    static double checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def) {
+        return net::checkDOUBLEParseAndGetValue(obj, key, def);
+    }
+    static bool checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def) {
+        return net::checkBOOLParseAndGetValue(obj, key, def);
+    }
     // 64-bit form of the integer reader, for chip amounts.
-    static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def);
+    static int64_t checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def) {
+        return net::checkLONGParseAndGetValue(obj, key, def);
+    }
+
+    // --- the server link's side (net::LinkHost, src/core/GSLink.cpp) ---
+    bool networkAvailable() const override { return internetAvail(); }
+    bool serverReachable() const override { return INTERNETAvail(); }
+    void applyConfiguration(Config config, std::optional<std::vector<int32_t>> privateWager) override;
+    void startRememberedSignIn() override;
+    void openLoginScreen() override;
+    void showLoaderText(const std::string& text) override;
+    void linkDropped() override;
+    bool beginReconnect() override;
+    void reloginStarted() override { isReloginCalled = true; }
+    bool onLoginScreen() const override { return currentState == UIState::Login; }
+    void signInAgain() override;
+    void reconnectFinished() override;
+    std::string encipher(const std::string& plainText) const override { return AESEncrypt(plainText); }
+    std::string decipher(const std::string& cipherText) const override { return AESDecrypt(cipherText); }
+    void deliverEvent(const Json& envelope) override { OnReceiveData(envelope); }
 
   private:
     void startReachabilityProbe();

@@ -106,38 +106,3 @@ std::string GS::AESEncrypt(const std::string& plainText) const {
 std::string GS::AESDecrypt(const std::string& cipherText) const {
     return net::aesDecryptFromBase64(cipherText, net::asciiBytes(EncKeyString), net::asciiBytes(EncIvString));
 }
-
-namespace {
-
-const Json* findKey(const Json& obj, std::string_view key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-}  // namespace
-
-std::string GS::checkSTRINGParseAndGetValue(const Json& obj, std::string_view key, const std::string& def) {
-    const Json* value = findKey(obj, key);
-    return value ? net::unquotedText(*value) : def;
-}
-
-int32_t GS::checkINTParseAndGetValue(const Json& obj, std::string_view key, int32_t def) {
-    const Json* value = findKey(obj, key);
-    return value ? net::parseInt32(net::unquotedText(*value)).value_or(0) : def;
-}
-
-int64_t GS::checkLONGParseAndGetValue(const Json& obj, std::string_view key, int64_t def) {
-    const Json* value = findKey(obj, key);
-    return value ? net::parseInt64(net::unquotedText(*value)).value_or(0) : def;
-}
-
-double GS::checkDOUBLEParseAndGetValue(const Json& obj, std::string_view key, double def) {
-    const Json* value = findKey(obj, key);
-    return value ? net::parseDouble(net::unquotedText(*value)).value_or(0) : def;
-}
-
-bool GS::checkBOOLParseAndGetValue(const Json& obj, std::string_view key, bool def) {
-    const Json* value = findKey(obj, key);
-    return value ? net::parseBool(net::compactText(*value)).value_or(false) : def;
-}

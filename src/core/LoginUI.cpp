@@ -130,12 +130,9 @@ void LoginUI::OnUIBtnCLick(const std::string& code) {
         GuestLogin();
     } else if (code == "facebook") {
         // The Facebook flow shows the loading indicator itself.
-        GS::callHook("FacebookLoginCall", gs->hooks.FacebookLoginCall);
+        gs->hooks.FacebookLoginCall();
     } else if (code == "google") {
-        if (!gs->hooks.GoogleSignIn) {
-            GS::logMissingHook("GoogleSignIn");
-            return;
-        }
+        if (!gs->hooks.GoogleSignIn) return gs->hooks.GoogleSignIn();  // logs that it is not wired
         if (PreLoader::Inst) PreLoader::Inst->EnablePreloader(1000, "");
         gs->hooks.GoogleSignIn();
     } else if (code == "apple") {
@@ -279,8 +276,7 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
     gs->levelBonus = LevelBonus{GS::checkINTParseAndGetValue(data, "level", 0),
                                 GS::checkINTParseAndGetValue(data, "xp", 0), 0};
 
-    GS::callHook("StartCollectChipTimer", gs->hooks.StartCollectChipTimer,
-                 GS::checkINTParseAndGetValue(data, "remainTimer", 0));
+    gs->hooks.StartCollectChipTimer(GS::checkINTParseAndGetValue(data, "remainTimer", 0));
 
     if (data.is_object() && data.contains("bonus")) {
         gs->isDailyBonus = true;
@@ -341,23 +337,23 @@ void LoginUI::onLoginAnswer(const Json& envelope) {
         }
     }
 
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
     LoadSuccessDashboard();
-    if (gs->isDailyBonus) GS::callHook("OpenDailyBonus", gs->hooks.OpenDailyBonus);
+    if (gs->isDailyBonus) gs->hooks.OpenDailyBonus();
 }
 
 void LoginUI::onChips(const Json& envelope) {
     GS* gs = GS::Inst;
     if (!gs) return;
     gs->_myDetail.chips = GS::checkDOUBLEParseAndGetValue(envelope["data"], "chips", 0);
-    GS::callHook("DashboardDataUI", gs->hooks.DashboardDataUI);
+    gs->hooks.DashboardDataUI();
 }
 
 void LoginUI::onForcedLogout(const Json& envelope) {
     GS* gs = GS::Inst;
     if (!gs) return;
     if (AlertUI::Inst) AlertUI::Inst->InitAlert(GS::checkSTRINGParseAndGetValue(envelope, "message", ""));
-    GS::callHook("CloseSettings", gs->hooks.CloseSettings);
+    gs->hooks.CloseSettings();
     GS::OpenScreenUI("LoginUI");
     if (NetworkPreLoader::Inst) NetworkPreLoader::Inst->TemporaryHideIcon();
     prefs().save();

@@ -217,6 +217,17 @@ engine::SpriteRef avatar(const std::string& name, int index) {
     }, 3);
 }
 
+// The picture of a player who has none yet: a grey head and shoulders on a slate disc.
+engine::SpriteRef defaultPortrait(const std::string& name) {
+    const int s = 112;
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        if (dist(x, y, 56, 56) > 56) return std::nullopt;
+        double nx = (x - 56) / 36, ny = (y - 100) / 30;
+        if (dist(x, y, 56, 42) <= 20 || nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
+        return Rgba{120, 130, 150, 255};
+    }, 3);
+}
+
 // Gift pictures: rose, cake, tea, star, heart, gift box, balloon, ring.
 engine::SpriteRef gift(const std::string& name, int index) {
     const int s = 96;
@@ -294,6 +305,7 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
         const engine::SpriteRef& login = all.back();
         all.push_back(engine::Sprite::pixels("ui/splash", int(login->size().x), int(login->size().y), login->bytes()));
         all.push_back(gameIcon("icon/gameIcon"));
+        all.push_back(defaultPortrait("profile/default"));
         for (int i = 0; i < kDefaultAvatarCount; ++i)
             all.push_back(avatar("avatars/avatar-" + std::to_string(i), i));
         for (int i = 0; i < kGiftPictureCount; ++i) all.push_back(gift("gifts/gift-" + std::to_string(i), i));

@@ -1,7 +1,8 @@
 #pragma once
 // The screens' own pictures, drawn by code at start in the palette of core/Style.h: buttons,
 // panels, the dim, the spinner, the network marks, the login and cover backdrops, the text field,
-// the private-table title, the game icon, the default avatars and the gift pictures.
+// the private-table title, the game icon, the default profile picture, the default avatars and
+// the gift pictures.
 #include <string>
 #include <vector>
 

@@ -32,6 +32,7 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
                                  : std::unique_ptr<Preferences>(SqlitePreferences::open(
                                        folders_.persistentDataPath() / "preferences.sqlite"));
     web_ = std::make_unique<WebClient>(s.web);
+    pictures_ = std::make_unique<PictureLoader>(*web_, folders_.persistentDataPath() / "pictures", s.pictures);
     phone_ = s.phone ? std::move(s.phone)
                      : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(),
                                                             "Cardgame", "1.0.0");
@@ -46,6 +47,7 @@ Engine::~Engine() {
     tweens_.reset();
     scheduler_.reset();
     input_.reset();
+    pictures_.reset();
     web_.reset();
     std::erase(liveEngines(), this);
     if (gCurrent == this) gCurrent = liveEngines().empty() ? nullptr : liveEngines().back();
@@ -61,6 +63,7 @@ void Engine::step(double dt) {
     clock_.advance(dt);
     input_->flush();
     web_->poll();
+    pictures_->poll();
     onNetwork();
     scheduler_->step();
     tweens_->step();

@@ -3,7 +3,7 @@
 // client, folders, phone bridge, cameras, audio and log, and runs one frame in step(dt):
 //
 //   1. input: deliver queued pointer, key and application events (unless the dispatcher is off)
-//   2. network: web requests move on, then onNetwork (the socket client delivers its queue)
+//   2. network: web requests move on, decoded pictures are handed over, then onNetwork (the socket client delivers its queue)
 //   3. routines resume and invokes fire
 //   4. tweens step
 //   5. per-frame updates: components' start()/update(), then onUpdate, cameras
@@ -20,6 +20,7 @@
 #include "engine/input/InputDispatcher.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/PictureLoader.h"
 #include "engine/io/Preferences.h"
 #include "engine/io/WebClient.h"
 #include "engine/os/Camera.h"
@@ -39,6 +40,7 @@ struct EngineServices {
     std::unique_ptr<CameraSystem> cameras;     // default: Video4Linux cameras
     std::unique_ptr<AudioOutput> audio;        // default: RecordingAudio (silent)
     WebSettings web;
+    PictureLoaderSettings pictures;
     std::string assetDir = CARDGAME_ASSET_DIR;
     Vec2 designSize{1280, 720};
 };
@@ -61,6 +63,8 @@ class Engine {
     Node* root() { return scene_->root(); }
     Preferences& preferences() { return *preferences_; }
     WebClient& web() { return *web_; }
+    // Remote pictures, cached on disk under the persistent data folder ("pictures/").
+    PictureLoader& pictures() { return *pictures_; }
     Folders& folders() { return folders_; }
     PhoneBridge& phone() { return *phone_; }
     CameraSystem& cameras() { return *cameras_; }
@@ -94,6 +98,7 @@ class Engine {
     std::unique_ptr<InputDispatcher> input_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<WebClient> web_;
+    std::unique_ptr<PictureLoader> pictures_;
     std::unique_ptr<PhoneBridge> phone_;
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<AudioOutput> audio_;

@@ -16,16 +16,6 @@ DashboardUI* DashboardUI::Inst = nullptr;
 
 namespace {
 
-// Calls an entry point, or leaves a log line naming it while nobody filled it in.
-template <class Fn, class... Args>
-void callEntry(const char* name, const Fn& fn, Args&&... args) {
-    if (fn) {
-        fn(std::forward<Args>(args)...);
-    } else {
-        engine::log().info(std::string("[Dashboard] ") + name + ": no screen yet");
-    }
-}
-
 const Json& dataOf(const Json& envelope) {
     static const Json kEmpty = Json::object();
     auto it = envelope.find("data");
@@ -62,8 +52,9 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
     d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
                         ->node()
-                        ->addComponent<PictureStandIn>();
+                        ->addComponent<IMGLoader>();
     d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
+    d->_userName->setRichText(false);  // a player's name is plain text
     d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
@@ -164,12 +155,12 @@ void DashboardUI::registerEvents() {
         const Json& data = dataOf(envelope);
         if (!data.is_object() || !data.contains("bonus")) return;
         GS::Inst->isTimerBonus = true;
-        callEntry("OpenTimerBonus", entries.OpenTimerBonus, node(), data);
+        entries.OpenTimerBonus(node(), data);
         StartCollectChipTimer(GS::Inst->_config ? GS::Inst->_config->TimerBonusTime : 0);
     });
     on("collectBonus", [this](const Json& envelope) {
         if (chipsBlast) chipsBlast->emit(100);
-        callEntry("CollectBonusToast", entries.CollectBonusToast, dataOf(envelope));
+        entries.CollectBonusToast(dataOf(envelope));
     });
     on("levelBonus", [this](const Json& envelope) {
         const Json& data = dataOf(envelope);
@@ -179,7 +170,7 @@ void DashboardUI::registerEvents() {
         UpdateLevelProgress();
         if (data.is_object() && data.contains("chips")) {
             level.chips = GS::checkDOUBLEParseAndGetValue(data, "chips", 0);
-            callEntry("OpenLevelUp", entries.OpenLevelUp, node());
+            entries.OpenLevelUp(node());
         }
     });
     on("shopList", [this](const Json& envelope) {
@@ -292,25 +283,34 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         showLoader();
         gs->SocketHandler_OnSocketEmit("userProfile", userProfilePayload(gs->_myDetail._id));
     } else if (code == "setting") {
-        callEntry("OpenSettings", entries.OpenSettings, false);
+        entries.OpenSettings(false);
     } else if (code == "leaderboard") {
         showLoader();
         gs->SocketHandler_OnSocketEmit("leaderBoard", Json::object());
     } else if (code == "bonus") {
-        if (!freeSpinText->node()->activeSelf()) return;
+        if (!freeSpinText->node()->activeSelf()) {
+            // Still counting down: answer the press with the time left.
+            gs->ShowToastMsg(gs->_localData.dashboard.READYIN + " " + CollectTimer, 2);
+            return;
+        }
         showLoader();
         gs->SocketHandler_OnSocketEmit("CollectTimerBonus", Json::object());
     } else if (code == "share") {
         engine::PhoneBridge& phone = engine::phone();
         const ShareContent share =
             dashboardShareContent(phone.productName(), phone.appVersion(), gs->_shareTxt, gs->androidAppLink);
-        phone.share(share.subject, share.text, gs->GameIconPath);
+        if (phone.hasShareSheet()) {
+            phone.share(share.subject, share.text, gs->GameIconPath);
+        } else {
+            phone.setClipboard(share.text);
+            gs->ShowToastMsg(gs->_localData.dashboard.ShareCopied, 2);
+        }
     } else if (code == "rate") {
         engine::phone().openUrl(gs->getShareRateUrl());
     } else if (code == "freechips") {
         if (AlertUI::Inst) AlertUI::Inst->InitVideoAlert();
     } else if (code == "store") {
-        callEntry("OpenChipStore", entries.OpenChipStore, node());
+        entries.OpenChipStore(node());
     } else if (code == "buddies") {
         showLoader();
         gs->SocketHandler_OnSocketEmit("buddyList", Json::object());
@@ -329,35 +329,35 @@ void DashboardUI::LoadSuccessPlay() {
 }
 
 void DashboardUI::OpenProfile(const Json& data) {
-    callEntry("OpenProfile", entries.OpenProfile, node(), data);
+    entries.OpenProfile(node(), data);
 }
 
 void DashboardUI::openLeaderboard(const std::string& type, const Json& data) {
-    callEntry("openLeaderboard", entries.openLeaderboard, node(), type, data);
+    entries.openLeaderboard(node(), type, data);
 }
 
 void DashboardUI::openShop(const Json& data) {
-    callEntry("openShop", entries.openShop, node(), data);
+    entries.openShop(node(), data);
 }
 
 void DashboardUI::OpenBuddiesUI(const Json& data) {
-    callEntry("OpenBuddiesUI", entries.OpenBuddiesUI, node(), data);
+    entries.OpenBuddiesUI(node(), data);
 }
 
 void DashboardUI::ShowNotification(const Json& data) {
-    callEntry("ShowNotification", entries.ShowNotification, data);
+    entries.ShowNotification(data);
 }
 
 void DashboardUI::ShowNotificationArray(const Json& data) {
-    callEntry("ShowNotificationArray", entries.ShowNotificationArray, data);
+    entries.ShowNotificationArray(data);
 }
 
 void DashboardUI::FIRED() {
-    callEntry("FIRED", entries.FIRED);
+    entries.FIRED();
 }
 
 void DashboardUI::ReFired() {
-    callEntry("ReFired", entries.ReFired);
+    entries.ReFired();
 }
 
 void DashboardUI::UpdateUserChips(int64_t bonus) {

@@ -5,8 +5,8 @@
 //
 // Decisions:
 // - Screens of later work (profile, leaderboard, prize shop, buddies, notifications, settings,
-//   chip store, bonus popups) are reached through `entries`; an empty entry logs its name and
-//   does nothing else.
+//   chip store, bonus popups) are reached through `entries` (engine::Hook members, wired by the
+//   composition root); an empty entry logs its name and does nothing else.
 // - "GT" is handled once, by the table screen, whose entry step is LoadSuccessPlay's effect
 //   (loader hidden, "PlayUI" broadcast); a second handler here would open the table twice.
 #include <cstdint>
@@ -17,36 +17,38 @@
 
 #include "core/GS.h"
 #include "engine/Engine.h"
+#include "engine/core/Hook.h"
 #include "engine/scene/Widgets.h"
 #include "net/Json.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 class PrivateUI;
 class RulesScript;
 
 // Entry points into screens that other work builds; each names the operation it stands for.
 struct DashboardEntries {
-    std::function<void(engine::Node* parent, const Json& data)> OpenProfile;
-    std::function<void(engine::Node* parent, const std::string& type, const Json& data)> openLeaderboard;
-    std::function<void(engine::Node* parent, const Json& shopDetails)> openShop;
-    std::function<void(engine::Node* parent, const Json& data)> OpenBuddiesUI;
+    engine::Hook<void(engine::Node* parent, const Json& data)> OpenProfile{"DashboardUI.OpenProfile"};
+    engine::Hook<void(engine::Node* parent, const std::string& type, const Json& data)> openLeaderboard{
+        "DashboardUI.openLeaderboard"};
+    engine::Hook<void(engine::Node* parent, const Json& shopDetails)> openShop{"DashboardUI.openShop"};
+    engine::Hook<void(engine::Node* parent, const Json& data)> OpenBuddiesUI{"DashboardUI.OpenBuddiesUI"};
     // Refills the buddies screen when one is open; false when there is none.
-    std::function<bool(const Json& data)> RefillBuddiesUI;
-    std::function<void(const Json& data)> ShowNotification;
-    std::function<void(const Json& data)> ShowNotificationArray;
-    std::function<void()> FIRED;
-    std::function<void()> ReFired;
+    engine::Hook<bool(const Json& data)> RefillBuddiesUI{"DashboardUI.RefillBuddiesUI"};
+    engine::Hook<void(const Json& data)> ShowNotification{"DashboardUI.ShowNotification"};
+    engine::Hook<void(const Json& data)> ShowNotificationArray{"DashboardUI.ShowNotificationArray"};
+    engine::Hook<void()> FIRED{"DashboardUI.FIRED"};
+    engine::Hook<void()> ReFired{"DashboardUI.ReFired"};
     // The settings screen's InitUI; false: not moved to the front.
-    std::function<void(bool toFront)> OpenSettings;
-    std::function<void(engine::Node* parent)> OpenChipStore;
+    engine::Hook<void(bool toFront)> OpenSettings{"DashboardUI.OpenSettings"};
+    engine::Hook<void(engine::Node* parent)> OpenChipStore{"DashboardUI.OpenChipStore"};
     // The timed-bonus wheel, with the "CollectTimerBonus" data holding "bonus".
-    std::function<void(engine::Node* parent, const Json& data)> OpenTimerBonus;
+    engine::Hook<void(engine::Node* parent, const Json& data)> OpenTimerBonus{"DashboardUI.OpenTimerBonus"};
     // The level-up popup, after levelBonus.chips was set from the "levelBonus" event.
-    std::function<void(engine::Node* parent)> OpenLevelUp;
+    engine::Hook<void(engine::Node* parent)> OpenLevelUp{"DashboardUI.OpenLevelUp"};
     // The toast of a "collectBonus" event.
-    std::function<void(const Json& data)> CollectBonusToast;
+    engine::Hook<void(const Json& data)> CollectBonusToast{"DashboardUI.CollectBonusToast"};
     // The chip label of an open profile screen that shows the local player.
-    std::function<void()> RefreshProfileChips;
+    engine::Hook<void()> RefreshProfileChips{"DashboardUI.RefreshProfileChips"};
 };
 
 class DashboardUI : public engine::Behaviour {
@@ -63,7 +65,7 @@ class DashboardUI : public engine::Behaviour {
     engine::Image* rawimage = nullptr;
     engine::Label* _userName = nullptr;
     engine::Label* _userChip = nullptr;
-    PictureStandIn* profilePic = nullptr;
+    IMGLoader* profilePic = nullptr;
     engine::Template<RulesScript> helpPrefeb;
     engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;

@@ -8,7 +8,7 @@
 #include "media/VideoSurface.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 
 AgoraController* AgoraController::Inst = nullptr;
 

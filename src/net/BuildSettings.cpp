@@ -25,6 +25,8 @@ Json settingsToJson(const BuildSettings& s) {
                 {"_internetCheckUrl", s._internetCheckUrl},
                 {"reconnectDelay", s.reconnectDelay},
                 {"caFile", s.caFile},
+                {"_analyticsUrls", s._analyticsUrls},
+                {"_pushUrls", s._pushUrls},
                 {"isAgoraTesting", s.isAgoraTesting},
                 {"AppID", s.AppID},
                 {"rtcTestSources", s.rtcTestSources}};
@@ -65,6 +67,8 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "AppID", s.AppID);
     read(doc, "rtcTestSources", s.rtcTestSources);
     read(doc, "caFile", s.caFile);
+    read(doc, "_analyticsUrls", s._analyticsUrls);
+    read(doc, "_pushUrls", s._pushUrls);
     return s;
 }
 

@@ -23,6 +23,9 @@ struct BuildSettings {
     double reconnectDelay = 1.0;
     // An extra certificate authority (PEM file) for wss://, besides the system store.
     std::string caFile;
+    // The analytics endpoint and the push service of each server (the local server answers both).
+    std::array<std::string, 2> _analyticsUrls;
+    std::array<std::string, 2> _pushUrls;
     // Live voice and video at the table, its application identifier, and test sources in place
     // of the camera and microphone.
     bool isAgoraTesting = false;

@@ -33,6 +33,11 @@ struct Config {
     std::string socketUrl() const;
 };
 
+// Why the object names no server the client could connect to, or empty when it does: a present
+// "host" must be a host name or an IP address, a present "port" a number from 1 to 65535 (as a
+// number or text). A missing key is left to the address as it stands.
+std::string unusableServer(const Json& obj);
+
 // The "PRIVATE_WAGER" stake ladder when the object has one. Elements that are not 32-bit
 // integers are skipped with a log line; the rest keep their order.
 std::optional<std::vector<int32_t>> parsePrivateWager(const Json& obj);

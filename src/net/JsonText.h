@@ -13,6 +13,7 @@ namespace net {
 inline constexpr int kMaxJsonDepth = 64;
 
 // Parses one JSON document; nothing when it does not parse or nests deeper than kMaxJsonDepth.
+// Invalid UTF-8 and unpaired "\uD800"-style escapes inside it are read as U+FFFD.
 // `error` (optional) receives the reason.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
 

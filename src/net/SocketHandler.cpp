@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/GS.h"
 #include "engine/Engine.h"
 #include "net/JsonText.h"
 #include "net/NetLog.h"
@@ -12,7 +11,7 @@
 SocketHandler* SocketHandler::Inst = nullptr;
 
 SocketHandler::SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client,
-                             const BuildSettings& settings)
+                             const BuildSettings& settings, net::LinkHost& host)
     : socket(std::move(client)),
       isDebugLog(settings.isDebugLog),
       isEncrypt(settings.isEncrypt),
@@ -22,6 +21,7 @@ SocketHandler::SocketHandler(engine::Engine* engine, std::unique_ptr<net::Socket
       _versionUrls(settings._versionUrls),
       _uploadImgpaths(settings._uploadImgpaths),
       engine_(engine),
+      host_(host),
       caFile_(settings.caFile) {
     Inst = this;
     if (engine_) {
@@ -59,7 +59,7 @@ void SocketHandler::Start() {
 }
 
 engine::Routine SocketHandler::startRoutine() {
-    while (!GS::Inst || !(GS::Inst->internetAvail() || GS::Inst->INTERNETAvail()))
+    while (!(host_.networkAvailable() || host_.serverReachable()))
         co_await engine::waitRealtime(0.5);
     if (isDirect) {
         DirectConect();
@@ -87,11 +87,11 @@ bool SocketHandler::applyConfigAnswer(const engine::WebResponse& response) {
     if (error.empty() && !response.ok()) error = "HTTP status " + std::to_string(response.status);
     if (error.empty()) {
         auto config = net::parseJson(response.body);
-        if (config && config->is_object()) {
+        error = config ? unusableServer(*config) : "the configuration is not JSON";
+        if (error.empty()) {
             DataSplit(*config);
             return true;
         }
-        error = "the configuration is not a JSON object";
     }
     net::log("### ChooseServer ### Err : " + error);
     return false;
@@ -100,7 +100,7 @@ bool SocketHandler::applyConfigAnswer(const engine::WebResponse& response) {
 engine::Routine SocketHandler::AdvanceWWWRequest(std::string address, std::string kind) {
     // Retried with a growing delay until a usable answer comes; the loader keeps saying so.
     for (int attempt = 1;; ++attempt) {
-        if (GS::Inst && GS::Inst->showLoadingText) GS::Inst->showLoadingText("Connecting to server");
+        host_.showLoaderText("Connecting to server");
         co_await engine::waitRealtime(fallbackDelay(attempt));
         auto request = std::make_shared<net::PlainHttpGet>(address, caFile_);
         auto answered = engine::waitUntil([request] { return request->poll().has_value(); });
@@ -114,11 +114,11 @@ bool SocketHandler::applyFallbackAnswer(net::PlainHttpGet& request, const std::s
     if (!result.body.empty()) {
         if (kind != "choose") return true;
         auto config = net::parseJson(result.body);
-        if (config && config->is_object()) {
+        result.error = config ? unusableServer(*config) : "the configuration is not JSON";
+        if (result.error.empty()) {
             DataSplit(*config);
             return true;
         }
-        result.error = "the configuration is not a JSON object";
     }
     net::log("### AdvanceWWWRequest ### attempt " + std::to_string(attempt) +
              " failed: " + (result.error.empty() ? std::string("empty answer") : result.error));
@@ -128,22 +128,17 @@ bool SocketHandler::applyFallbackAnswer(net::PlainHttpGet& request, const std::s
 void SocketHandler::DataSplit(const Json& config) {
     if (isDebugLog) net::log("config : " + net::compactText(net::redactToken(config)));
     Config record(config);
-    GS* gs = GS::Inst;
-    if (gs) {
-        if (auto ladder = parsePrivateWager(config)) gs->_BetValues = std::move(*ladder);
-        if (gs->showReporter) gs->showReporter(record.FRONTEND_LOG);
-    }
     if (record.IS_DEV_MODE) isEncrypt = false;
     std::string url = record.socketUrl();
     _serverUrls[serverIndex()] = url;
     if (socket) socket->setUp(url);
-    if (gs) gs->_config = std::move(record);
+    host_.applyConfiguration(std::move(record), parsePrivateWager(config));
     run(initLater());
-    if (gs && gs->rememberLogin) gs->rememberLogin();
+    host_.startRememberedSignIn();
 }
 
 void SocketHandler::DirectConect() {
-    if (GS::Inst && GS::Inst->openScreen) GS::Inst->openScreen("LoginUI");
+    host_.openLoginScreen();
     if (socket) socket->setUp(_serverUrls[serverIndex()]);
     run(initLater());
 }
@@ -178,20 +173,16 @@ void SocketHandler::SendData(const Json& envelope) {
         socket->emit("req", envelope);
         return;
     }
-    GS* gs = GS::Inst;
-    if (!gs) return;
     try {
-        socket->emit("req", Json{{"data", gs->AESEncrypt(net::compactText(envelope))}});
+        socket->emit("req", Json{{"data", host_.encipher(net::compactText(envelope))}});
     } catch (const std::exception& e) {
         net::log(std::string("[SocketIO] request not sent, encryption failed: ") + e.what());
     }
 }
 
 void SocketHandler::TestResponse(const Json& argument) {
-    GS* gs = GS::Inst;
-    if (!gs) return;
     if (!isEncrypt) {
-        deliver(*gs, argument);
+        deliver(argument);
         return;
     }
     if (!argument.is_object() || !argument.contains("data")) {
@@ -200,7 +191,7 @@ void SocketHandler::TestResponse(const Json& argument) {
     }
     std::string plain;
     try {
-        plain = gs->AESDecrypt(net::unquotedText(argument["data"]));
+        plain = host_.decipher(net::unquotedText(argument["data"]));
     } catch (const std::exception& e) {
         net::log(std::string("[SocketIO] res dropped: ") + e.what());
         return;
@@ -211,16 +202,16 @@ void SocketHandler::TestResponse(const Json& argument) {
         net::log("[SocketIO] res dropped: deciphered text is " + error);
         return;
     }
-    deliver(*gs, *parsed);
+    deliver(*parsed);
 }
 
-void SocketHandler::deliver(GS& gs, const Json& object) {
+void SocketHandler::deliver(const Json& object) {
     if (!object.is_object()) {
         net::log("[SocketIO] res dropped: the argument is not an object");
         return;
     }
     if (isDebugLog) net::log("<color=green>Received: </color>" + net::compactText(net::redactToken(object)));
-    gs.OnReceiveData(object);
+    host_.deliverEvent(object);
 }
 
 void SocketHandler::TestOpen(const Json&) {
@@ -229,12 +220,12 @@ void SocketHandler::TestOpen(const Json&) {
 
 void SocketHandler::TestError(const Json&) {
     if (isDebugLog) net::log("[SocketIO] TestError");
-    if (GS::Inst && !GS::Inst->isReloginCalled) GS::Inst->isSocketDisconnect = true;
+    host_.linkDropped();
 }
 
 void SocketHandler::TestClose(const Json&) {
     if (isDebugLog) net::log("[SocketIO] TestClose");
-    if (GS::Inst && !GS::Inst->isReloginCalled) GS::Inst->isSocketDisconnect = true;
+    host_.linkDropped();
 }
 
 void SocketHandler::TestPong(const Json&) {
@@ -244,7 +235,7 @@ void SocketHandler::TestPong(const Json&) {
 engine::Routine SocketHandler::CheckPingPong() {
     co_await engine::waitRealtime(4.0);
     for (;;) {
-        if (isSocketConnected() && GS::Inst && GS::Inst->internetAvail()) {
+        if (isSocketConnected() && host_.networkAvailable()) {
             isPongReceived = false;
             socket->emit("hb", Json::object());
             co_await engine::waitRealtime(3.0);
@@ -263,20 +254,15 @@ engine::Routine SocketHandler::CheckPingPong() {
 }
 
 void SocketHandler::Update() {
-    GS* gs = GS::Inst;
-    if (!gs || !gs->isSocketDisconnect || gs->onceTry) return;
-    gs->onceTry = true;
-    gs->isReloginCalled = false;
-    run(ReInitSocket());
+    if (host_.beginReconnect()) run(ReInitSocket());
 }
 
 engine::Routine SocketHandler::ReInitSocket() {
     co_await engine::waitRealtime(1.0);
     for (;;) {
-        GS* gs = GS::Inst;
-        if (gs && gs->INTERNETAvail() && gs->internetAvail()) {
+        if (host_.serverReachable() && host_.networkAvailable()) {
             if (isSocketConnected()) {
-                gs->isReloginCalled = true;
+                host_.reloginStarted();
                 ReLogin();
                 co_return;
             }
@@ -290,19 +276,11 @@ engine::Routine SocketHandler::ReInitSocket() {
 
 void SocketHandler::ReLogin() {
     net::log("==============>ReLogin");
-    GS* gs = GS::Inst;
-    if (!gs) return;
-    if (gs->currentState != UIState::Login) {
-        if (gs->loginUser) {
-            gs->loginUser();
-        } else {
-            net::log("[SocketIO] ReLogin: no sign-in wired");
-        }
+    if (!host_.onLoginScreen()) {
+        host_.signInAgain();
         return;
     }
-    gs->onceTry = false;
-    gs->isSocketDisconnect = false;
-    gs->isReloginCalled = false;
+    host_.reconnectFinished();
 }
 
 void SocketHandler::Close() {

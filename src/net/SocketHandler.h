@@ -14,6 +14,7 @@
 #include "net/BuildSettings.h"
 #include "net/Config.h"
 #include "net/Json.h"
+#include "net/LinkHost.h"
 #include "net/socketio/SocketClient.h"
 
 namespace engine {
@@ -23,15 +24,15 @@ struct WebResponse;
 namespace net {
 class PlainHttpGet;
 }
-class GS;
 
 class SocketHandler {
   public:
     static SocketHandler* Inst;
 
-    // `engine` may be null for routing alone (no routines, no frame hooks).
+    // `engine` may be null for routing alone (no routines, no frame hooks). `host` is the game
+    // (the global state) and outlives the handler.
     SocketHandler(engine::Engine* engine, std::unique_ptr<net::SocketClient> client,
-                  const BuildSettings& settings);
+                  const BuildSettings& settings, net::LinkHost& host);
     ~SocketHandler();
     SocketHandler(const SocketHandler&) = delete;
     SocketHandler& operator=(const SocketHandler&) = delete;
@@ -53,7 +54,8 @@ class SocketHandler {
     void Start();
     engine::Routine ChooseServer();
     engine::Routine AdvanceWWWRequest(std::string address, std::string kind);
-    // Applies a configuration object: GS._config, log viewer, dev mode, socket address, Init, sign-in.
+    // Applies a configuration object: dev mode, socket address, the host's configuration (record,
+    // log viewer, stake ladder), Init, sign-in.
     void DataSplit(const Json& config);
     void DirectConect();
 
@@ -81,13 +83,14 @@ class SocketHandler {
   private:
     size_t serverIndex() const { return static_cast<size_t>(_server); }
     engine::Routine startRoutine();
-    void deliver(GS& gs, const Json& object);
+    void deliver(const Json& object);
     bool applyConfigAnswer(const engine::WebResponse& response);
     bool applyFallbackAnswer(net::PlainHttpGet& request, const std::string& kind, int attempt);
     engine::Routine initLater();
     void run(engine::Routine routine);
 
     engine::Engine* engine_ = nullptr;
+    net::LinkHost& host_;
     std::string caFile_;
     bool initDone_ = false;
     std::vector<uint64_t> routines_;

@@ -46,7 +46,7 @@ constexpr std::array kAlertFields{
 constexpr std::array kDashboardFields{
     FIELD(dashboard, BUDDIES), FIELD(dashboard, LEADERBOARD), FIELD(dashboard, RATE),
     FIELD(dashboard, SHARE),   FIELD(dashboard, GETCHIPS),    FIELD(dashboard, FREESPIN),
-    FIELD(dashboard, READYIN),
+    FIELD(dashboard, READYIN), FIELD(dashboard, ShareCopied),
 };
 
 constexpr std::array kPlayingFields{
@@ -58,6 +58,13 @@ constexpr std::array kPlayingFields{
     FIELD(playing, Bet),
     FIELD(playing, Tokens),
     FIELD(playing, WAITING),
+    FIELD(playing, SCORES),
+    FIELD(playing, CardsLeft),
+    FIELD(playing, OUT),
+    FIELD(playing, WonLost),
+    FIELD(playing, LastHand),
+    FIELD(playing, PickedUp),
+    FIELD(playing, LeadsNext),
 };
 
 constexpr std::array kStoreFields{

@@ -45,6 +45,7 @@ struct dashboard {
     std::string GETCHIPS;
     std::string FREESPIN;
     std::string READYIN;
+    std::string ShareCopied;  // the desktop's answer to "share": the text went to the clipboard
 };
 
 struct playing {
@@ -56,6 +57,14 @@ struct playing {
     std::string Bet;
     std::string Tokens;
     std::string WAITING;
+    // The score sheet and the last hand; PickedUp and LeadsNext follow a player's name.
+    std::string SCORES;
+    std::string CardsLeft;
+    std::string OUT;
+    std::string WonLost;
+    std::string LastHand;
+    std::string PickedUp;
+    std::string LeadsNext;
 };
 
 struct store {

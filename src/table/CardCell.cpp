@@ -3,7 +3,8 @@
 #include "core/GS.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
-#include "table/CardColor.h"
+#include "model/CardColor.h"
+#include "model/CardSort.h"
 #include "table/TableArt.h"
 
 CardCell* CardCell::Inst = nullptr;
@@ -75,3 +76,7 @@ void CardCell::OppCardDistribute(engine::Vec3 target, double delay) {
 }
 
 void CardCell::FinishAnim() { node()->destroy(); }
+
+std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list) {
+    return sortHandOrder(list, [](CardCell* cell) { return cell->_card; });
+}

@@ -12,7 +12,7 @@
 #include "engine/input/PointerEvents.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
-#include "table/CARD.h"
+#include "model/CARD.h"
 
 namespace engine {
 class Button;
@@ -85,3 +85,6 @@ private:
     CARD emptyCard_;
     engine::Signal<std::string>::Id tapSlot_ = 0;
 };
+
+// The hand order of card views, the same as the card list's (model/CardSort.h).
+std::vector<CardCell*>& SortCardCellList(std::vector<CardCell*>& list);

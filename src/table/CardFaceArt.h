@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "table/CardType.h"
+#include "model/CardType.h"
 
 struct CardArtImage {
     int width = 0;

@@ -1,5 +1,6 @@
 // The global state's card operations: the deck is built from the face pictures of "Cards/".
 #include "core/GS.h"
+#include "table/CardCell.h"
 #include "table/TableArt.h"
 
 void GS::ShuffleCardAssign() {
@@ -7,4 +8,8 @@ void GS::ShuffleCardAssign() {
         for (const engine::SpriteRef& face : cardFacePictures()) OriginalCard.emplace_back(face);
     }
     deck.ShuffleCardAssign(OriginalCard);
+}
+
+std::vector<CardCell*>& GS::SortCardCellList(std::vector<CardCell*>& list) {
+    return ::SortCardCellList(list);
 }

@@ -9,6 +9,7 @@
 #include "table/CardCell.h"
 #include "table/PlayUILayout.h"
 #include "table/SPlayer.h"
+#include "table/ScoreSheetUI.h"
 #include "table/TableArt.h"
 #include "table/collectChip.h"
 
@@ -94,6 +95,10 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Label* potLabel = addLabel(pot, "tableAmountTxt", kPotLabelPosition, 26, {140, 34});
     engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, 18, {140, 26});
 
+    // Behind the cards on the table (which take no touches there): pressing the middle peeks at
+    // the last hand.
+    engine::Node* pile = addNode(root, "Pile", kDeckPosition, {360, 290});
+    auto* peek = pile->addComponent<LastHandPeek>();
     engine::Node* deckCards = addNode(root, "DeckcardParent");
     auto four4 = addLandingSpots(root, "_4deckCardRef", k4LandingSpots);
     auto five5 = addLandingSpots(root, "_5deckCardRef", k5LandingSpots);
@@ -157,6 +162,8 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     ui->waitingLbls = std::move(captions);
     ui->voiceSFX = root->addComponent<engine::SoundSource>();
     ui->buddyReqRef = std::move(requestSpots);
+    ui->scoreSheetPrefab = ScoreSheetUI::makeTemplate();
+    peek->table = ui;
 
     back->onClick = [ui] { ui->OnUIClick("back"); };
     setting->onClick = [ui] { ui->OnUIClick("setting"); };
@@ -168,6 +175,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
 
     ui->registerEvents();
     ui->setUpCardPlay();
+    ui->setUpGifts();
     ui->OnGameLocalization(static_cast<int>(GS::Inst->gameLanguage));
     return ui;
 }
@@ -273,13 +281,19 @@ void PlayUI::OnUIClick(const std::string& code) {
         GS::CopyToClipboard(privateTableCode);
         GS::Inst->ShowToastMsg("Code copy success..", 2);
         engine::PhoneBridge& phone = engine::Engine::current()->phone();
-        phone.share(phone.productName() + " " + phone.appVersion(), shareText(), GS::Inst->GameIconPath);
+        // Without a share sheet (the desktop) the code in the clipboard is the whole answer.
+        if (phone.hasShareSheet())
+            phone.share(phone.productName() + " " + phone.appVersion(), shareText(), GS::Inst->GameIconPath);
     } else if (code == "invite") {
         GS::Inst->SocketHandler_OnSocketEmit("buddyListForWatch", Json::object());
     } else if (code == "setting") {
         hooks.openSettings(node());
     } else if (code == "score") {
-        if (playersData.size() <= 3) GS::Inst->ShowToastMsg("Not enough data to show!", 2);
+        if (playersData.size() <= 3) {
+            GS::Inst->ShowToastMsg("Not enough data to show!", 2);
+        } else {
+            OpenScoreSheet();
+        }
     } else if (code == "chat") {
         if (hooks.chatHasMessages()) {
             hooks.openChat();

@@ -8,20 +8,24 @@
 //   PlayUITable.cpp (entering, seating, leaving, clearing), PlayUIDeal.cpp (boot and deal),
 //   PlayUITurn.cpp (turns and the start countdown) and PlayUICards.cpp (cards on the table and
 //   the playable marking); card play, pickups and the result add files of their own.
-// - Screens and services that are built elsewhere are reached through `hooks` (see TableHook.h).
+// - Screens and services that are built elsewhere are reached through `hooks` (engine::Hook
+//   members, wired by the composition root).
 // - A payload that cannot be used drops its event with a log line; nothing is half applied.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Hook.h"
 #include "engine/core/Signal.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Routine.h"
+#include "model/CardList.h"
 #include "net/Json.h"
-#include "table/CardList.h"
-#include "table/TableHook.h"
+#include "table/LastHand.h"
 #include "table/TableRandom.h"
+#include "table/TableScore.h"
 
 namespace engine {
 class Button;
@@ -33,33 +37,36 @@ class Image;
 class CardCell;
 class SPlayer;
 class collectChip;
+class ScoreSheetUI;
 
 // Screens and services of other parts of the game, as the table reaches them.
 struct PlayUIHooks {
-    TableHook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
-    TableHook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
-    TableHook<void()> resetGiftList{"GiftScreenUI.ResetList"};
-    TableHook<void()> resetChatHistory{"ChatUI.ResetHistory"};
-    TableHook<bool()> chatHasMessages{"ChatUI.HasMessages"};
-    TableHook<void()> openChat{"ChatUI.Open"};
-    TableHook<void(engine::Node* parent)> openSettings{"SettingUI"};
-    TableHook<void(engine::Node* parent, const Json& data, bool isLocalPlayer)> openProfile{"ProfileUI"};
-    TableHook<bool()> isInviteScreenOpen{"InviteUI.IsOpen"};
-    TableHook<void(engine::Node* parent, const Json& data)> openInviteFriends{"InviteUI"};
-    TableHook<void(engine::Node* parent, const Json& data, int kind)> addBuddyRequest{"RequestCard"};
-    TableHook<engine::Node*()> dashboardNode{"DashboardUI.node"};
-    TableHook<void()> joinVoiceChannel{"AgoraController.JoinChannel"};
-    TableHook<void()> leaveVoiceChannel{"AgoraController.LeaveChannel"};
-    TableHook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
-    TableHook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
-    TableHook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
-    TableHook<void(int kind)> playVoiceSFX{"PlayUI.PlayVoiceSFX"};
-    TableHook<void()> playTableVideo{"PlayUI.PlayVideo"};
-    TableHook<void()> showInterstitial{"AdsManager.ShowInterstitial"};
+    engine::Hook<void()> checkPermissions{"DashboardUI.CheckPermissions"};
+    engine::Hook<void(engine::Node* parent)> showWelcomePopup{"WelcomePopup"};
+    engine::Hook<void()> resetGiftList{"GiftScreenUI.ResetList"};
+    // The gift chooser for a seat (by seat index), for the seat's profile popup.
+    engine::Hook<void(int si)> openGiftScreen{"GiftScreen.OpenScreen"};
+    engine::Hook<void()> resetChatHistory{"ChatUI.ResetHistory"};
+    engine::Hook<bool()> chatHasMessages{"ChatUI.HasMessages"};
+    engine::Hook<void()> openChat{"ChatUI.Open"};
+    engine::Hook<void(engine::Node* parent)> openSettings{"SettingUI"};
+    engine::Hook<void(engine::Node* parent, const Json& data, bool isLocalPlayer)> openProfile{"ProfileUI"};
+    engine::Hook<bool()> isInviteScreenOpen{"InviteUI.IsOpen"};
+    engine::Hook<void(engine::Node* parent, const Json& data)> openInviteFriends{"InviteUI"};
+    engine::Hook<void(engine::Node* parent, const Json& data, int kind)> addBuddyRequest{"RequestCard"};
+    engine::Hook<engine::Node*()> dashboardNode{"DashboardUI.node"};
+    engine::Hook<void()> joinVoiceChannel{"AgoraController.JoinChannel"};
+    engine::Hook<void()> leaveVoiceChannel{"AgoraController.LeaveChannel"};
+    engine::Hook<void()> resumeLocalVideo{"AgoraController.ResumeLocalVideo"};
+    engine::Hook<void(const std::string& playerId)> resumeRemoteVideo{"AgoraController.ResumeRemoteVideo"};
+    engine::Hook<void(const std::string& url)> fetchTableVideo{"PlayUI.DownloadVideo"};
+    engine::Hook<void(int kind)> playVoiceSFX{"PlayUI.PlayVoiceSFX"};
+    engine::Hook<void()> playTableVideo{"PlayUI.PlayVideo"};
+    engine::Hook<void()> showInterstitial{"AdsManager.ShowInterstitial"};
 };
 
 class PlayUI : public engine::Behaviour {
-public:
+  public:
     static PlayUI* Inst;
 
     engine::Node* mainCam = nullptr;
@@ -196,19 +203,40 @@ public:
     bool throwPending() const { return throwPending_; }
     // Gives the touches back after a throw whose answer will not come (a new table, another screen).
     void cancelPendingThrow();
+    // Gifts (PlayUIGifts.cpp): registers "buyGift"; called once by create().
+    void setUpGifts();
+    void SendGift(const Json& data);
+    void OnGiftAnimCompleted(SPlayer* seat);
     engine::Routine PlayerSetCards(Json data);
     engine::Routine PlayerHandWon(Json data);
     void WinnerDeclare(const Json& data);
     void GenerateBlastShower();
     void ClearBlastShower();
 
-protected:
+    // --- the score sheet and the last hand (PlayUIScores.cpp) ---
+    TableScore tableScore;
+    engine::Template<ScoreSheetUI> scoreSheetPrefab;
+    // The last hand closed or picked up; empty until a hand of this game has ended.
+    std::optional<LastHand> lastHand;
+    engine::NodeRef lastHandPanel;
+    void OpenScoreSheet();
+    // Takes the hand on the table as it ends: picked up by seat `si`, or closed (si < 0: the seat
+    // of the leading card leads next).
+    void RecordLastHand(LastHand::End end, int si);
+    void ShowLastHand();
+    void HideLastHand();
+    bool lastHandShown() const;
+
+  protected:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     engine::Routine roundTimer(int seconds);
     void registerEvents();
+    // Leaving the table: its scores and last hand go with it.
+    void forgetTable();
+    std::string scoredTable_;
     std::vector<int> handlerIds_;
     int openUiSlot_ = -1;
     int languageSlot_ = -1;

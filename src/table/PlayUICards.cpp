@@ -1,10 +1,11 @@
 // Cards on the table: placing them, the leading card and the playable marking of the hand.
 #include "core/GS.h"
 #include "engine/scene/Widgets.h"
+#include "model/CardColor.h"
 #include "table/CardCell.h"
-#include "table/CardColor.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 void PlayUI::DirectShowDeckCard(SPlayer* seat, const std::string& name) {
     CARD* card = GS::Inst->deck.getCardFromDeck(name);

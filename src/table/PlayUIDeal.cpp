@@ -6,6 +6,7 @@
 #include "table/HandLayout.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 #include "table/collectChip.h"
 
 namespace {
@@ -80,6 +81,9 @@ void PlayUI::OnStartDealingCard(const Json& data) {
         return;
     }
     CleanPlay(false);
+    tableScore.newGame();
+    lastHand.reset();
+    HideLastHand();
     DealingCard(data["s"], false);
 }
 

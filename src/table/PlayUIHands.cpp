@@ -12,6 +12,7 @@
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 namespace {
 constexpr double kPickupSeconds = 0.5;
@@ -60,6 +61,7 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
         seat->UpdateCardCount();
     }
     const bool local = seat && seat->isLocalUser();
+    RecordLastHand(LastHand::End::PickedUp, seat ? seat->_player.si : -1);
     std::vector<TakenView> taken = takeTableViews(*this);
 
     engine::Vec3 target = deckCardRef->worldPosition();
@@ -101,6 +103,7 @@ engine::Routine PlayUI::PlayerSetCards(Json data) {
 }
 
 engine::Routine PlayUI::PlayerHandWon(Json /*data*/) {
+    RecordLastHand(LastHand::End::Closed, -1);
     std::vector<TakenView> taken = takeTableViews(*this);
     const engine::Vec3 deckAt = deckCardRef->worldPosition();
     for (const TakenView& t : taken) {

@@ -1,8 +1,10 @@
 // Throwing a card: the request, the server's "throwCard" for every seat, and the flights to the
 // landing spots.
 //
-// Decision: an error answer while a play waits for the server switches input back on, so the
-// alert can be touched and the player may play again; the turn was ours, so it is given back.
+// Decision: the throw's own error answer ("throwCard") while a play waits for the server switches
+// input back on, so the alert can be touched and the player may play again; the turn was ours, so
+// it is given back. An error answering another request leaves the wait alone: the server may still
+// accept the throw.
 #include "core/GS.h"
 #include "engine/Engine.h"
 #include "engine/input/InputDispatcher.h"
@@ -13,6 +15,7 @@
 #include "table/Decorations.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 #include "table/WinUI.h"
 
 namespace {
@@ -64,9 +67,9 @@ void PlayUI::setUpCardPlay() {
         WinnerDeclare(e["data"]);
     });
     // The slot outlives no screen: it finds the screen through Inst, which goes with it.
-    gs->ErrorEnvelopeArrived.connect([](const std::string&, const std::string&) {
+    gs->ErrorEnvelopeArrived.connect([](const std::string& eventName, const std::string&) {
         PlayUI* ui = PlayUI::Inst;
-        if (!ui || !ui->throwPending_) return;
+        if (!ui || !ui->throwPending_ || eventName != "throwCard") return;
         ui->throwPending_ = false;
         if (ui->gameEventSystem) ui->gameEventSystem->setEnabled(true);
         ui->isMyTurn = true;
@@ -113,11 +116,13 @@ void PlayUI::OnThrowCard(const Json& data) {
     SPlayer* seat = seatBySi(GS::checkINTParseAndGetValue(data, "si", 0));
     if (!seat) return;
     const std::string name = GS::checkSTRINGParseAndGetValue(data, "card", "");
+    HideLastHand();
     if (seat->isLocalUser()) {
         UserThrowCard(seat, name);
     } else {
         OppPlayerThrowCard(seat, name);
     }
+    if (seat->userInfo.player_cards.empty()) tableScore.wentOut(seat->_player._id);
 }
 
 void PlayUI::UserThrowCard(SPlayer* seat, const std::string& name) {

@@ -6,9 +6,11 @@
 #include "engine/scene/Widgets.h"
 #include "table/CardCell.h"
 #include "table/HandLayout.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/ScoreSheetUI.h"
+#include "table/TableLog.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ void PlayUI::OnGameTable(const Json& data) {
     ClearPlayTable();
 
     gs->_tableInfo = TableInfo(data);
+    if (gs->_tableInfo._id != scoredTable_) lastHand.reset();
+    scoredTable_ = gs->_tableInfo._id;
+    tableScore.enterTable(gs->_tableInfo._id);
     gs->CustomeEvents(varientName(gs->_tableInfo._varient), Json{{"bootvalue", gs->_tableInfo.boot_amount}});
 
     privateTableCode = GS::checkSTRINGParseAndGetValue(data, "privateTableCode", "");
@@ -144,6 +149,7 @@ void PlayUI::AddTablePlayerDetail(const Json& entry) {
     seat->_player = player;
     seat->isActive = active;
     seat->posSeatIndex = position;
+    tableScore.seatSeen(player._id, player.chips);
     seat->ShowPlayerChip();
     seat->UpdateCardCount();
     seat->ImageUpdate();
@@ -181,6 +187,7 @@ void PlayUI::OnLeaveTable(const Json& envelope) {
     }
     gs->ApplyMusicSetting();
     ClearPlayTable();
+    forgetTable();
     gs->_myDetail.chips = GS::checkDOUBLEParseAndGetValue(data, "chips", 0);
     if (AlertUI::Inst) AlertUI::Inst->CloseAlert();
     const std::string message =
@@ -193,6 +200,7 @@ void PlayUI::OnLeaveTable(const Json& envelope) {
 void PlayUI::OnLeaveRoom() {
     GS::Inst->ApplyMusicSetting();
     ClearPlayTable();
+    forgetTable();
     if (AlertUI::Inst) AlertUI::Inst->CloseAlert();
     GS::OpenScreenUI("Dashboard");
 }
@@ -241,6 +249,14 @@ void PlayUI::CleanPlay(bool resetHands) {
     UserCards = {};
     _tableAmount = 0;
     ResetPlayers(resetHands);
+}
+
+void PlayUI::forgetTable() {
+    tableScore.clear();
+    lastHand.reset();
+    scoredTable_.clear();
+    HideLastHand();
+    if (ScoreSheetUI::Inst) ScoreSheetUI::Inst->node()->destroy();
 }
 
 void PlayUI::ClearPlayTable() {

@@ -5,6 +5,7 @@
 #include "engine/scene/Widgets.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableLog.h"
 
 void PlayUI::OnUserTurnStart(const Json& data) {
     if (!data.is_object()) {

@@ -7,7 +7,7 @@
 #include "core/PreLoader.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUI.h"
 #include "table/TableArt.h"
 
@@ -52,12 +52,12 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         bg->addComponent<engine::GroupOpacity>();
         engine::Node* pic = addImage(bg, "profilePic", kArtDefaultProfile, {112, 112});
         pic->getComponent<engine::Image>()->setRaycastTarget(true);
-        pic->addComponent<PictureStandIn>();
+        pic->addComponent<IMGLoader>();
         pic->addComponent<engine::Button>();
         engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
         video->setActive(false);
 
-        addLabel(root, "playerNameTxt", {0, -82, 0}, 22);
+        addLabel(root, "playerNameTxt", {0, -82, 0}, 22)->setRichText(false);  // names are plain text
         addLabel(root, "playerChipTxt", {0, -104, 0}, 20);
 
         engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});
@@ -86,7 +86,7 @@ void SPlayer::awake() {
     winGlow = root->findChild("winGlow");
     chipsBlast = root->findChild("chipsBlast")->getComponent<engine::ParticleEmitter>();
     engine::Node* pic = root->findChild("_userBG/profilePic");
-    profilePic = pic->getComponent<PictureStandIn>();
+    profilePic = pic->getComponent<IMGLoader>();
     pic->getComponent<engine::Button>()->onClick = [this] { OnProfileViewClick(); };
     dealerTag = root->findChild("dealerTag")->getComponent<engine::Image>();
     turnIndicator = root->findChild("turnIndicator")->getComponent<engine::Image>();

@@ -7,7 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Routine.h"
-#include "table/PlayerDetail.h"
+#include "model/PlayerDetail.h"
 #include "table/TableUserData.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ class Label;
 class ParticleEmitter;
 class SoundSource;
 }  // namespace engine
-class PictureStandIn;
+class IMGLoader;
 
 class SPlayer : public engine::Behaviour {
   public:
@@ -26,7 +26,7 @@ class SPlayer : public engine::Behaviour {
     engine::Node* videoSurface = nullptr;
     engine::Node* winGlow = nullptr;
     engine::ParticleEmitter* chipsBlast = nullptr;
-    PictureStandIn* profilePic = nullptr;
+    IMGLoader* profilePic = nullptr;
     engine::Image* dealerTag = nullptr;
     engine::Image* turnIndicator = nullptr;
     engine::Node* chipsObj = nullptr;

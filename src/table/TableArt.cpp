@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/Engine.h"
-#include "table/CARD.h"
+#include "model/CARD.h"
 #include "table/CardFaceArt.h"
 
 namespace {

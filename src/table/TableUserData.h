@@ -3,7 +3,7 @@
 // and the strongest card only.
 #include <string>
 
-#include "table/CardList.h"
+#include "model/CardList.h"
 #include "table/HandData.h"
 
 struct TableUserData {

@@ -11,10 +11,11 @@
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableArt.h"
+#include "table/TableLog.h"
 
 WinUI* WinUI::Inst = nullptr;
 
@@ -41,11 +42,11 @@ const Json& arrayOf(const Json& data, const char* key) {
     return data.contains(key) && data[key].is_array() ? data[key] : empty;
 }
 
-PictureStandIn* addPicture(engine::Node* parent, const std::string& name, engine::Vec3 at,
+IMGLoader* addPicture(engine::Node* parent, const std::string& name, engine::Vec3 at,
                            engine::Vec2 size) {
     engine::Image* image = ui::image(parent, name, kArtDefaultProfile, at, size);
     image->setRaycastTarget(false);
-    return image->node()->addComponent<PictureStandIn>();
+    return image->node()->addComponent<IMGLoader>();
 }
 }  // namespace
 
@@ -55,6 +56,7 @@ engine::Template<WinnerRend> WinnerRend::makeTemplate() {
         auto* rend = row->addComponent<WinnerRend>();
         rend->profileIMage = addPicture(row, "profileIMage", {-200, 0, 0}, {80, 80});
         rend->playerName = ui::label(row, "playerName", "", {-20, 0, 0}, {260, 40}, 26);
+        rend->playerName->setRichText(false);  // a player's name is plain text
         rend->chipsText = ui::label(row, "chipsText", "", {190, 0, 0}, {140, 40}, 26);
         return rend;
     });
@@ -78,7 +80,7 @@ engine::Template<WinUI> WinUI::makeTemplate() {
         engine::Node* container = ui::node(panel, "container", {0, 60, 0}, {540, 300});
         engine::Node* loser = ui::node(panel, "loserObj", {0, -125, 0}, {540, 100});
         ui::label(loser, "Caption", "Left with cards", {60, 0, 0}, {300, 40}, 24);
-        PictureStandIn* loserPic = addPicture(loser, "loserPic", {-200, 0, 0}, {80, 80});
+        IMGLoader* loserPic = addPicture(loser, "loserPic", {-200, 0, 0}, {80, 80});
         engine::Label* countDown = ui::label(panel, "countDownTxt", "", {0, -200, 0}, {600, 40}, 24);
         ui::button(panel, "continueBtn", "Caption", {-140, -262, 0}, {220, 64},
                    [root] { root->getComponent<WinUI>()->OnUIClick("continue"); });

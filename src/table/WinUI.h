@@ -18,12 +18,12 @@ class Label;
 class ParticleEmitter;
 class SoundSource;
 }  // namespace engine
-class PictureStandIn;
+class IMGLoader;
 
 // One winner: picture, name and chips won.
 class WinnerRend : public engine::Component {
   public:
-    PictureStandIn* profileIMage = nullptr;
+    IMGLoader* profileIMage = nullptr;
     engine::Label* playerName = nullptr;
     engine::Label* chipsText = nullptr;
 
@@ -39,7 +39,7 @@ class WinUI : public engine::Behaviour {
     engine::Node* loserObj = nullptr;
     engine::Node* winLbl = nullptr;
     engine::Node* gameOverLbl = nullptr;
-    PictureStandIn* loserPic = nullptr;
+    IMGLoader* loserPic = nullptr;
     std::vector<engine::SoundClip> globalClips;
     engine::SoundSource* globalSFX = nullptr;
     engine::Template<WinnerRend> render;

@@ -50,4 +50,17 @@ TEST(PendingThrow, TheAnswerItselfStillEndsTheWait) {
     EXPECT_TRUE(w.touchesOn());
 }
 
+TEST(PendingThrow, OnlyTheThrowsOwnErrorGivesTheTurnBack) {
+    Seated w;
+    PlayUI::Inst->isMyTurn = false;
+    w.serverRefuses("levelBonus", "Not yet");  // answers another request: the throw may still count
+    EXPECT_FALSE(w.touchesOn());
+    EXPECT_TRUE(PlayUI::Inst->throwPending());
+    EXPECT_FALSE(PlayUI::Inst->isMyTurn);
+    w.serverRefuses("throwCard", "Not your turn");
+    EXPECT_TRUE(w.touchesOn());
+    EXPECT_FALSE(PlayUI::Inst->throwPending());
+    EXPECT_TRUE(PlayUI::Inst->isMyTurn);
+}
+
 }  // namespace

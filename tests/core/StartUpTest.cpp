@@ -200,6 +200,7 @@ TEST(Helpers, ClipboardToastAndAnalytics) {
     ASSERT_EQ(world.phone().toasts.size(), 1u);
     EXPECT_EQ(world.phone().toasts[0].text, "Copied");
 
+    world.frames(2);  // the analytics service answers its dependency check
     world.gs().CustomeEvents("DailyBonus", {{"day", 2}});
     EXPECT_TRUE(world.logContains("[Analytics] DailyBonus {\"day\":2}"));
     world.clearLog();
@@ -292,6 +293,16 @@ TEST(StartUp, TheGameIconIsWrittenForTheShareSheet) {
     auto written = engine::readFile(gs.GameIconPath);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, std::string(png.begin(), png.end()));
+
+    // A painted icon is encoded.
+    gs.gameIcon = engine::Sprite::pixels("icon", 3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200));
+    gs.Start();
+    written = engine::readFile(gs.GameIconPath);
+    ASSERT_TRUE(written);
+    auto size = engine::pictureSize(std::vector<std::uint8_t>(written->begin(), written->end()));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->x, 3);
+    EXPECT_EQ(size->y, 2);
     world.root()->destroyChildren();
     world.frame();
 }

@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 
+#include "net/BuildSettings.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,6 +45,9 @@ DevServer::DevServer(const std::map<std::string, std::string>& env) {
     if (node.empty()) return;
     std::map<std::string, std::string> all = env;
     all.emplace("PORT", "0");
+    all.emplace("TLS_PORT", "0");
+    // One authority for every test run of this build, made by the first server that starts.
+    all.emplace("TLS_DIR", (fs::current_path() / "devserver-tls").string());
     all.emplace("DB_PATH", ":memory:");
     all.emplace("HOST", "127.0.0.1");
     all.emplace("BUILD_SETTINGS", std::string(CARDGAME_SOURCE_DIR) + "/assets/settings/build.json");
@@ -78,11 +83,15 @@ DevServer::DevServer(const std::map<std::string, std::string>& env) {
     reader_ = std::thread([this] { readLoop(); });
 
     static const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
+    static const std::regex withTls(R"(listening with TLS on 127\.0\.0\.1:(\d+) authority (\S+))");
     std::unique_lock lock(mutex_);
     arrived_.wait_for(lock, std::chrono::seconds(20), [&] {
         for (const auto& line : lines_) {
             std::smatch m;
-            if (std::regex_search(line, m, listening)) {
+            if (std::regex_search(line, m, withTls)) {
+                tlsPort_ = std::stoi(m[1]);
+                caFile_ = m[2];
+            } else if (std::regex_search(line, m, listening)) {
                 port_ = std::stoi(m[1]);
                 return true;
             }
@@ -144,4 +153,17 @@ void DevServer::readLoop() {
     std::lock_guard lock(mutex_);
     ended_ = true;
     arrived_.notify_all();
+}
+
+void ServerAddress::applyTo(BuildSettings& build) const {
+    const std::string clear = "127.0.0.1:" + std::to_string(port);
+    const bool tls = tlsPort > 0;
+    const std::string at = tls ? "127.0.0.1:" + std::to_string(tlsPort) : clear;
+    const std::string http = tls ? "https://" : "http://";
+    build._server = ChooseSERVER::Local;
+    build._versionUrls[0] = http + at + "/config";
+    build._serverUrls[0] = std::string(tls ? "wss://" : "ws://") + at + "/socket.io/?EIO=4&transport=websocket";
+    build._uploadImgpaths[0] = http + at + "/";
+    build._internetCheckUrl = http + at + "/ping";
+    build.caFile = tls ? caFile : std::string();
 }

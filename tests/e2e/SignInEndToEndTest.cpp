@@ -24,10 +24,7 @@ bool runUntil(TestWorld& world, const std::function<bool()>& done, double second
 ClientOptions optionsFor(const DevServer& server) {
     ClientOptions o;
     o.build = BuildSettings::load(BuildSettings::defaultPath());
-    o.build._versionUrls[0] = server.httpBase() + "config";
-    o.build._uploadImgpaths[0] = server.httpBase();
-    o.build._internetCheckUrl = server.httpBase() + "ping";
-    o.build._server = ChooseSERVER::Local;
+    server.address().applyTo(o.build);
     o.build.isDirect = false;
     return o;
 }

@@ -19,7 +19,7 @@ def main():
     logs = e.make_log_dir("e2e-restart-")
     print(f"logs in {logs}", flush=True)
     server = e.DevServer(a.source, logs).start()
-    flags = ["--config-url", server.config_url(), "--games", str(GAMES), "--seats", "4", "--stake", "100",
+    flags = server.client_flags() + ["--games", str(GAMES), "--seats", "4", "--stake", "100",
              "--timeout", "400", f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
     bots = [e.start_bot(a.headless, f"bot{i}", logs, flags) for i in range(BOTS)]
     try:

@@ -21,7 +21,7 @@ def main():
     logs = e.make_log_dir("e2e-soak-")
     print(f"logs in {logs}; soak of {minutes:g} minutes", flush=True)
     server = e.DevServer(a.source, logs, env={"ROBOT_WAIT": "0.5"}).start()
-    flags = ["--config-url", server.config_url(), "--games", "1000000", "--timeout", str(int(minutes * 60)),
+    flags = server.client_flags() + ["--games", "1000000", "--timeout", str(int(minutes * 60)),
              f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
     bot = e.start_bot(a.headless, "bot", logs, flags)
     try:

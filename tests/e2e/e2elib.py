@@ -179,16 +179,20 @@ class Process:
 
 
 class DevServer:
-    """The local server on a fixed port, with its store in a file so a restart keeps the accounts."""
+    """The local server on fixed ports (clear and TLS), with its store in a file so a restart keeps
+    the accounts; its local authority lives in the log folder."""
 
     def __init__(self, source, log_dir, env=None, port=None, db_path=None):
         self.source = source
         self.log_dir = log_dir
         self.port = port or free_port()
+        self.tls_port = free_port()
         self.db_path = db_path or os.path.join(log_dir, "devserver.sqlite")
+        self.ca_file = os.path.join(log_dir, "tls", "ca.pem")
         self.env = dict(FAST)
         self.env.update(env or {})
-        self.env.update({"PORT": str(self.port), "DB_PATH": self.db_path, "HOST": "127.0.0.1"})
+        self.env.update({"PORT": str(self.port), "TLS_PORT": str(self.tls_port), "TLS_DIR": os.path.dirname(self.ca_file),
+                         "DB_PATH": self.db_path, "HOST": "127.0.0.1"})
         self.runs = []
         self.proc = None
 
@@ -210,7 +214,12 @@ class DevServer:
             self.proc.stop()
 
     def config_url(self):
-        return f"http://127.0.0.1:{self.port}/config"
+        """Over TLS: the configuration then points the client at wss://."""
+        return f"https://127.0.0.1:{self.tls_port}/config"
+
+    def client_flags(self):
+        """The configuration address and the authority the client must trust for it."""
+        return ["--config-url", self.config_url(), f"--caFile={self.ca_file}"]
 
     def chips_total(self):
         with sqlite3.connect(self.db_path) as db:

@@ -5,23 +5,18 @@
 
 #include "net/BuildSettings.h"
 
-E2EClient::E2EClient(int port, const std::string& deviceId) {
+E2EClient::E2EClient(const ServerAddress& server, const std::string& deviceId) {
     TestWorld::Options options;
     options.echoLevel = engine::LogLevel::Error;
     world_ = std::make_unique<TestWorld>(options);
     world_->phone().deviceIdValue = deviceId;
     world_->phone().granted = {"android.permission.RECORD_AUDIO", "android.permission.CAMERA"};
 
-    const std::string base = "127.0.0.1:" + std::to_string(port);
     ClientOptions o;
     o.build = BuildSettings::load(BuildSettings::defaultPath());
-    o.build._server = ChooseSERVER::Local;
     o.build.isDirect = false;
     o.build.isDebugLog = false;
-    o.build._versionUrls[0] = "http://" + base + "/config";
-    o.build._serverUrls[0] = "ws://" + base + "/socket.io/?EIO=4&transport=websocket";
-    o.build._uploadImgpaths[0] = "http://" + base + "/";
-    o.build._internetCheckUrl = "http://" + base + "/ping";
+    server.applyTo(o.build);
     client_ = std::make_unique<Client>(world_->engine(), std::move(o));
     last_ = std::chrono::steady_clock::now();
 }

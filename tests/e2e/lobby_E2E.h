@@ -15,7 +15,7 @@
 // the real Socket.IO link to the local server. Only one may exist at a time in a process.
 class E2EClient {
   public:
-    E2EClient(int port, const std::string& deviceId);
+    E2EClient(const ServerAddress& server, const std::string& deviceId);
     ~E2EClient();
 
     TestWorld& world() { return *world_; }

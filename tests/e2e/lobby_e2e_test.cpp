@@ -83,7 +83,7 @@ TEST(LobbyEndToEnd, AGuestChoosesAStakeAndFourSeatsAndIsSeatedWithRobots) {
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
-    E2EClient c(server.port(), "e2e-guest-public");
+    E2EClient c(server.address(), "e2e-guest-public");
     ASSERT_TRUE(signInAsGuest(c)) << server.log() << clientLog(c);
     GS& gs = c.gs();
     EXPECT_TRUE(DashboardUI::Inst->isShown());
@@ -132,6 +132,8 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
     std::string disabled = "--gtest_also_run_disabled_tests";
     std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
     setenv("LOBBY_E2E_PORT", std::to_string(server.port()).c_str(), 1);
+    setenv("LOBBY_E2E_TLS_PORT", std::to_string(server.tlsPort()).c_str(), 1);
+    setenv("LOBBY_E2E_CA", server.caFile().c_str(), 1);
     setenv("LOBBY_E2E_OUT", std::to_string(up[1]).c_str(), 1);
     setenv("LOBBY_E2E_IN", std::to_string(down[0]).c_str(), 1);
     // The child of a threaded process may only exec.
@@ -141,6 +143,8 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
         _exit(127);
     }
     unsetenv("LOBBY_E2E_PORT");
+    unsetenv("LOBBY_E2E_TLS_PORT");
+    unsetenv("LOBBY_E2E_CA");
     close(up[1]);
     close(down[0]);
     ASSERT_GT(creator, 0);
@@ -151,7 +155,7 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
     EXPECT_EQ(code.size(), 6u);
 
     {
-        E2EClient c(server.port(), "e2e-guest-joiner");
+        E2EClient c(server.address(), "e2e-guest-joiner");
         ASSERT_TRUE(signInAsGuest(c)) << server.log();
         ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateTableBtn"));
         ASSERT_TRUE(clickWhenReachable(c, "Dashboard/PrivateUI/privateMain/joinBtn"));
@@ -190,7 +194,9 @@ TEST(LobbyE2EHelper, DISABLED_CreatesAPrivateTable) {
     if (!port) GTEST_SKIP() << "runs only as the creator of the private-table test";
     const int out = std::atoi(std::getenv("LOBBY_E2E_OUT"));
     const int in = std::atoi(std::getenv("LOBBY_E2E_IN"));
-    E2EClient c(std::atoi(port), "e2e-guest-creator");
+    const char* ca = std::getenv("LOBBY_E2E_CA");
+    const char* tlsPort = std::getenv("LOBBY_E2E_TLS_PORT");
+    E2EClient c(ServerAddress{std::atoi(port), tlsPort ? std::atoi(tlsPort) : 0, ca ? ca : ""}, "e2e-guest-creator");
     if (!signInAsGuest(c)) {
         writeLine(out, "FAILED sign-in");
         FAIL();

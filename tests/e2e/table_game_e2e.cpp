@@ -103,12 +103,7 @@ class TableGame : public ::testing::Test {
         phone->granted = {"android.permission.RECORD_AUDIO", "android.permission.CAMERA"};
         options.services.phone = std::move(phone);
         options.build = BuildSettings::load(BuildSettings::defaultPath());
-        const std::string at = "127.0.0.1:" + std::to_string(server->port());
-        options.build._server = ChooseSERVER::Local;
-        options.build._serverUrls[0] = "ws://" + at + "/socket.io/?EIO=4&transport=websocket";
-        options.build._versionUrls[0] = "http://" + at + "/config";
-        options.build._uploadImgpaths[0] = "http://" + at + "/";
-        options.build._internetCheckUrl = "http://" + at + "/ping";
+        server->address().applyTo(options.build);
         options.build.isDebugLog = false;
         client = std::make_unique<Client>(std::move(options));
     }

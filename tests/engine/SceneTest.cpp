@@ -79,14 +79,22 @@ TEST(Input, FrontMostNodeWinsAndReleaseElsewhereIsNoClick) {
     front->addComponent<Button>()->onClick = [&] { ++frontClicks; };
     ASSERT_TRUE(world.click(front));
     EXPECT_EQ(frontClicks, 1);
-    EXPECT_FALSE(world.click(back));  // covered by Front at its centre
-    back->setAsLastSibling();
+    // Front covers Back's centre; a finger still reaches the strip of Back beside it.
+    EXPECT_EQ(world.engine().input().hitTest(world.screenPointOf(back)), front);
     ASSERT_TRUE(world.click(back));
     EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(frontClicks, 1);
+    // Covered whole, nothing of it can be touched.
+    front->setLocalPosition({});
+    EXPECT_FALSE(world.engine().input().reachablePoint(back));
+    EXPECT_FALSE(world.click(back));
+    back->setAsLastSibling();
+    ASSERT_TRUE(world.click(back));
+    EXPECT_EQ(backClicks, 2);
     // Press on Back, release far away: no click.
     world.pointerDown(world.screenPointOf(back));
     world.pointerUp({5, 5});
-    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(backClicks, 2);
 }
 
 TEST(Input, InactiveScaledToZeroAndClosedGroupsAreNotTouched) {
@@ -197,6 +205,21 @@ TEST(Label, ColourSpans) {
     auto broken = parseRichText("<color=#XYZ>a", Color::white());
     ASSERT_EQ(broken.size(), 1u);
     EXPECT_EQ(broken[0].text, "<color=#XYZ>a");
+}
+
+TEST(Label, PlainUnlessTheCallerAsksForMarkup) {
+    // A player's name cut short leaves an unclosed tag that must not colour the label.
+    Label name("<color=#ff0000>EVIL");
+    EXPECT_FALSE(name.richText());
+    ASSERT_EQ(name.spans().size(), 1u);
+    EXPECT_EQ(name.spans()[0].text, "<color=#ff0000>EVIL");
+    EXPECT_EQ(name.spans()[0].color, Color::white());
+    EXPECT_EQ(name.plainText(), "<color=#ff0000>EVIL");
+    Label catalogue("won <color=#FF0000>500</color>");
+    catalogue.setRichText(true);
+    ASSERT_EQ(catalogue.spans().size(), 2u);
+    EXPECT_EQ(catalogue.spans()[1].color, Color::red());
+    EXPECT_EQ(catalogue.plainText(), "won 500");
 }
 
 TEST(Slider, ClampsAndRoundsAndNotifiesOnChange) {

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/FrameLoop.h"
+#include "engine/scene/ToastView.h"
 #include "engine/scene/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -367,4 +368,32 @@ TEST(TestWorld, ARestartedWorldKeepsPreferencesAndWorldsMayOverlap) {
     EXPECT_EQ(second.prefs().getInt("showCount"), 5);
     log().info("still captured");
     EXPECT_TRUE(second.logContains("still captured"));
+}
+
+TEST(ToastView, ADesktopToastIsDrawnInFrontTakesNoTouchesAndFadesAfterItsTime) {
+    TestWorld world;
+    int clicks = 0;
+    Node* button = world.root()->createChild("Under");
+    button->setSize({1280, 720});
+    button->addComponent<Image>();
+    button->addComponent<Button>()->onClick = [&] { ++clicks; };
+    DesktopPhoneBridge bridge(world.folders().persistentDataPath().string(), "Cardgame", "1.0.0");
+    bridge.toastShower = [&](const std::string& text, int code) {
+        showToastView(world.root(), text, code == 1 ? kToastLongSeconds : kToastShortSeconds);
+    };
+    bridge.showToast("first", 0);
+    bridge.showToast("second", 0);  // replaces the first
+    world.frame();
+    ASSERT_EQ(world.findAll("Toast").size(), 1u);
+    EXPECT_EQ(world.findComponent<Label>("Toast/text")->text(), "second");
+    EXPECT_EQ(world.root()->children().back()->name(), "Toast");
+    // A press on the toast reaches what is under it.
+    EXPECT_FALSE(world.click(world.find("Toast")));
+    world.pointerDown(world.screenPointOf(world.find("Toast")));
+    world.pointerUp(world.screenPointOf(world.find("Toast")));
+    EXPECT_EQ(clicks, 1);
+    world.advance(kToastShortSeconds - 0.1);
+    EXPECT_NE(world.find("Toast"), nullptr);
+    world.advance(0.2);
+    EXPECT_EQ(world.find("Toast"), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "engine/io/Files.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
 
@@ -126,6 +127,9 @@ TEST(DashboardCountdown, BonusButtonSendsOnlyOnceTheCountdownRanOut) {
     ASSERT_TRUE(world.click("Dashboard/bonusBtn"));
     EXPECT_TRUE(world.requestsNamed("CollectTimerBonus").empty());
     EXPECT_FALSE(PreLoader::Inst->isShown());
+    // The press is answered with the time left.
+    ASSERT_FALSE(world.phone().toasts.empty());
+    EXPECT_EQ(world.phone().toasts.back().text, "READY IN 00:01");
 
     world.advance(2.0);
     ASSERT_TRUE(world.active("freeSpinText"));
@@ -184,6 +188,20 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
     EXPECT_EQ(world.requests().size(), 3u);
 }
 
+TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
+    LobbyWorld world;
+    Json player = LobbyWorld::loginData();
+    player["pp"] = "";  // no picture of the player's own: the default stays
+    world.signIn(player);
+    auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
+    ASSERT_TRUE(pic->sprite());
+    EXPECT_EQ(pic->sprite()->name(), "profile/default");
+    EXPECT_GT(pic->sprite()->size().x, 0);
+    EXPECT_EQ(pic->sprite()->source(), engine::Sprite::Source::Pixels);
+    ASSERT_TRUE(world.gs().defaultProfile);
+    EXPECT_GT(world.gs().defaultProfile->size().x, 0);
+}
+
 TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     LobbyWorld world;
     world.signIn();
@@ -194,6 +212,18 @@ TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     EXPECT_EQ(share.text, world.gs()._shareTxt + world.gs().androidAppLink);
     EXPECT_EQ(share.filePath, world.gs().GameIconPath);
     EXPECT_FALSE(share.filePath.empty());
+    // The attached file is there: the painted icon written as PNG at start.
+    auto icon = engine::readFile(share.filePath);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // A system without a share sheet (the desktop) gets the text in its clipboard, and is told so.
+    world.phone().shareSheet = false;
+    ASSERT_TRUE(world.click("Dashboard/shareBtn"));
+    EXPECT_EQ(world.phone().shares.size(), 1u);
+    EXPECT_EQ(world.phone().clipboardText, world.gs()._shareTxt + world.gs().androidAppLink);
+    ASSERT_FALSE(world.phone().toasts.empty());
+    EXPECT_EQ(world.phone().toasts.back().text, "Share text and link copied to the clipboard");
 
     ASSERT_TRUE(world.click("Dashboard/rateBtn"));
     ASSERT_EQ(world.phone().openedUrls.size(), 1u);

@@ -11,7 +11,7 @@
 #include "media/AgoraController.h"
 #include "media/VideoSurface.h"
 #include "support/TestMedia.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/SPlayer.h"
 
 namespace {

@@ -51,6 +51,22 @@ TEST(ConfigRecord, FieldsAndDefaults) {
     }
 }
 
+TEST(ConfigRecord, OnlyAHostNameOrAddressAndAPortNumberAreUsable) {
+    const char* usable[] = {
+        R"({"host":"game.example.com","port":"3000"})", R"({"host":"127.0.0.1","port":7456})",
+        R"({"host":"::1","port":"1"})", R"({"host":"h"})", R"({})",
+    };
+    for (const char* text : usable) EXPECT_EQ(unusableServer(Json::parse(text)), "") << text;
+    const char* unusable[] = {
+        R"({"host":{"a":1},"port":"80"})", R"({"host":12,"port":"80"})", R"({"host":"","port":"80"})",
+        R"({"host":"file:///etc/passwd"})", R"x({"host":"javascript:alert(1)"})x", R"({"host":"a b"})",
+        R"({"host":"h/x","port":"80"})", R"({"host":"h","port":{"p":80}})", R"({"host":"h","port":"80x"})",
+        R"({"host":"h","port":0})", R"({"host":"h","port":70000})", R"({"host":"h","port":8.5})",
+        R"([1])",
+    };
+    for (const char* text : unusable) EXPECT_NE(unusableServer(Json::parse(text)), "") << text;
+}
+
 TEST(ConfigRecord, PrivateWagerSkipsElementsThatAreNotIntegers) {
     EXPECT_FALSE(parsePrivateWager(Json::object()));
     EXPECT_EQ(parsePrivateWager(Json::parse(R"({"PRIVATE_WAGER":[5,10,"25"]})")),

@@ -40,7 +40,7 @@ class NetFixture : public ::testing::Test {
         gs->networkReported = [this] { return phoneHasNetwork; };
         auto socket = std::make_unique<net::FakeSocket>();
         fake = socket.get();
-        handler = std::make_unique<SocketHandler>(&world.engine(), std::move(socket), settings);
+        handler = std::make_unique<SocketHandler>(&world.engine(), std::move(socket), settings, *gs);
         if (!init) return;
         fake->setAutoAccept(true);
         handler->Init();

@@ -83,6 +83,31 @@ TEST(JsonText, RejectsNestingDeeperThanTheLimit) {
     EXPECT_FALSE(net::parseJson("{\"a\":"));
 }
 
+TEST(JsonText, BadCharactersBecomeReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text, name;
+    };
+    const Case cases[] = {
+        {R"({"name":"a\ud800b"})", "a" + fffd + "b"},                      // lone high surrogate escape
+        {R"({"name":"a\udc00"})", "a" + fffd},                             // lone low surrogate escape
+        {R"({"name":"\ud800\u0041"})", fffd + "A"},                       // high one not followed by a low one
+        {R"({"name":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},             // a whole pair stays
+        {"{\"name\":\"a\xFF" "b\"}", "a" + fffd + "b"},                   // a byte that starts nothing
+        {"{\"name\":\"\xC3\"}", fffd},                                     // a cut sequence
+        {"{\"name\":\"\xED\xA0\x80\"}", fffd + fffd + fffd},               // an encoded surrogate
+        {R"({"name":"\\ud800"})", "\\ud800"},                             // an escaped backslash is no escape
+    };
+    for (const Case& c : cases) {
+        auto value = net::parseJson(c.text);
+        ASSERT_TRUE(value) << c.text;
+        EXPECT_EQ((*value)["name"], c.name) << c.text;
+    }
+    // Text that is not JSON at all is still refused.
+    EXPECT_FALSE(net::parseJson("{\"name\":\"\xFF"));
+    EXPECT_FALSE(net::parseJson("\xFF\xFE"));
+}
+
 TEST(JsonText, NumbersRoundTripAs64BitIntegers) {
     auto value = net::parseJson(R"({"chips":123456789012345})");
     ASSERT_TRUE(value);

@@ -173,6 +173,23 @@ TEST_F(RouterTest, BadCipherTextDropsOnlyThatEvent) {
     }
 }
 
+TEST_F(RouterTest, OneBadCharacterDoesNotDropTheEvent) {
+    build(true);
+    std::vector<Json> seen;
+    gs->registerHandler("chatHistory", [&](const Json& e) { seen.push_back(e); });
+    // A lone surrogate escape and a stray byte, as a hostile player's chat line may carry them.
+    std::string inner = R"({"data":{"en":"chatHistory","status":"success","data":{"list":["hi \ud800", "x)"
+                        "\xFF"
+                        R"(", "fine"]}}})";
+    deliver({{"data", gs->AESEncrypt(inner)}});
+    ASSERT_EQ(seen.size(), 1u);
+    const Json& list = seen[0]["data"]["list"];
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], "hi \xEF\xBF\xBD");
+    EXPECT_EQ(list[1], "x\xEF\xBF\xBD");
+    EXPECT_EQ(list[2], "fine");
+}
+
 TEST_F(RouterTest, WrongKeyLengthSendsNothing) {
     build(true);
     gs->EncKeyString = "short";

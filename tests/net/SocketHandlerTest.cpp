@@ -160,6 +160,21 @@ TEST_F(ConfigServerTest, FailedRequestFallsBackAndRetriesWithGrowingDelay) {
 
 using HeartbeatTest = NetFixture;
 
+TEST_F(ConfigServerTest, AnUnusableServerAddressIsRetriedLikeAFailedRequest) {
+    Json good = {{"host", "127.0.0.1"}, {"port", "7"}};
+    answer(Json::array({{{"status", 200}, {"body", Json{{"host", {{"a", 1}}}, {"port", "7"}}.dump()}},
+                        {{"status", 200}, {"body", Json{{"host", "javascript:alert(1)"}}.dump()}},
+                        {{"status", 200}, {"body", Json{{"host", "127.0.0.1"}, {"port", {{"p", 7}}}}.dump()}},
+                        {{"status", 200}, {"body", good.dump()}}}));
+    start(settings());
+    ASSERT_TRUE(pumpUntil([&] { return gs->_config.has_value(); }));
+    EXPECT_EQ(peer->reports("http").size(), 4u);
+    EXPECT_EQ(gs->_config->host, "127.0.0.1");
+    EXPECT_EQ(fake->url(), "ws://127.0.0.1:7/socket.io/?EIO=4&transport=websocket");
+    ASSERT_FALSE(loadingTexts.empty());
+    EXPECT_EQ(loadingTexts.back(), "Connecting to server");
+}
+
 TEST_F(HeartbeatTest, BeatsEveryThreeSecondsAndCountsMissesWithoutDroppingTheLink) {
     build(true);  // the beat is never enciphered
     world.advance(3.9);
@@ -285,7 +300,7 @@ TEST(ReconnectOverTheWire, ServerClosesTheLinkAndTheLoginIsSentAgain) {
     s._serverUrls[0] = peer.wsUrl();
     net::SocketIOOptions o;
     o.reconnectDelay = 0.2;
-    SocketHandler link(&world.engine(), std::make_unique<net::SocketIOClient>(o), s);
+    SocketHandler link(&world.engine(), std::make_unique<net::SocketIOClient>(o), s, gs);
     gs.loginUser = [&] { gs.SocketHandler_OnSocketEmit("GAME_LOGIN", {{"session", 1}}); };
     link.Init();
     // Manual frames that keep pace with real time.

@@ -142,7 +142,7 @@ class LinkTest : public ProtocolTest {
         s.EncIvString = kIv;
         auto c = makeClient();
         client = c.get();
-        handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s);
+        handler = std::make_unique<SocketHandler>(nullptr, std::move(c), s, *gs);
         client->setUp(url);
         client->on("res", [this](const Json& arg) { handler->TestResponse(arg); });
         client->connect();
@@ -275,6 +275,24 @@ TEST_F(ProtocolTest, ServerDisconnectRaisesCloseAndTheLoopReconnects) {
     ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
     ASSERT_TRUE(peer.waitForEvent("connection", 8s, [&] { client->update(); }));
     EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected() && count("open") == 2; }));
+}
+
+TEST_F(ProtocolTest, ARefusedUpgradeEndsTheAttemptAtOnce) {
+    NodePeer peer({});
+    ASSERT_TRUE(peer.started());
+    net::SocketIOOptions options = fastOptions();
+    options.connectTimeout = 30;  // a refused attempt that waited for its time limit would show
+    auto client = makeClient(options);
+    client->setUp(peer.wsUrl());
+    client->connect();
+    ASSERT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
+    auto dropped = Clock::now();
+    peer.send({{"cmd", "refuseUpgrades"}, {"count", 2}});
+    // Two refused attempts and the third one opens, each after the reconnect delay (0.2 s).
+    EXPECT_TRUE(pumpUntil(*client, [&] { return count("open") == 2; }, 20s));
+    EXPECT_LT(Clock::now() - dropped, 15s);
+    EXPECT_EQ(peer.reports("upgradeRefused").size(), 2u);
+    EXPECT_EQ(count("error"), 1);  // one error for the streak of refusals
 }
 
 TEST_F(ProtocolTest, ServerKilledAndStartedAgainOnTheSamePort) {

@@ -62,6 +62,22 @@ const io = new Server(httpServer, {
   transports: ["websocket"],
 });
 
+// While refuseUpgrades > 0, WebSocket upgrades are answered with an HTTP error (as a proxy in front
+// of a restarting server does), the connection kept alive; the others go to socket.io.
+let refuseUpgrades = 0;
+const upgradeListeners = httpServer.listeners("upgrade");
+httpServer.removeAllListeners("upgrade");
+httpServer.on("upgrade", (req, socket, head) => {
+  if (refuseUpgrades > 0) {
+    refuseUpgrades--;
+    report({ ev: "upgradeRefused" });
+    socket.on("error", () => {});
+    socket.write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n\r\nrestarting\n");
+    return;
+  }
+  for (const l of upgradeListeners) l.call(httpServer, req, socket, head);
+});
+
 let pingsStopped = false;
 function stopPings(conn) {
   clearTimeout(conn.pingIntervalTimer);
@@ -116,6 +132,10 @@ readline.createInterface({ input: process.stdin }).on("line", (line) => {
         const sock = s.conn.transport.socket._socket;
         (sock._parent || sock).destroy();
       }
+      break;
+    case "refuseUpgrades": // {"cmd":"refuseUpgrades","count":2}, then drops every session
+      refuseUpgrades = Number(cmd.count);
+      for (const [, s] of io.sockets.sockets) s.disconnect(true);
       break;
     case "stopPings":
       pingsStopped = true;

@@ -144,6 +144,22 @@ TEST_F(DesktopWindowTest, EscapeIsBackAndTextGoesToTheFocusedField) {
     key(SDLK_BACKSPACE);
     pump();
     EXPECT_EQ(field->text(), "ਕਿ o");
+    // The input method's composition shows in the field; the cursor keys move over whole characters.
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::snprintf(edit.edit.text, sizeof edit.edit.text, "%s", "\xE0\xA4\x95");
+    push(edit);
+    pump();
+    EXPECT_EQ(field->composition(), "\xE0\xA4\x95");
+    EXPECT_EQ(field->text(), "ਕਿ o");
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    pump();
+    EXPECT_EQ(field->caret(), 0u);
+    key(SDLK_DELETE);
+    pump();
+    EXPECT_EQ(field->text(), " o");
     int ended = 0;
     field->onEndEdit = [&](const std::string&) { ++ended; };
     key(SDLK_RETURN);

@@ -20,7 +20,8 @@ engine::TextRenderer& text() {
 // Labels that show what the server or the player chose, never a fixed text.
 bool isData(const std::string& path) {
     static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName", "_userChip",
-                                                "playerName",    "chipsText",     "Msg"};
+                                                "playerName",    "chipsText",     "Msg",
+                                                "cellTxt",       "cellNameTxt",   "usernameTxt"};
     return names.contains(path.substr(path.rfind('/') + 1));
 }
 

@@ -165,6 +165,7 @@ TEST(SceneRenderer, LabelsDrawShapedTextOnceAcrossFrames) {
     Node* n = w.root()->createChild("Title");
     n->setSize({600, 80});
     auto* label = n->addComponent<Label>("ਸਤ ਸ੍ਰੀ ਅਕਾਲ <color=#FF0000>नमस्ते</color>");
+    label->setRichText(true);
     label->setFontSize(40);
     OffscreenTarget target(1280, 720, text());
     int before = text().rasterizeCount();

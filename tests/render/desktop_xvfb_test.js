@@ -73,7 +73,7 @@ function nodes() {
 }
 const centre = (n) => ({ x: Math.round(n.x + n.w / 2), y: Math.round(n.y + n.h / 2) });
 const byPath = (list, test) => (list || []).filter((n) => test(n.path));
-// A button a click at its centre reaches (not covered by a cover, an alert or a popup's dim).
+// A button a click reaches (not covered by a cover, an alert or a popup's dim).
 const clickable = (list, suffix) => byPath(list, (p) => p.endsWith(suffix)).find((n) => n.reachable);
 
 async function waitFor(what, find, timeoutMs) {

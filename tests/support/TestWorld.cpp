@@ -49,6 +49,8 @@ TestWorld::TestWorld(Options o) : frame_(o.frameSeconds > 0 ? o.frameSeconds : 1
     // Web requests in tests only go to servers the test starts; keep failures quick.
     s.web.timeoutSeconds = 10;
     s.web.connectTimeoutSeconds = 5;
+    // Pictures decode inside the frame, so a manual clock sees them arrive at a known frame.
+    s.pictures.decodeOnWorker = false;
     engine_ = std::make_unique<Engine>(std::move(s));
 }
 
@@ -113,15 +115,16 @@ Vec2 TestWorld::screenPointOf(const Node* node) const {
     return engine_->view().worldToScreen({w.x, w.y});
 }
 
-::testing::AssertionResult TestWorld::checkHit(Node* node) const {
+::testing::AssertionResult TestWorld::reach(Node* node, Vec2& point) const {
     if (!node) return ::testing::AssertionFailure() << "no such node";
     if (!node->activeInHierarchy()) return ::testing::AssertionFailure() << node->path() << " is not active";
+    if (auto p = engine_->input().reachablePoint(node)) {
+        point = *p;
+        return ::testing::AssertionSuccess();
+    }
     Node* hit = engine_->input().hitTest(screenPointOf(node));
-    if (!hit)
-        return ::testing::AssertionFailure() << "nothing can be touched at the centre of " << node->path();
-    if (hit != node && !node->isAncestorOf(hit))
-        return ::testing::AssertionFailure() << node->path() << " is covered by " << hit->path();
-    return ::testing::AssertionSuccess();
+    if (!hit) return ::testing::AssertionFailure() << "nothing can be touched on " << node->path();
+    return ::testing::AssertionFailure() << node->path() << " is covered by " << hit->path();
 }
 
 ::testing::AssertionResult TestWorld::click(std::string_view nameOrPath) {
@@ -131,18 +134,18 @@ Vec2 TestWorld::screenPointOf(const Node* node) const {
 }
 
 ::testing::AssertionResult TestWorld::click(Node* node) {
-    auto ok = checkHit(node);
+    Vec2 p;
+    auto ok = reach(node, p);
     if (!ok) return ok;
-    const Vec2 p = screenPointOf(node);
-    pointerDown(p);
-    pointerUp(p);
+    engine_->input().tap(node);
+    engine_->input().flush();
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult TestWorld::drag(Node* node, Vec2 by, int steps) {
-    auto ok = checkHit(node);
+    Vec2 p;
+    auto ok = reach(node, p);
     if (!ok) return ok;
-    const Vec2 p = screenPointOf(node);
     pointerDown(p);
     if (steps < 1) steps = 1;
     for (int i = 1; i <= steps; ++i) {

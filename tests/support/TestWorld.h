@@ -68,11 +68,12 @@ class TestWorld {
 
     // The screen point at the centre of the node's rectangle.
     engine::Vec2 screenPointOf(const engine::Node* node) const;
-    // Press and release at the node's centre through the input dispatcher. Fails when the node
-    // is missing or something else is hit there (covered, inactive, not a target).
+    // Press and release through the input dispatcher where a finger reaches the node (its centre
+    // when that is free: InputDispatcher::reachablePoint). Fails when the node is missing or
+    // nothing of it can be touched (covered, inactive, not a target).
     ::testing::AssertionResult click(std::string_view nameOrPath);
     ::testing::AssertionResult click(engine::Node* node);
-    // Press at the node's centre, move by `by` screen pixels in `steps` moves, release.
+    // Press where the node is reached, move by `by` screen pixels in `steps` moves, release.
     ::testing::AssertionResult drag(engine::Node* node, engine::Vec2 by, int steps = 5);
     // Raw pointer input, delivered at once.
     void pointerDown(engine::Vec2 screen);
@@ -90,7 +91,8 @@ class TestWorld {
     void clearLog() { log_.clear(); }
 
   private:
-    ::testing::AssertionResult checkHit(engine::Node* node) const;
+    // The point a click on the node presses, or why there is none.
+    ::testing::AssertionResult reach(engine::Node* node, engine::Vec2& point) const;
     double frame_;
     engine::MemoryPreferences* prefs_ = nullptr;
     engine::RecordingPhoneBridge* phone_ = nullptr;

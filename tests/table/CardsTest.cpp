@@ -3,9 +3,9 @@
 #include <set>
 
 #include "core/Style.h"
-#include "table/CARD.h"
-#include "table/CardColor.h"
-#include "table/CardDeck.h"
+#include "model/CARD.h"
+#include "model/CardColor.h"
+#include "model/CardDeck.h"
 #include "table/CardFaceArt.h"
 #include "table/TableUserData.h"
 
@@ -228,8 +228,8 @@ TEST(CardFaceArt, FourColourInksGiveEverySuitItsOwnColour) {
 }  // namespace
 
 #include "core/GS.h"
-#include "table/PlayerDetail.h"
-#include "table/TableInfo.h"
+#include "model/PlayerDetail.h"
+#include "model/TableInfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "PlayTable.h"
 #include "core/PreLoader.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/WinUI.h"
 
 namespace {
@@ -121,6 +121,16 @@ TEST_F(Result, RowsFollowTheWinnerListAndTheSeats) {
     // The first entry without "w" is the player left with cards.
     EXPECT_EQ(WinUI::Inst->loserPic->reference(), "pics/Player1.png");
     EXPECT_FALSE(WinUI::Inst->loserPic->isRobo());
+}
+
+TEST_F(Result, AWinnersNameIsPlainText) {
+    Json data = result(Json::array({2}));
+    data["pi"][2]["name"] = "<color=#ff0000>EVIL";
+    world.serverSends("userWinner", data);
+    engine::Label* name = row(0)->playerName;
+    EXPECT_FALSE(name->richText());
+    ASSERT_EQ(name->spans().size(), 1u);
+    EXPECT_EQ(name->spans()[0].text, "<color=#ff0000>EVIL");
 }
 
 TEST_F(Result, NoLoserPictureWhenEveryoneGotOut) {

@@ -3,7 +3,7 @@
 
 #include "TableWorld.h"
 #include "engine/scene/Widgets.h"
-#include "table/PictureStandIn.h"
+#include "profile/IMGLoader.h"
 #include "table/PlayUILayout.h"
 
 namespace {
@@ -68,6 +68,18 @@ TEST(TableEntry, GtOpensTheTableAndReadsTheRecord) {
     EXPECT_FALSE(ui.privateTableTxt->node()->activeSelf());
     EXPECT_EQ(ui._playerParent->childCount(), 4u);  // the old seat views are gone
     for (engine::Node* ref : ui._5userRef) EXPECT_TRUE(ref->activeSelf());
+}
+
+TEST(TableEntry, AnotherPlayersNameIsPlainText) {
+    TableWorld world;
+    auto seats = world.seats(4);
+    seats[1].name = "<color=#ff0000>EVIL";  // cut short by the server: the tag stays open
+    world.serverSends("GT", TableWorld::table(4, seats));
+    engine::Label* name = world.seat(1)->playerNameTxt;
+    EXPECT_FALSE(name->richText());
+    ASSERT_EQ(name->spans().size(), 1u);
+    EXPECT_EQ(name->spans()[0].text, "<color=#ff0000>EVIL");
+    EXPECT_EQ(name->spans()[0].color, name->color());
 }
 
 TEST(TableEntry, GtWithoutTheLocalPlayerKeepsOwnSeatZero) {
@@ -280,16 +292,19 @@ TEST(TableButtons, EverySixCodes) {
     EXPECT_EQ(world.phone().shares[0].subject, "Cardgame 1.0.0");
     EXPECT_EQ(world.phone().shares[0].filePath, world.gs().GameIconPath);
 
-    // With four seats "score" does nothing visible.
+    // With four seats "score" opens the score sheet; the back key closes it.
     world.serverSends("JT", TableWorld::seatEntry(world.seats(4)[3]));
     size_t toasts = world.phone().toasts.size();
     ASSERT_TRUE(world.click("PlayUI/Buttons/scoreBtn"));
     EXPECT_EQ(world.phone().toasts.size(), toasts);
+    EXPECT_NE(world.find("ScoreSheetUI"), nullptr);
+    world.backKey();
+    world.advance(0.5);
 
     ASSERT_TRUE(world.click("PlayUI/Buttons/settingBtn"));
     EXPECT_TRUE(world.logContains("SettingUI"));  // the settings screen's entry point
     ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
-    EXPECT_EQ(world.soundPlays(0), clicks + 7);
+    EXPECT_EQ(world.soundPlays(0), clicks + 8);  // the sheet's closing click too
 }
 
 }  // namespace

@@ -126,6 +126,30 @@ Node* InputDispatcher::hitTest(Vec2 screen) const {
     return h.deliver ? h.node : nullptr;
 }
 
+std::optional<Vec2> InputDispatcher::reachablePoint(const Node* node) const {
+    if (!node) return std::nullopt;
+    // In a fanned hand only a strip of each card shows, and a finger touches that strip.
+    static constexpr float kAcross[] = {0.5f, 0.3f, 0.7f, 0.15f, 0.85f, 0.05f, 0.95f};
+    static constexpr float kUp[] = {0.5f, 0.35f, 0.65f, 0.2f, 0.8f};
+    const auto c = node->worldCorners();  // bottom-left, bottom-right, top-right, top-left
+    for (float v : kUp)
+        for (float u : kAcross) {
+            const Vec3 w = c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+            const Vec2 screen = view_.worldToScreen({w.x, w.y});
+            const Node* h = hitTest(screen);
+            if (h && (h == node || node->isAncestorOf(h))) return screen;
+        }
+    return std::nullopt;
+}
+
+bool InputDispatcher::tap(const Node* node) {
+    const std::optional<Vec2> p = reachablePoint(node);
+    if (!p) return false;
+    pointerDown(*p);
+    pointerUp(*p);
+    return true;
+}
+
 void InputDispatcher::pointerDown(Vec2 p) {
     queue_.push_back({Kind::Down, p, {}, false});
 }
@@ -146,6 +170,14 @@ void InputDispatcher::backspace() {
 }
 void InputDispatcher::returnKey() {
     queue_.push_back({Kind::Return, {}, {}, false});
+}
+void InputDispatcher::composeText(std::string t) {
+    queue_.push_back({Kind::Compose, {}, std::move(t), false});
+}
+void InputDispatcher::editKey(EditKey key) {
+    Event e{Kind::Edit, {}, {}, false};
+    e.key = key;
+    queue_.push_back(std::move(e));
 }
 void InputDispatcher::applicationFocus(bool f) {
     queue_.push_back({Kind::Focus, {}, {}, f});
@@ -180,7 +212,21 @@ void InputDispatcher::deliver(const Event& e) {
             onBack();
             break;
         case Kind::Text:
-            if (auto* f = focusedField(); f && enabled_) f->appendText(e.text);
+            if (auto* f = focusedField(); f && enabled_) f->insertText(e.text);
+            break;
+        case Kind::Compose:
+            if (auto* f = focusedField(); f && enabled_) f->setComposition(e.text);
+            break;
+        case Kind::Edit:
+            if (auto* f = focusedField(); f && enabled_) {
+                switch (e.key) {
+                    case EditKey::Left: f->caretLeft(); break;
+                    case EditKey::Right: f->caretRight(); break;
+                    case EditKey::Home: f->caretHome(); break;
+                    case EditKey::End: f->caretEnd(); break;
+                    case EditKey::Delete: f->deleteForward(); break;
+                }
+            }
             break;
         case Kind::Backspace:
             if (auto* f = focusedField(); f && enabled_) f->backspace();

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -23,6 +24,9 @@ namespace engine {
 
 class Scene;
 class TextField;
+
+// Keys that move the caret or delete in the focused text field.
+enum class EditKey { Left, Right, Home, End, Delete };
 
 // Maps screen pixels to canvas units: the canvas (designSize, origin at its centre, y up) is
 // scaled to fit the window and centred in it.
@@ -48,6 +52,9 @@ class InputDispatcher {
     void typeText(std::string utf8);
     void backspace();
     void returnKey();
+    // The input method's text being composed (empty when the composition ends).
+    void composeText(std::string utf8);
+    void editKey(EditKey key);
     void applicationFocus(bool focused);
     void applicationPause(bool paused);
     void applicationQuit();
@@ -64,6 +71,13 @@ class InputDispatcher {
 
     // The node a pointer at this screen position would hit (the front-most target), or nullptr.
     Node* hitTest(Vec2 screen) const;
+    // Where a finger reaches the node: the first screen point, centre first and then spots spread
+    // over its rectangle, that hits the node or one of its children. Nothing when it is covered
+    // everywhere, inactive or not a target. Tests, bots and the automation file all tap here.
+    std::optional<Vec2> reachablePoint(const Node* node) const;
+    // A finger's tap on the node: queues a press and a release at reachablePoint(node); false,
+    // with nothing queued, when no point reaches it.
+    bool tap(const Node* node);
     bool isPressed() const { return pressed_; }
     Node* pressedNode() const { return pressHit_.get(); }
     bool isDragging() const { return dragging_; }
@@ -78,12 +92,13 @@ class InputDispatcher {
     Signal<> onQuit;
 
   private:
-    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Focus, Pause, Quit };
+    enum class Kind { Down, Move, Up, Back, Text, Backspace, Return, Compose, Edit, Focus, Pause, Quit };
     struct Event {
         Kind kind;
         Vec2 pos;
         std::string text;
         bool flag = false;
+        EditKey key = EditKey::Left;
     };
     void deliver(const Event& e);
     void down(Vec2 pos);

@@ -20,6 +20,10 @@ struct WebAccess {
     static WebResponse& response(WebOperation& op) { return op.response_; }
     static void finish(WebOperation& op) { op.done_ = true; }
     static void setId(WebOperation& op, std::uint64_t id) { op.id_ = id; }
+    static void setProgress(WebOperation& op, std::uint64_t sent, std::uint64_t total) {
+        op.sent_ = sent;
+        op.sendTotal_ = total;
+    }
 };
 }  // namespace detail
 
@@ -81,6 +85,12 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
         WebAccess::response(*t->op).headers.clear();  // a new response (after a redirect)
     }
     return size * n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
+    auto* t = static_cast<Transfer*>(user);
+    WebAccess::setProgress(*t->op, static_cast<std::uint64_t>(ulNow), static_cast<std::uint64_t>(ulTotal));
+    return 0;
 }
 
 void globalInit() {
@@ -160,6 +170,9 @@ CURL* makeEasy(Transfer& t, const std::string& url, const WebSettings& s) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     return e;
 }
 }  // namespace
@@ -180,12 +193,22 @@ static WebOp startTransfer(CURLM* multi, std::map<CURL*, std::unique_ptr<Transfe
 }
 
 WebOp WebClient::get(const std::string& url, WebCallback done) {
+    return get(url, WebGetOptions{}, std::move(done));
+}
+
+WebOp WebClient::get(const std::string& url, const WebGetOptions& options, WebCallback done) {
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
-    if (impl_->intercept({"GET", url, {}, {}, {}}, t->op, done)) return t->op;
+    if (impl_->intercept({"GET", url, options.headers, {}, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
-    makeEasy(*t, url, settings_);
+    CURL* e = makeEasy(*t, url, settings_);
+    if (options.maxBytes && options.maxBytes < t->cap) {
+        t->cap = options.maxBytes;
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+    }
+    for (const auto& h : options.headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
+    if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
     return startTransfer(impl_->multi, impl_->transfers, std::move(t));
 }
 
@@ -193,7 +216,7 @@ WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallb
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
-    if (impl_->intercept({"GET", url, {}, {}, file}, t->op, done)) return t->op;
+    if (impl_->intercept({"GET", url, {}, {}, {}, file}, t->op, done)) return t->op;
     t->done = std::move(done);
     t->finalPath = file;
     t->partPath = file;
@@ -217,7 +240,7 @@ WebOp WebClient::postMultipart(const std::string& url, std::vector<FormPart> par
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
-    if (impl_->intercept({"POST", url, parts, {}, {}}, t->op, done)) return t->op;
+    if (impl_->intercept({"POST", url, {}, parts, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
     CURL* e = makeEasy(*t, url, settings_);
     t->mime = curl_mime_init(e);
@@ -238,7 +261,7 @@ WebOp WebClient::post(const std::string& url, std::string body, std::string cont
     auto t = std::make_unique<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
-    if (impl_->intercept({"POST", url, {}, body, {}}, t->op, done)) return t->op;
+    if (impl_->intercept({"POST", url, {}, {}, body, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
     CURL* e = makeEasy(*t, url, settings_);
     t->postBody = std::move(body);

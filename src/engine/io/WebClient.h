@@ -52,20 +52,32 @@ class WebOperation {
     bool done() const { return done_; }
     const WebResponse& response() const { return response_; }
     std::uint64_t id() const { return id_; }
+    // Request bytes sent so far and in all (posts), for a progress indicator; 0 until known.
+    std::uint64_t sentBytes() const { return sent_; }
+    std::uint64_t sendTotal() const { return sendTotal_; }
 
   private:
     friend struct detail::WebAccess;
     bool done_ = false;
     WebResponse response_;
     std::uint64_t id_ = 0;
+    std::uint64_t sent_ = 0;
+    std::uint64_t sendTotal_ = 0;
 };
 using WebOp = std::shared_ptr<WebOperation>;
 using WebCallback = std::function<void(const WebResponse&)>;
+
+// Extra request headers ("If-None-Match: ...") and a size cap of its own for one GET.
+struct WebGetOptions {
+    std::vector<std::string> headers;
+    std::uint64_t maxBytes = 0;  // 0: the client's cap
+};
 
 // What a request asked for, as an interceptor sees it.
 struct WebRequestInfo {
     std::string method;  // "GET" or "POST"
     std::string url;
+    std::vector<std::string> headers;  // extra request headers
     std::vector<FormPart> parts;  // multipart posts
     std::string body;             // plain posts
     std::filesystem::path file;   // downloads
@@ -83,6 +95,7 @@ class WebClient {
     WebSettings& settings() { return settings_; }
 
     WebOp get(const std::string& url, WebCallback done = {});
+    WebOp get(const std::string& url, const WebGetOptions& options, WebCallback done = {});
     // Streams the body into a file (through "<file>.part", renamed at the end); a failed
     // download leaves no file.
     WebOp download(const std::string& url, const std::filesystem::path& file, WebCallback done = {});

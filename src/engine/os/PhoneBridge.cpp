@@ -20,6 +20,7 @@ DesktopPhoneBridge::DesktopPhoneBridge(std::string dataFolder, std::string produ
 
 void DesktopPhoneBridge::showToast(const std::string& text, int durationCode) {
     log().info("toast (" + std::string(durationCode == 1 ? "long" : "short") + "): " + text);
+    if (toastShower) toastShower(text, durationCode);
 }
 
 void DesktopPhoneBridge::setClipboard(const std::string& text) {

@@ -19,6 +19,8 @@ class PhoneBridge {
     virtual void setClipboard(const std::string& text) = 0;
     virtual std::string clipboard() = 0;
     virtual void share(const std::string& subject, const std::string& text, const std::string& filePath) = 0;
+    // Whether the system has a share sheet; without one a screen copies what it would share.
+    virtual bool hasShareSheet() const { return true; }
     virtual void openUrl(const std::string& url) = 0;
     virtual void vibrate() = 0;
     virtual bool hasPermission(const std::string& permission) = 0;
@@ -40,6 +42,7 @@ class DesktopPhoneBridge : public PhoneBridge {
     void setClipboard(const std::string& text) override;
     std::string clipboard() override;
     void share(const std::string& subject, const std::string& text, const std::string& filePath) override;
+    bool hasShareSheet() const override { return false; }
     void openUrl(const std::string& url) override;
     void vibrate() override;
     bool hasPermission(const std::string&) override { return true; }
@@ -48,7 +51,9 @@ class DesktopPhoneBridge : public PhoneBridge {
     std::string appVersion() override { return version_; }
     std::string productName() override { return product_; }
 
-    // Installed by the renderer once a window exists (SDL's clipboard).
+    // Installed by the renderer once a window exists: toasts drawn in the scene (durationCode 1 is
+    // long), and SDL's clipboard.
+    std::function<void(const std::string& text, int durationCode)> toastShower;
     std::function<void(const std::string&)> clipboardSetter;
     std::function<std::string()> clipboardGetter;
     // Replaces running xdg-open (the default runs it without a shell).
@@ -77,6 +82,7 @@ class RecordingPhoneBridge : public PhoneBridge {
     void share(const std::string& subject, const std::string& text, const std::string& filePath) override {
         shares.push_back({subject, text, filePath});
     }
+    bool hasShareSheet() const override { return shareSheet; }
     void openUrl(const std::string& url) override { openedUrls.push_back(url); }
     void vibrate() override { ++vibrations; }
     bool hasPermission(const std::string& p) override { return granted.count(p) != 0; }
@@ -96,6 +102,7 @@ class RecordingPhoneBridge : public PhoneBridge {
     std::string clipboardText;
     int vibrations = 0;
     bool grantOnRequest = true;
+    bool shareSheet = true;  // false: behaves as a desktop without one
     std::string deviceIdValue = "test-device-0001";
     std::string appVersionValue = "1.0.0";
     std::string productNameValue = "Cardgame";

@@ -14,6 +14,7 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ToastView.h"
 
 namespace engine {
 
@@ -29,6 +30,9 @@ DesktopHost::DesktopHost(Engine& engine, DesktopOptions options)
     if (auto* desktop = dynamic_cast<DesktopPhoneBridge*>(&engine.phone())) {
         desktop->clipboardSetter = [](const std::string& t) { DesktopWindow::setClipboard(t); };
         desktop->clipboardGetter = [] { return DesktopWindow::clipboard(); };
+        desktop->toastShower = [&engine](const std::string& text, int durationCode) {
+            showToastView(engine.root(), text, durationCode == 1 ? kToastLongSeconds : kToastShortSeconds);
+        };
     }
 }
 
@@ -36,6 +40,7 @@ DesktopHost::~DesktopHost() {
     if (auto* desktop = dynamic_cast<DesktopPhoneBridge*>(&engine_.phone())) {
         desktop->clipboardSetter = nullptr;
         desktop->clipboardGetter = nullptr;
+        desktop->toastShower = nullptr;
     }
 }
 
@@ -86,20 +91,12 @@ void DesktopHost::writeAutomation() {
             j["button"] = true;
             j["interactable"] = b->interactable();
             // A point where a click reaches it, when one does (overlapped cards show only a strip).
-            bool reachable = false;
-            for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
-                for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f, 0.05f, 0.95f}) {
-                    Vec2 p{x0 + (x1 - x0) * fx, y0 + (y1 - y0) * fy};
-                    Node* hit = engine_.input().hitTest(p);
-                    if (!hit || !(hit == n || n->isAncestorOf(hit))) continue;
-                    j["clickX"] = p.x / density;
-                    j["clickY"] = p.y / density;
-                    reachable = true;
-                    break;
-                }
-                if (reachable) break;
+            const std::optional<Vec2> p = engine_.input().reachablePoint(n);
+            if (p) {
+                j["clickX"] = p->x / density;
+                j["clickY"] = p->y / density;
             }
-            j["reachable"] = reachable;
+            j["reachable"] = p.has_value();
         }
         nodes.push_back(std::move(j));
     });

@@ -52,6 +52,8 @@ DesktopWindow::DesktopWindow(TextRenderer& text, WindowOptions options) : impl_(
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as fingers
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");  // the input method draws its candidate list
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         I.error = std::string("no display: ") + SDL_GetError();
         return;
@@ -199,6 +201,21 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                     case SDLK_KP_ENTER:
                         input.returnKey();
                         break;
+                    case SDLK_LEFT:
+                        input.editKey(EditKey::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        input.editKey(EditKey::Right);
+                        break;
+                    case SDLK_HOME:
+                        input.editKey(EditKey::Home);
+                        break;
+                    case SDLK_END:
+                        input.editKey(EditKey::End);
+                        break;
+                    case SDLK_DELETE:
+                        input.editKey(EditKey::Delete);
+                        break;
                     case SDLK_v:
                         if ((e.key.keysym.mod & KMOD_CTRL) && I.textInput && SDL_HasClipboardText())
                             input.typeText(clipboard());
@@ -209,6 +226,15 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
                 break;
             case SDL_TEXTINPUT:
                 if (I.textInput) input.typeText(e.text.text);
+                break;
+            case SDL_TEXTEDITING:  // the input method's composition, shown in the field until committed
+                if (I.textInput) input.composeText(e.edit.text);
+                break;
+            case SDL_TEXTEDITING_EXT:  // a composition longer than the fixed event buffer
+                if (I.textInput && e.editExt.text) {
+                    input.composeText(e.editExt.text);
+                    SDL_free(e.editExt.text);
+                }
                 break;
             default:
                 break;

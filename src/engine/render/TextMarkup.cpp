@@ -41,6 +41,16 @@ std::vector<ColorSpan> parseColorMarkup(std::string_view markup, Rgba base) {
     };
     size_t i = 0;
     while (i < markup.size()) {
+        if (markup.substr(i).starts_with("&lt;")) {  // escaped outside text (engine::escapeMarkup)
+            current += '<';
+            i += 4;
+            continue;
+        }
+        if (markup.substr(i).starts_with("&amp;")) {
+            current += '&';
+            i += 5;
+            continue;
+        }
         if (markup[i] == '<') {
             size_t close = markup.find('>', i);
             if (close != std::string_view::npos) {

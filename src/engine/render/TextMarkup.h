@@ -1,5 +1,6 @@
 #pragma once
-// Rich-text markup of labels: `<color=#RRGGBB>` spans (nestable, `</color>` closes), plain text otherwise.
+// Rich-text markup of labels: `<color=#RRGGBB>` spans (nestable, `</color>` closes), "&lt;" and "&amp;"
+// for "<" and "&", plain text otherwise.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -27,6 +27,14 @@ std::vector<TextSpan> parseRichText(const std::string& text, Color base) {
                     continue;
                 }
             }
+        } else if (text.compare(i, 4, "&lt;") == 0) {
+            run += '<';
+            i += 4;
+            continue;
+        } else if (text.compare(i, 5, "&amp;") == 0) {
+            run += '&';
+            i += 5;
+            continue;
         } else if (text.compare(i, 8, "</color>") == 0 && stack.size() > 1) {
             flush();
             stack.pop_back();
@@ -37,6 +45,17 @@ std::vector<TextSpan> parseRichText(const std::string& text, Color base) {
     }
     flush();
     return spans;
+}
+
+std::string escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') out += "&lt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
 }
 
 std::vector<TextSpan> Label::spans() const {

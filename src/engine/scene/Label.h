@@ -1,8 +1,11 @@
 #pragma once
-// A text. Rich-text spans: "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA); other text is
-// shown as written. Not a hit-test target unless asked.
+// A text, drawn as written. A caller showing the game's own catalogue text may turn on rich-text
+// spans with setRichText(true): "<color=#RRGGBB>red</color> plain" (also #RRGGBBAA), "&lt;" and
+// "&amp;" for "<" and "&". Text from players or the server stays plain so its tags cannot restyle
+// the label. Not a hit-test target unless asked.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +34,7 @@ class Label : public Component, public RaycastTarget {
     TextAlign alignment() const { return align_; }
     void setAlignment(TextAlign a) { align_ = a; }
     bool richText() const { return rich_; }
+    // Markup is opt-in: only for texts the game itself wrote.
     void setRichText(bool on) { rich_ = on; }
     bool wrap() const { return wrap_; }
     void setWrap(bool on) { wrap_ = on; }
@@ -47,12 +51,14 @@ class Label : public Component, public RaycastTarget {
     Color color_ = Color::white();
     float fontSize_ = 28;
     TextAlign align_ = TextAlign::Center;
-    bool rich_ = true;
+    bool rich_ = false;
     bool wrap_ = true;
     bool raycast_ = false;
 };
 
 // Parses the colour markup; unknown or broken tags stay in the text.
 std::vector<TextSpan> parseRichText(const std::string& text, Color base);
+// Outside text (a player's name) made safe to place inside markup: it shows as written.
+std::string escapeMarkup(std::string_view text);
 
 }  // namespace engine

@@ -1,22 +1,18 @@
 #include "engine/scene/TextField.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
+#include "engine/core/Utf8.h"
+#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 
 namespace engine {
 
 namespace {
-// Byte length of the first n UTF-8 characters of s.
-std::size_t utf8Prefix(const std::string& s, int n) {
-    std::size_t i = 0;
-    int count = 0;
-    while (i < s.size() && count < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        ++count;
-    }
-    return i > s.size() ? s.size() : i;
-}
+constexpr float kCaretWidth = 2;
+// A rough advance of one character as a share of the font size (Noto's average for the scripts).
+constexpr float kAdvanceShare = 0.5f;
 }  // namespace
 
 void TextField::awake() {
@@ -28,15 +24,33 @@ void TextField::awake() {
     label_ = t->getComponent<Label>();
     if (!label_) label_ = t->addComponent<Label>();
     label_->setRichText(false);
+    caret_ = node()->findChild("Caret");
+    if (!caret_) {
+        caret_ = node()->createChild("Caret");
+        caret_->addComponent<Image>()->setRaycastTarget(false);
+    }
+    caret_->setActive(false);
     refreshLabel();
 }
 
-void TextField::setText(std::string text) {
-    if (limit_ > 0) text.resize(utf8Prefix(text, limit_));
-    if (text == text_) return;
+void TextField::replaceText(std::string text, std::size_t caret) {
+    text = utf8::sanitize(text);
+    if (limit_ > 0) {
+        const std::size_t cut = utf8::prefixWithin(text, static_cast<std::size_t>(limit_)).size();
+        text.resize(cut);
+    }
+    const auto bounds = utf8::graphemeBoundaries(text);
+    caret = std::min(caret, text.size());
+    caret_at_ = *std::prev(std::upper_bound(bounds.begin(), bounds.end(), caret));
+    const bool changed = text != text_;
     text_ = std::move(text);
     refreshLabel();
-    if (onValueChanged) onValueChanged(text_);
+    if (changed && onValueChanged) onValueChanged(text_);
+}
+
+void TextField::setText(std::string text) {
+    composition_.clear();
+    replaceText(std::move(text), std::string::npos);
 }
 
 void TextField::setHint(std::string hint) {
@@ -46,43 +60,119 @@ void TextField::setHint(std::string hint) {
 
 void TextField::setCharacterLimit(int n) {
     limit_ = n < 0 ? 0 : n;
-    setText(text_);
+    replaceText(text_, caret_at_);
+}
+
+void TextField::setCaret(std::size_t byteOffset) {
+    replaceText(text_, byteOffset);
+}
+
+std::string TextField::displayText() const {
+    return text_.substr(0, caret_at_) + composition_ + text_.substr(caret_at_);
+}
+
+void TextField::insertText(const std::string& utf8) {
+    composition_.clear();
+    std::string add = utf8::sanitize(utf8);
+    if (limit_ > 0) {
+        const std::size_t used = utf8::codePoints(text_);
+        const std::size_t room = used >= static_cast<std::size_t>(limit_) ? 0 : limit_ - used;
+        add.resize(utf8::prefixWithin(add, room).size());
+    }
+    if (add.empty()) {
+        refreshLabel();
+        return;
+    }
+    replaceText(text_.substr(0, caret_at_) + add + text_.substr(caret_at_), caret_at_ + add.size());
+}
+
+void TextField::setComposition(const std::string& utf8) {
+    composition_ = utf8::sanitize(utf8);
+    refreshLabel();
+}
+
+void TextField::backspace() {
+    if (caret_at_ == 0) return;
+    const std::size_t from = utf8::previousGrapheme(text_, caret_at_);
+    replaceText(text_.substr(0, from) + text_.substr(caret_at_), from);
+}
+
+void TextField::deleteForward() {
+    if (caret_at_ >= text_.size()) return;
+    const std::size_t to = utf8::nextGrapheme(text_, caret_at_);
+    replaceText(text_.substr(0, caret_at_) + text_.substr(to), caret_at_);
+}
+
+void TextField::caretLeft() {
+    setCaret(utf8::previousGrapheme(text_, caret_at_));
+}
+
+void TextField::caretRight() {
+    setCaret(utf8::nextGrapheme(text_, caret_at_));
+}
+
+void TextField::caretHome() {
+    setCaret(0);
+}
+
+void TextField::caretEnd() {
+    setCaret(text_.size());
 }
 
 void TextField::refreshLabel() {
     if (!label_) return;
-    if (text_.empty()) {
+    const std::string shown = focused_ ? displayText() : text_;
+    if (shown.empty()) {
         label_->setText(hint_);
         label_->setColor({0.5f, 0.5f, 0.5f, 1});
     } else {
-        label_->setText(text_);
+        label_->setText(shown);
         label_->setColor(Color::white());
     }
+    if (!caret_) return;
+    caret_->setActive(focused_);
+    if (!focused_) return;
+    const float advance = label_->fontSize() * kAdvanceShare;
+    const float before = static_cast<float>(
+        utf8::graphemeCount(std::string_view(text_).substr(0, caret_at_)) + utf8::graphemeCount(composition_));
+    const float all = static_cast<float>(utf8::graphemeCount(text_) + utf8::graphemeCount(composition_));
+    const float width = label_->node()->size().x;
+    float x = 0;
+    switch (label_->alignment()) {
+        case TextAlign::TopLeft:
+        case TextAlign::Left:
+        case TextAlign::BottomLeft:
+            x = -width / 2 + before * advance;
+            break;
+        case TextAlign::TopRight:
+        case TextAlign::Right:
+        case TextAlign::BottomRight:
+            x = width / 2 - (all - before) * advance;
+            break;
+        default:
+            x = (before - all / 2) * advance;
+            break;
+    }
+    x = std::clamp(x, -width / 2, width / 2);
+    caret_->setLocalPosition(label_->node()->localPosition() + Vec3{x, 0, 0});
+    caret_->setSize({kCaretWidth, label_->fontSize() * 1.2f});
 }
 
 void TextField::focus() {
     if (focused_ || !interactable_) return;
     if (Scene* s = node()->scene()) s->engine()->input().setFocusedField(this);
     focused_ = true;
+    refreshLabel();
 }
 
 void TextField::endEdit() {
     if (!focused_) return;
     focused_ = false;
+    composition_.clear();
     if (Scene* s = node()->scene(); s && s->engine()->input().focusedField() == this)
         s->engine()->input().setFocusedField(nullptr);
+    refreshLabel();
     if (onEndEdit) onEndEdit(text_);
-}
-
-void TextField::appendText(const std::string& utf8) {
-    setText(text_ + utf8);
-}
-
-void TextField::backspace() {
-    if (text_.empty()) return;
-    std::size_t i = text_.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
-    setText(text_.substr(0, i));
 }
 
 void TextField::onPointerClick(const PointerEvent&) {

@@ -107,8 +107,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     void onTls(boost::system::error_code ec) {
         if (state_ == State::Done) return;
         if (ec) return fail("TLS handshake: " + ec.message());
+        // No timer of the stream's own: it outlives a refused upgrade and would hold the connect
+        // loop until it fires. Our deadline covers the whole attempt and finish() cancels it.
         websocket::stream_base::timeout timeouts{};
-        timeouts.handshake_timeout = seconds(impl_.options.connectTimeout);
+        timeouts.handshake_timeout = websocket::stream_base::none();
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws_.set_option(timeouts);

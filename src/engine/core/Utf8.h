@@ -1,0 +1,29 @@
+#pragma once
+// UTF-8 text helpers: repair of broken byte sequences and user-perceived characters (grapheme
+// clusters: a Devanagari conjunct or an emoji with its modifiers is one).
+//
+// Decisions:
+// - Cluster boundaries come from ICU's character break iterator (kept inside Utf8.cpp), so the
+//   rules follow Unicode's and stay right for Gurmukhi and Devanagari without tables of our own.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::utf8 {
+
+// The text with every ill-formed sequence replaced by U+FFFD; well-formed text is unchanged.
+std::string sanitize(std::string_view text);
+bool valid(std::string_view text);
+// Number of code points of well-formed text.
+std::size_t codePoints(std::string_view text);
+// Byte offsets of every grapheme boundary, from 0 to text.size() inclusive.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+std::size_t graphemeCount(std::string_view text);
+// The boundary before / after byte offset `at` (which need not be a boundary itself).
+std::size_t previousGrapheme(std::string_view text, std::size_t at);
+std::size_t nextGrapheme(std::string_view text, std::size_t at);
+// The longest prefix of whole graphemes with at most `limit` code points.
+std::string_view prefixWithin(std::string_view text, std::size_t limit);
+
+}  // namespace engine::utf8

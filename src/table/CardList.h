@@ -1,7 +1,0 @@
-#pragma once
-// A hand or a pile: non-owning pointers to cards of the deck, which owns them for the whole run.
-#include <vector>
-
-#include "table/CARD.h"
-
-using CardList = std::vector<CARD*>;
