@@ -16,6 +16,7 @@ const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
 const { prepareTableVideo } = require('./video');
 const { Services } = require('./services');
+const { Winners } = require('./winners');
 
 class GameServer {
   constructor(settings) {
@@ -30,6 +31,7 @@ class GameServer {
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
     this.services = new Services(this);
+    this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
     this.handle('GAME_LOGIN', login);
     registerLobby(this);

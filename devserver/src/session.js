@@ -195,6 +195,7 @@ function login(session, data) {
   const table = hub.lobby.tableOf(player.id);
   if (table) answer.tbid = table.id;
   session.send('GAME_LOGIN', answer, { token: session.token });
+  hub.winners.signedIn(session, now);
   hub.log('login', kind, player.id, isNew ? 'new' : 'known', table ? `seated at ${table.id}` : '');
 }
 

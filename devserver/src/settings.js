@@ -24,6 +24,7 @@ const kEnvNumbers = {
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
   VIDEO_EVERY_GAMES: 'videoEveryGames',
+  WINNER_NOTIFICATION_CHIPS: 'winnerNotificationChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
 };

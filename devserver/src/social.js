@@ -98,6 +98,7 @@ function registerSocial(hub) {
 
   // ---- buddies ------------------------------------------------------------------------------
 
+  // Presence is the connection: a buddy is online while a live connection is signed in as him.
   const buddyEntry = (p) => ({ ...profileOf(p), s: p.buddy_status, isOnline: hub.sessions.has(p.id) ? 1 : 0 });
   hub.handle('buddyList', (s) => s.send('buddyList', storage.buddies(s.playerId, 'buddy').map(buddyEntry)));
   hub.handle('buddyNotification', (s) => s.send('buddyNotification', storage.buddies(s.playerId, 'asked').map(buddyEntry)));
@@ -106,6 +107,9 @@ function registerSocial(hub) {
     const other = storage.get(text(d, 'BuId'));
     if (!other || other.id === s.playerId) throw new RequestError('Player not found');
     if (storage.buddyStatus(s.playerId, other.id) === 'buddy') throw new RequestError('Already a buddy');
+    // One request per pair, whichever side asked first.
+    if (storage.buddyStatus(other.id, s.playerId) === 'asked') throw new RequestError('Buddy request already sent');
+    if (storage.buddyStatus(s.playerId, other.id) === 'asked') throw new RequestError('This player already sent you a buddy request');
     storage.setBuddy(other.id, s.playerId, 'asked');
     const me = storage.get(s.playerId);
     hub.sendToPlayer(other.id, 'addBuddyReq', { userName: me.name, pp: me.pp, s: 'asked', _id: me.id });
@@ -124,7 +128,8 @@ function registerSocial(hub) {
     } else {
       storage.removeBuddy(s.playerId, otherId);
     }
-    s.send('buddyNotification', storage.buddies(s.playerId, 'asked').map(buddyEntry));
+    // Its own answer: a "buddyNotification" here would refill whichever tab the buddies screen shows.
+    s.send('handelBuddyReq', { accepted: integer(d, 'accepted') === 1 ? 1 : 0, _id: otherId });
   });
 
   hub.handle('removeBuddy', (s, d) => {

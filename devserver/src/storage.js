@@ -49,6 +49,16 @@ class Storage {
         account TEXT PRIMARY KEY,
         chips INTEGER NOT NULL
       );
+      CREATE TABLE IF NOT EXISTS winner_notifications (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        pp TEXT NOT NULL,
+        message TEXT NOT NULL,
+        time TEXT NOT NULL
+      );
+      -- The leaderboards read these indexes in order and stop at the limit, whatever the number of accounts.
+      CREATE INDEX IF NOT EXISTS players_by_chips ON players (chips DESC, id);
+      CREATE INDEX IF NOT EXISTS players_by_ratio ON players (CAST(games_won AS REAL) / games_played DESC, games_played DESC, id)
+        WHERE games_played > 0;
       CREATE TABLE IF NOT EXISTS reviews (
         player TEXT NOT NULL,
         payload TEXT NOT NULL,
@@ -79,6 +89,8 @@ class Storage {
       setBuddy: this.db.prepare('INSERT INTO buddies (owner, buddy, status) VALUES (?, ?, ?) ON CONFLICT (owner, buddy) DO UPDATE SET status = excluded.status'),
       buddyStatus: this.db.prepare('SELECT status FROM buddies WHERE owner = ? AND buddy = ?'),
       removeBuddy: this.db.prepare('DELETE FROM buddies WHERE (owner = ? AND buddy = ?) OR (owner = ? AND buddy = ?)'),
+      addWinner: this.db.prepare('INSERT INTO winner_notifications (pp, message, time) VALUES (?, ?, ?)'),
+      recentWinners: this.db.prepare('SELECT pp, message, time FROM winner_notifications WHERE time >= ? ORDER BY id DESC LIMIT ?'),
       review: this.db.prepare('INSERT INTO reviews (player, payload, at) VALUES (?, ?, ?)'),
     };
     for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at']) {
@@ -213,6 +225,15 @@ class Storage {
 
   removeBuddy(a, b) {
     this.q.removeBuddy.run(a, b, b, a);
+  }
+
+  addWinnerNotification({ pp, message, time }) {
+    this.q.addWinner.run(pp, message, time);
+  }
+
+  // Newest first, none older than `since` (an ISO time text).
+  recentWinnerNotifications(since, limit) {
+    return this.q.recentWinners.all(since, limit);
   }
 
   addReview(player, payload, now) {

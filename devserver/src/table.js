@@ -451,6 +451,9 @@ class Table {
     this.hub.log('table', this.id, 'userWinner', winners.join(','), 'loser', game.loser, 'pot', this.pot);
     this.broadcast('userWinner', { winners, loser: game.loser, pi, playVideo: this.video });
     for (const { id, chips } of balances) this.hub.balanceChanged(id, chips);
+    for (const seat of players) {
+      if (seat.kind === 'human' && won.get(seat.si)) this.hub.winners.gameWon(this.hub.storage.get(seat.playerId), won.get(seat.si));
+    }
     this.pot = 0;
     this.game = null;
     this.turnSi = null;

@@ -16,12 +16,16 @@
 #include "profile/ProfileUI.h"
 #include "table/SPlayer.h"
 #include "net/socketio/SocketIOClient.h"
+#include "social/BuddiesUI.h"
 #include "social/BuddyReqCell.h"
 #include "social/ChatUI.h"
 #include "social/GiftScreen.h"
 #include "social/InviteUI.h"
+#include "social/LeaderboardUI.h"
 #include "social/PrivateMessageUI.h"
+#include "social/SocialPopup.h"
 #include "social/WatchingModeUI.h"
+#include "social/WinnerNotification.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableMedia.h"
@@ -105,6 +109,37 @@ void Client::buildScreens() {
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
     wireTableMedia(table);
+
+    // Social: buddies, request cards, leaderboard and winner notifications.
+    BuddiesUI::RegisterEvents(*gs_);
+    DashboardEntries& lobby = dashboard->entries;
+    lobby.OpenBuddiesUI = [](engine::Node* parent, const Json& data) { BuddiesUI::Create(parent)->InitList(data); };
+    lobby.RefillBuddiesUI = [](const Json& data) {
+        if (BuddiesUI::Inst) BuddiesUI::Inst->InitList(data);
+        return BuddiesUI::Inst != nullptr;
+    };
+    lobby.openLeaderboard = [](engine::Node* parent, const std::string& type, const Json& data) {
+        (LeaderboardUI::Inst ? LeaderboardUI::Inst : LeaderboardUI::Create(parent))->Init(type, data);
+    };
+    dashboard->notificationPrefab = NotificationCell::makeTemplate();
+    lobby.ShowNotification = [dashboard](const Json& data) { WinnerNotifications::ShowNotification(*dashboard, data); };
+    lobby.ShowNotificationArray = [dashboard](const Json& data) {
+        WinnerNotifications::ShowNotificationArray(*dashboard, data);
+    };
+    lobby.FIRED = [dashboard] { WinnerNotifications::FIRED(*dashboard); };
+    lobby.ReFired = [dashboard] { WinnerNotifications::ReFired(*dashboard); };
+    for (int kind = 0; kind < 3; ++kind) table->buddyPrefab[static_cast<std::size_t>(kind)] = BuddyReqCell::makeTemplate(kind);
+    table->hooks.addBuddyRequest = [table](engine::Node* parent, const Json& data, int kind) {
+        // The spots as placed on the table screen; the dashboard and the table share one frame.
+        std::array<engine::Vec3, 3> spots{};
+        for (std::size_t k = 0; k < spots.size() && k < table->buddyReqRef.size(); ++k)
+            spots[k] = table->buddyReqRef[k]->localPosition() + table->buddyReqRef[k]->parent()->localPosition();
+        RequestCardQueue::Arrive(parent, table->buddyPrefab[static_cast<std::size_t>(std::clamp(kind, 0, 2))], spots,
+                                 data, kind);
+    };
+    social::showInterstitial() = [] {
+        if (PlayUI::Inst) PlayUI::Inst->hooks.showInterstitial();
+    };
     buildTableSocial(table);
 }
 
@@ -143,6 +178,10 @@ void Client::buildTableSocial(PlayUI* table) {
     table->invitePrefab = InviteUI::makeTemplate();
     table->hooks.resetGiftList = [gifts] { gifts->ResetScroller(); };
     table->hooks.openGiftScreen = [gifts](int si) { gifts->OpenScreen(si); };
+    // A static hook: it outlives this client, so it looks the screen up rather than keep it.
+    ProfileUI::openGift = [](int si) {
+        if (GiftScreen::Inst) GiftScreen::Inst->OpenScreen(si);
+    };
     table->hooks.resetChatHistory = [chat] { chat->ResetChatHistory(); };
     table->hooks.chatHasMessages = [chat] { return !chat->chatList.empty(); };
     table->hooks.openChat = [chat] { chat->InitUI(); };
@@ -150,14 +189,6 @@ void Client::buildTableSocial(PlayUI* table) {
     table->hooks.openInviteFriends = [table](engine::Node* parent, const Json& data) {
         table->invitePrefab.instantiate(parent);
         if (InviteUI::Inst) InviteUI::Inst->InitUI(data);
-    };
-    for (int kind = 0; kind < static_cast<int>(table->buddyPrefab.size()); ++kind)
-        table->buddyPrefab[static_cast<size_t>(kind)] = engine::Template<>(
-            [kind](engine::Node* parent) { return BuddyReqCell::Create(parent, kind)->node(); });
-    table->hooks.addBuddyRequest = [table](engine::Node* parent, const Json& data, int kind) {
-        if (kind < 0 || kind >= static_cast<int>(table->buddyPrefab.size())) return;
-        engine::Node* card = table->buddyPrefab[static_cast<size_t>(kind)].instantiate(parent);
-        card->getComponent<BuddyReqCell>()->Init(data, kind);
     };
 }
 

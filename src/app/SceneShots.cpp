@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ScrollView.h"
 #include "lobby/DashboardUI.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/FakeSocket.h"
@@ -228,6 +230,51 @@ std::string chatScene(SceneRun& run, const fs::path& events, bool withMessages) 
     run.advance(0.8);
     return shownNode("ChatUI");
 }
+// The social recording's sign-in, then its events by name; what a recipe does on the dashboard.
+struct Social {
+    SceneRun& run;
+    Recording r;
+    Social(SceneRun& sceneRun, const fs::path& events)
+        : run(sceneRun), r(loadRecording(events / "social.json", false, sceneRun.lang())) {
+        run.advance(1.0);
+        run.pushThrough(r, "GAME_LOGIN");
+        run.advance(2.0);
+    }
+    Json event(const std::string& en) const {
+        for (const Json& e : r.events)
+            if (e.value("en", "") == en) return e;
+        return Json{{"en", en}, {"status", "success"}, {"data", Json::array()}};
+    }
+    // The event as recorded, or with its data emptied.
+    void push(const std::string& en, bool empty = false) {
+        Json e = event(en);
+        if (empty) e["data"] = Json::array();
+        run.push(e, 0.8);
+    }
+    // The buddies screen on a tab, its list full or empty.
+    std::string buddies(const char* tab, const char* en, bool empty) {
+        if (!run.click("buddiesBtn")) return "no buddies button on the dashboard";
+        push("buddyList", empty && std::string(tab) == "onlineBtn");
+        if (std::string(tab) != "onlineBtn") {
+            if (!run.click(tab)) return std::string("no tab ") + tab;
+            push(en, empty);
+        }
+        return shownNode("BuddiesUI");
+    }
+    std::string leaderboard(bool ratio) {
+        if (!run.click("leaderboardBtn")) return "no leaderboard button on the dashboard";
+        push("leaderBoard");
+        if (ratio) {
+            if (!run.click("winRatioBtn")) return "no ratio tab";
+            push("leaderBoardWinRatio");
+        }
+        return shownNode("LeaderboardUI");
+    }
+    std::string card(const Json& envelope, const std::string& node) {
+        run.push(envelope, 0.5);
+        return shownNode(node);
+    }
+};
 
 struct SceneDef {
     bool signedIn;
@@ -330,6 +377,57 @@ const std::map<std::string, SceneDef>& scenes() {
               run.advance(0.8);
               return shownNode("RulesScript");
           }}},
+        {"buddiesOnline", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("onlineBtn", "buddyList", false);
+         }}},
+        {"buddiesAll", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("allfriendBtn", "buddyList", false);
+         }}},
+        {"buddiesRequests", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("requestBtn", "buddyNotification", false);
+         }}},
+        {"buddiesOnlineEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("onlineBtn", "buddyList", true);
+         }}},
+        {"buddiesAllEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("allfriendBtn", "buddyList", true);
+         }}},
+        {"buddiesRequestsEmpty", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).buddies("requestBtn", "buddyNotification", true);
+         }}},
+        {"buddyRequest", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             return s.card(s.event("addBuddyReq"), "BuddyReqCell0");
+         }}},
+        {"tableInvite", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             return s.card(s.event("inviteWatchingModeUser"), "BuddyReqCell1");
+         }}},
+        // A spectator's request to play, as the table's server sends it.
+        {"playRequest", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             const Json e{{"en", "playingReqForWatchUser"}, {"status", "success"},
+                          {"data", {{"inviteUser", "Kavya"}, {"gameType", "normal"}, {"bootAmount", 2500}}}};
+             return s.card(e, "BuddyReqCell2");
+         }}},
+        {"leaderboardTop", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).leaderboard(false);
+         }}},
+        {"leaderboardRatio", {true, true, [](SceneRun& run, const fs::path& ev) {
+             return Social(run, ev).leaderboard(true);
+         }}},
+        {"winner", {true, true, [](SceneRun& run, const fs::path& ev) {
+             Social s(run, ev);
+             Json e = s.event("winnerNotification");
+             // Two minutes old whenever the scene is drawn.
+             const std::time_t at = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 125;
+             std::tm tm{};
+             gmtime_r(&at, &tm);
+             char stamp[32];
+             std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+             if (e["data"].is_object()) e["data"]["time"] = stamp;
+             return s.card(e, "NotificationCell");
+         }}},
         {"table4",
          {true, true,
           [](SceneRun& run, const fs::path& ev) {
@@ -443,6 +541,11 @@ const std::vector<std::string>& sceneNames() {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
         "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
         "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator"};
+        "scores", "lasthand",
+        // Buddies, request cards, leaderboard and winner notifications.
+        "buddiesOnline", "buddiesAll", "buddiesRequests", "buddiesOnlineEmpty", "buddiesAllEmpty",
+        "buddiesRequestsEmpty", "buddyRequest", "tableInvite", "playRequest", "leaderboardTop", "leaderboardRatio",
+        "winner"};
     return names;
 }
 
@@ -548,4 +651,65 @@ std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int wid
         }
     }
     return samples;
+}
+
+namespace {
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+}  // namespace
+
+BuddiesScrollRun sampleBuddiesScroll(engine::TextRenderer& text, int width, int height, int rows, int frames,
+                                     const std::string& eventsDir) {
+    fs::path events = eventsDir.empty() ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
+                                        : fs::path(eventsDir);
+    BuddiesScrollRun out;
+    SceneShotRequest req{"buddiesAll", "en", width, height, {}, eventsDir};
+    SceneRun run(req, events, true, true);
+    Social social(run, events);
+    if (!social.buddies("allfriendBtn", "buddyList", true).empty()) return out;
+    engine::Engine& eng = run.client().engine();
+    engine::OffscreenTarget target(width, height, text);
+    engine::SceneRenderer renderer(eng.sprites().assetDir());
+    renderer.draw(eng.scene(), eng.view(), target.canvas());
+    target.flush();
+    out.rssBeforeListKiB = residentKiB();
+    Json list = Json::array();
+    for (int i = 0; i < rows; ++i)
+        list.push_back(Json{{"_id", "b" + std::to_string(i)}, {"userName", "Buddy " + std::to_string(i)},
+                            {"pp", std::to_string(i % 10)}, {"s", "buddy"}, {"isOnline", i % 3 == 0 ? 1 : 0}});
+    run.push(Json{{"en", "buddyList"}, {"status", "success"}, {"data", list}}, 0.1);
+    engine::Node* area = eng.root()->findDescendant("scrollDataObj");
+    if (!area) return out;
+    const engine::Vec3 w = area->worldPosition();
+    const engine::Vec2 centre = eng.view().worldToScreen({w.x, w.y});
+    const float screenScale = float(height) / 720.f;
+    // Flings: a finger presses low in the list, sweeps 420 canvas units upwards over 14 frames, lifts; again.
+    for (int f = 0; f < frames; ++f) {
+        const int phase = f % 16;
+        const float y = centre.y + 210.f * screenScale - 30.f * screenScale * float(std::min(phase, 14));
+        auto start = std::chrono::steady_clock::now();
+        if (phase == 0) eng.input().pointerDown({centre.x, y});
+        if (phase > 0 && phase <= 14) eng.input().pointerMove({centre.x, y});
+        if (phase == 15) eng.input().pointerUp({centre.x, y});
+        run.client().step(kFrame);
+        auto drawn = std::chrono::steady_clock::now();
+        renderer.draw(eng.scene(), eng.view(), target.canvas());
+        target.flush();
+        auto end = std::chrono::steady_clock::now();
+        out.frames.push_back({std::chrono::duration<double, std::milli>(drawn - start).count(),
+                              std::chrono::duration<double, std::milli>(end - drawn).count()});
+    }
+    out.rssWithListKiB = residentKiB();
+    if (auto* l = area->getComponent<engine::RecyclingList>()) {
+        out.rowsBuilt = l->liveItems();
+        out.firstShownAtEnd = l->firstVisible();
+    }
+    return out;
 }

@@ -59,3 +59,20 @@ struct DealFrameSample {
 };
 std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,
                                              const std::string& eventsDir = {});
+
+// The benchmark of the buddies screen with a long list: the all-buddies tab of `rows` buddies,
+// flung through by a finger (drags through the input path), one sample per frame of the frame
+// step and the software renderer's draw.
+struct ScrollFrameSample {
+    double stepMilliseconds;
+    double drawMilliseconds;
+};
+struct BuddiesScrollRun {
+    std::vector<ScrollFrameSample> frames;
+    long rssBeforeListKiB = 0;  // resident memory with the screen open and its list still empty
+    long rssWithListKiB = 0;    // after the list arrived and was flung through
+    std::size_t rowsBuilt = 0;  // row views alive at the end
+    int firstShownAtEnd = 0;    // the index of the top row at the end
+};
+BuddiesScrollRun sampleBuddiesScroll(engine::TextRenderer& text, int width, int height, int rows, int frames,
+                                     const std::string& eventsDir = {});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,8 @@ class GS : public net::LinkHost {
     bool isNew = false;
     std::vector<GiftVo> GiftVoList;
     LocalizationData _localData;
+    // Ids of the player's buddies as the last lists told them; a buddy request from one is stale.
+    std::set<std::string> buddyIds;
     GameLanguage gameLanguage = GameLanguage::English;
 
     // --- broadcasts ---

@@ -70,6 +70,7 @@ class DashboardUI : public engine::Behaviour {
     engine::Template<PrivateUI> privatePrefeb;
     engine::Node* notificationParent = nullptr;
     engine::Node* notificationRef = nullptr;
+    engine::Template<> notificationPrefab;
     engine::Node* ParticlesObj = nullptr;
     engine::ParticleEmitter* chipsBlast = nullptr;
     engine::Image* levelProgress = nullptr;

@@ -1,106 +1,107 @@
 #include "social/BuddyReqCell.h"
 
-#include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "core/GS.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
-#include "engine/Engine.h"
-#include "engine/core/Utf8.h"
-#include "engine/io/Log.h"
-#include "engine/scene/Widgets.h"
-#include "lobby/LobbyLook.h"
-#include "table/PlayUI.h"
+#include "social/SocialPopup.h"
+#include "profile/IMGLoader.h"
 
 namespace {
-// Under the 110 units between the spots of the three kinds, so cards of two kinds never overlap.
+
 constexpr engine::Vec2 kCardSize{440, 104};
-constexpr double kSlideSeconds = 0.3;
-constexpr double kCardLifeSeconds = 10;
-// Where a sliding card waits before it comes in: beyond the right edge.
-constexpr float kOffscreenX = 900;
+// Kinds 1 and 2 slide in from beyond the right edge.
+constexpr float kOffscreenX = 880;
 
-std::string text(const Json& data, const char* key) {
-    return engine::utf8::sanitize(GS::checkSTRINGParseAndGetValue(data, key, ""));
-}
+struct Codes {
+    const char* accept;
+    const char* decline;
+};
+constexpr std::array<Codes, 3> kCodes{{{"acceptbuddyreq", "declinebuddyreq"},
+                                       {"acceptinvitereq0", "declineinvitereq"},
+                                       {"acceptinvitereq1", "declineinvitereq"}}};
 
-std::string upper(std::string t) {
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return t;
-}
 }  // namespace
 
-BuddyReqCell* BuddyReqCell::Create(engine::Node* parent, int kind) {
-    engine::Image* bg = ui::image(parent, "BuddyReqCell" + std::to_string(kind), "ui/panel", {0, 0, 0}, kCardSize);
-    bg->setRaycastTarget(true);
-    engine::Node* root = bg->node();
-    auto* card = root->addComponent<BuddyReqCell>();
-    engine::Image* picture = ui::image(root, "profileImg", "avatars/avatar-0", {-182, 0, 0}, {56, 56});
-    card->profileImg = picture->node()->addComponent<IMGLoader>();
-    card->msgTxt = ui::label(root, "msgTxt", "", {-22, 0, 0}, {250, 96}, 14);
-    const std::string accept = kind == 0 ? "acceptbuddyreq" : kind == 1 ? "acceptinvitereq0" : "acceptinvitereq1";
-    const std::string decline = kind == 0 ? "declinebuddyreq" : "declineinvitereq";
-    lobby::captioned(ui::button(root, "acceptBtn", "Caption", {158, 26, 0}, {110, 48},
-                                [card, accept] { card->onBuddyOptionClick(accept); }),
-                     "\xE2\x9C\x93", 26);
-    lobby::captioned(ui::button(root, "declineBtn", "Caption", {158, -26, 0}, {110, 48},
-                                [card, decline] { card->onBuddyOptionClick(decline); }),
-                     "\xE2\x9C\x97", 26);
-    return card;
+engine::Template<> BuddyReqCell::makeTemplate(int kind) {
+    return engine::Template<>([kind](engine::Node* parent) {
+        engine::Node* root = ui::node(parent, "BuddyReqCell" + std::to_string(kind), {0, 0, 0}, kCardSize);
+        auto* c = root->addComponent<BuddyReqCell>();
+        c->kind = kind;
+        ui::image(root, "cardBG", "ui/panel", {0, 0, 0}, kCardSize);
+        const bool withPicture = kind == 0;
+        if (withPicture) c->profileImg = social::picture(root, "profileImg", {-172, 0, 0}, 72);
+        c->msgTxt = ui::label(root, "msgTxt", "", {withPicture ? -30.f : -70.f, 0, 0},
+                              {withPicture ? 200.f : 280.f, 96}, style::kFontCaption);
+        const Codes codes = kCodes[static_cast<std::size_t>(kind)];
+        engine::Button* accept = ui::button(root, "acceptBtn", "acceptLbl", {150, 25, 0}, {124, 48},
+                                            [c, codes] { c->onBuddyOptionClick(codes.accept); });
+        engine::Button* decline = ui::button(root, "declineBtn", "declineLbl", {150, -25, 0}, {124, 48},
+                                             [c, codes] { c->onBuddyOptionClick(codes.decline); });
+        const auto& texts = GS::Inst->_localData.buddies;
+        for (auto [button, name, text] : {std::tuple{accept, "acceptLbl", &texts.ACCEPT},
+                                          std::tuple{decline, "declineLbl", &texts.DECLINE}}) {
+            auto* l = button->node()->findChild(name)->getComponent<engine::Label>();
+            l->setText(*text);
+            l->setFontSize(style::kFontCaption);
+        }
+        return root;
+    });
 }
 
 void BuddyReqCell::Init(const Json& data, int cardKind) {
     kind = cardKind;
+    sourcePos = node()->localPosition();
     if (kind == 0) {
         node()->setLocalScale(engine::Vec3::zero());
-        sourcePos = node()->localPosition();
-        engine::tweens().scale(node(), engine::Vec3::one(), kSlideSeconds).setEase(engine::Ease::OutBack);
-        const std::string userName = text(data, "userName");
-        s = text(data, "s");
-        _id = text(data, "_id");
-        profileImg->LoadIMG(GS::checkSTRINGParseAndGetValue(data, "pp", ""), false);
-        msgTxt->setRichText(false);  // the name is another player's text
+        engine::tweens().scale(node(), engine::Vec3::one(), kMoveSeconds).setEase(engine::Ease::OutBack);
+        const std::string userName = GS::checkSTRINGParseAndGetValue(data, "userName", "");
+        const std::string pp = GS::checkSTRINGParseAndGetValue(data, "pp", "");
+        s = GS::checkSTRINGParseAndGetValue(data, "s", "");
+        _id = GS::checkSTRINGParseAndGetValue(data, "_id", "");
+        social::showPicture(profileImg, pp);
+        msgTxt->setRichText(false);
         msgTxt->setText(userName + " send you buddy request!");
     } else {
-        node()->setLocalPosition({kOffscreenX, 0, 0});
-        sourcePos = node()->localPosition();
-        PlayUI* table = PlayUI::Inst;
-        if (table && kind < static_cast<int>(table->buddyReqRef.size()))
-            // The spots lie in the table screen's canvas, which the dashboard's matches.
-            engine::tweens().moveLocal(node(), table->buddyReqRef[static_cast<size_t>(kind)]->localPosition(),
-                                       kSlideSeconds);
-        std::string firstLine, gameType;
-        const double bootAmount = GS::checkDOUBLEParseAndGetValue(data, "bootAmount", 0);
+        engine::tweens().moveLocal(node(), targetPos, kMoveSeconds);
+        std::string firstLine;
+        std::string gameType;
         if (kind == 2) {
-            senderUser = text(data, "inviteUser");
+            senderUser = GS::checkSTRINGParseAndGetValue(data, "inviteUser", "");
             firstLine = "ARE YOU WANT TO JOIN GAME!\n";
-            gameType = text(data, "gameType");
+            gameType = GS::checkSTRINGParseAndGetValue(data, "gameType", "");
         } else {
             oppSeat = GS::checkINTParseAndGetValue(data, "oppSeat", -1);
-            tableId = text(data, "tableId");
-            inviteUser = text(data, "inviteUser");
-            senderUser = text(data, "senderUser");
-            firstLine = engine::escapeMarkup(senderUser) + " send you playing request\n";
-            gameType = GS::checkINTParseAndGetValue(data, "_ip", 0) == 1 ? "Private" : text(data, "gameType");
+            tableId = GS::checkSTRINGParseAndGetValue(data, "tableId", "");
+            inviteUser = GS::checkSTRINGParseAndGetValue(data, "inviteUser", "");
+            senderUser = GS::checkSTRINGParseAndGetValue(data, "senderUser", "");
+            gameType = GS::checkSTRINGParseAndGetValue(data, "gameType", "");
+            if (GS::checkINTParseAndGetValue(data, "_ip", 0) == 1) gameType = "Private";
+            firstLine = social::plainInMarkup(senderUser) + " send you playing request\n";
         }
-        msgTxt->setText(firstLine + "<color=#FCCA52>Game type: </color>" + engine::escapeMarkup(upper(gameType)) +
+        for (char& ch : gameType) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const double bootAmount = GS::checkDOUBLEParseAndGetValue(data, "bootAmount", 0);
+        msgTxt->setRichText(true);
+        msgTxt->setText(firstLine + "<color=#FCCA52>Game type: </color>" + social::plainInMarkup(gameType) +
                         "\n<color=#FCCA52>Bet Amount:</color>" + GS::FormatNumber(bootAmount));
     }
-    invoke("HideCard", kCardLifeSeconds, [this] {
-        if (!answered_) hide();
+    invoke("hide", kLifetime, [this] {
+        if (!answered) hide();
     });
 }
 
 void BuddyReqCell::onBuddyOptionClick(const std::string& code) {
-    GS::Inst->PlaySFX(0);
     GS* gs = GS::Inst;
+    gs->PlaySFX(0);
+    if (hiding_) return;
     if (code == "acceptbuddyreq" || code == "declinebuddyreq") {
-        gs->SocketHandler_OnSocketEmit("handelBuddyReq",
-                                       Json{{"accepted", code == "acceptbuddyreq" ? 1 : 0}, {"s", s}, {"_id", _id}});
+        const int accepted = code == "acceptbuddyreq" ? 1 : 0;
+        gs->SocketHandler_OnSocketEmit("handelBuddyReq", Json{{"accepted", accepted}, {"s", s}, {"_id", _id}});
+        if (accepted == 1) gs->buddyIds.insert(_id);
     } else if (code == "acceptinvitereq0") {
-        Json payload = Json::object();
-        payload["userName"] = senderUser;
+        Json payload{{"userName", senderUser}};
         if (oppSeat != -1) payload["oppSeat"] = oppSeat;
         if (!tableId.empty()) payload["tableId"] = tableId;
         gs->SocketHandler_OnSocketEmit("acceptWatchingModeReq", payload);
@@ -110,14 +111,70 @@ void BuddyReqCell::onBuddyOptionClick(const std::string& code) {
     } else if (code == "declineinvitereq") {
         engine::log().info("Invitation Decline!!");
     }
-    answered_ = true;
+    answered = true;
     hide();
 }
 
 void BuddyReqCell::hide() {
-    cancelInvoke("HideCard");
-    auto& tween = kind == 0
-                      ? engine::tweens().scale(node(), engine::Vec3::zero(), kSlideSeconds).setEase(engine::Ease::InBack)
-                      : engine::tweens().moveLocal(node(), sourcePos, kSlideSeconds);
-    tween.onComplete([this] { node()->destroy(); });
+    if (hiding_) return;
+    hiding_ = true;
+    cancelInvoke("hide");
+    if (auto* b = node()->findChild("acceptBtn")) b->getComponent<engine::Button>()->setInteractable(false);
+    if (auto* b = node()->findChild("declineBtn")) b->getComponent<engine::Button>()->setInteractable(false);
+    engine::Tween& t = kind == 0
+                           ? engine::tweens().scale(node(), engine::Vec3::zero(), kMoveSeconds).setEase(engine::Ease::InBack)
+                           : engine::tweens().moveLocal(node(), sourcePos, kMoveSeconds);
+    t.onComplete([this] {
+        engine::Node* screen = node()->parent();
+        if (auto* queue = screen ? screen->getComponent<RequestCardQueue>() : nullptr) queue->spotFreed(spot);
+        node()->destroy();
+    });
+}
+
+void RequestCardQueue::Arrive(engine::Node* screen, const engine::Template<>& prefab,
+                              const std::array<engine::Vec3, 3>& spots, const Json& data, int kind) {
+    if (!screen || kind < 0 || kind > 2 || !prefab) return;
+    if (kind == 0 && GS::Inst->buddyIds.contains(GS::checkSTRINGParseAndGetValue(data, "_id", ""))) {
+        engine::log().info("[Buddies] request card from a buddy dropped");
+        return;
+    }
+    auto* queue = screen->getComponent<RequestCardQueue>();
+    if (!queue) queue = screen->addComponent<RequestCardQueue>();
+    queue->spots_ = spots;
+    const int spot = queue->freeSpot(kind);
+    Pending p{prefab, data, kind};
+    if (spot < 0) {
+        queue->waiting_.push_back(std::move(p));
+    } else {
+        queue->show(p, spot);
+    }
+}
+
+int RequestCardQueue::freeSpot(int preferred) const {
+    for (int i = 0; i < 3; ++i) {
+        const int spot = (preferred + i) % 3;
+        if (!taken_[static_cast<std::size_t>(spot)]) return spot;
+    }
+    return -1;
+}
+
+void RequestCardQueue::show(const Pending& p, int spot) {
+    engine::Node* card = p.prefab.instantiate(node());
+    if (!card) return;
+    auto* c = card->getComponent<BuddyReqCell>();
+    taken_[static_cast<std::size_t>(spot)] = true;
+    c->spot = spot;
+    c->targetPos = spots_[static_cast<std::size_t>(spot)];
+    card->setLocalPosition(p.kind == 0 ? c->targetPos : engine::Vec3{kOffscreenX, c->targetPos.y, 0});
+    c->Init(p.data, p.kind);
+}
+
+void RequestCardQueue::spotFreed(int spot) {
+    if (spot < 0 || spot > 2) return;
+    taken_[static_cast<std::size_t>(spot)] = false;
+    // NOTE: a screen being torn down makes no more cards.
+    if (waiting_.empty() || node()->destroyedInHierarchy()) return;
+    Pending next = std::move(waiting_.front());
+    waiting_.pop_front();
+    show(next, freeSpot(next.kind));
 }

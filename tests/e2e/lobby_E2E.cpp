@@ -1,7 +1,12 @@
 #include "lobby_E2E.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
+
+#include "core/GS.h"
 
 #include "net/BuildSettings.h"
 
@@ -43,3 +48,49 @@ bool E2EClient::pumpUntil(const std::function<bool()>& done, double seconds) {
 void E2EClient::pump(double seconds) {
     pumpUntil([] { return false; }, seconds);
 }
+
+bool signInAsGuest(E2EClient& c) {
+    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
+    // The connection indicator may still cover the login screen for a frame or two.
+    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10))
+        return false;
+    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
+}
+
+// The client's last log lines, for failure messages.
+std::string clientLog(E2EClient& c) {
+    std::string out;
+    const auto& lines = c.world().logLines();
+    for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+        out += lines[i].text + "\n";
+    return out;
+}
+
+bool clickWhenReachable(E2EClient& c, const std::string& path) {
+    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+}
+
+// One line from the fd within the time limit, pumping the client meanwhile.
+std::string readLine(int fd, E2EClient* c, double seconds) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, c ? 0 : 50) > 0) {
+            char ch;
+            if (read(fd, &ch, 1) != 1) return line;
+            if (ch == '\n') return line;
+            line += ch;
+            continue;
+        }
+        if (c) c->pump(0.02);
+    }
+    return line;
+}
+
+void writeLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    ssize_t ignored = write(fd, text.data(), text.size());
+    (void)ignored;
+}
+

@@ -31,3 +31,13 @@ class E2EClient {
     std::unique_ptr<Client> client_;
     std::chrono::steady_clock::time_point last_;
 };
+
+// Signs in as a guest from the login screen; true once the dashboard is open.
+bool signInAsGuest(E2EClient& c);
+// The client's last log lines, for failure messages.
+std::string clientLog(E2EClient& c);
+// Clicks the node as soon as it can be clicked (within 5 seconds).
+bool clickWhenReachable(E2EClient& c, const std::string& path);
+// One line from the fd within the time limit, pumping the client (when given) meanwhile.
+std::string readLine(int fd, E2EClient* c, double seconds);
+void writeLine(int fd, const std::string& line);

@@ -197,7 +197,7 @@ TEST(TableSocialEndToEnd, ChatGiftsAndAWatcherWhoAsksToPlay) {
     ASSERT_GT(guest.pid, 0);
     ASSERT_GT(watcher.pid, 0);
     {
-        E2EClient c(server.port(), "e2e-social-host");
+        E2EClient c(server.clearAddress(), "e2e-social-host");
         ASSERT_TRUE(signInAsGuest(c)) << server.log();
         GS& gs = c.gs();
 
@@ -279,7 +279,7 @@ TEST(TableSocialE2EHelper, DISABLED_PlaysARole) {
     const int port = std::atoi(std::getenv("SOCIAL_E2E_PORT"));
     const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
     const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
-    E2EClient c(port, std::string("e2e-social-") + role);
+    E2EClient c(ServerAddress{port, 0, {}}, std::string("e2e-social-") + role);
     ASSERT_TRUE(signInAsGuest(c));
     GS& gs = c.gs();
 

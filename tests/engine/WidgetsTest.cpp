@@ -256,6 +256,30 @@ TEST(RecyclingList, KeepsOnlyVisibleRowsAndFillsThemByIndex) {
     EXPECT_NEAR(row->worldPosition().y, 150 - 50, 1e-2);
 }
 
+TEST(RecyclingList, RowsOutOfViewAreOffAndNewTemplatesReplaceTheOldRows) {
+    TestWorld world;
+    Node* n = world.root()->createChild("List");
+    n->setSize({400, 300});
+    auto* list = n->addComponent<RecyclingList>();
+    std::string kind = "A";
+    list->makeItem = [&](Node* parent) { return parent->createChild("Row" + kind); };
+    list->setItemHeight(100);
+    list->setItemCount(10);
+    // Three rows fill the view exactly: the fourth, kept for a partial row, lies below it.
+    int active = 0;
+    for (const auto& row : n->findChild("Content")->children()) active += row->activeSelf() ? 1 : 0;
+    EXPECT_EQ(active, 3);
+    EXPECT_EQ(list->liveItems(), 4u);
+    list->setItemCount(2);
+    EXPECT_FALSE(list->itemFor(2) && list->itemFor(2)->activeSelf());
+    kind = "B";
+    list->clearItems();
+    list->setItemCount(5);
+    world.frame();
+    EXPECT_EQ(n->findChild("Content")->findChild("RowA"), nullptr);
+    EXPECT_EQ(world.findAll("RowB").size(), 4u);
+}
+
 TEST(ParticleEmitter, EmitsAndFadesOut) {
     TestWorld world;
     auto* fx = world.root()->createChild("chipsBlast")->addComponent<ParticleEmitter>();

@@ -21,18 +21,21 @@ engine::TextRenderer& text() {
 bool isData(const std::string& path) {
     static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName", "_userChip",
                                                 "playerName",    "chipsText",     "Msg",
-                                                "cellTxt",       "cellNameTxt",   "usernameTxt"};
+                                                "cellTxt",       "cellNameTxt",   "usernameTxt",
+                                                // buddies, leaderboard, request cards, winner notifications
+                                                "userchipTxt",   "msgTxt"};
     return names.contains(path.substr(path.rfind('/') + 1));
 }
 
-// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts and
-// the result screen's captions.
+// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
+// result screen's captions and the leaderboard's game counts.
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
         "Left with cards"};
-    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1;
+    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
+           t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0;
 }
 
 bool latinOnly(const std::string& t) {

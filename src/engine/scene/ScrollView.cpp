@@ -94,6 +94,16 @@ void RecyclingList::refresh() {
     layout(true);
 }
 
+void RecyclingList::clearItems() {
+    for (Node* item : items_) {
+        item->setActive(false);
+        item->destroy();
+    }
+    items_.clear();
+    shown_.clear();
+    first_ = -1;
+}
+
 Node* RecyclingList::itemFor(int index) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (shown_[i] == index) return items_[i];
@@ -121,8 +131,15 @@ void RecyclingList::layout(bool force) {
         items_.push_back(item);
         shown_.push_back(-1);
     }
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->setActive(static_cast<int>(i) < visible);
-    if (!force && first == first_) return;
+    if (force || first != first_) place(first, visible, force);
+    // A row wholly outside the viewport is switched off, so nothing hidden by the mask takes a touch.
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const float top = itemHeight_ * static_cast<float>(shown_[i]) - offset;
+        items_[i]->setActive(static_cast<int>(i) < visible && shown_[i] >= 0 && top < viewH && top + itemHeight_ > 0);
+    }
+}
+
+void RecyclingList::place(int first, int visible, bool force) {
     first_ = first;
     const float contentH = itemHeight_ * static_cast<float>(count_);
     for (int k = 0; k < visible; ++k) {
@@ -133,6 +150,7 @@ void RecyclingList::layout(bool force) {
         item->setLocalPosition({0, contentH / 2 - itemHeight_ * (static_cast<float>(index) + 0.5f), 0});
         if (force || shown_[slot] != index) {
             shown_[slot] = index;
+            item->setActive(true);  // filled while active, so its views take what they are given
             if (fill) fill(item, index);
         }
     }

@@ -67,6 +67,9 @@ class RecyclingList : public Component {
     int itemCount() const { return count_; }
     // Fills every visible row again (after the data changed).
     void refresh();
+    // Destroys the rows made so far, so that the next layout makes them anew with makeItem (after
+    // makeItem changed).
+    void clearItems();
     // The row showing index, or nullptr when it is not in view.
     Node* itemFor(int index) const;
     int firstVisible() const { return first_; }
@@ -81,6 +84,7 @@ class RecyclingList : public Component {
 
   private:
     void layout(bool force);
+    void place(int first, int visible, bool force);
     ScrollView* view_ = nullptr;
     std::vector<Node*> items_;
     std::vector<int> shown_;
