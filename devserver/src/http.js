@@ -1,6 +1,7 @@
 'use strict';
-// The HTTP side of the server: the configuration object, the reachability probe, pictures and the
-// picture upload. Socket.IO shares the same server under /socket.io/.
+// The HTTP side of the server: the configuration object, the reachability probe, pictures, the
+// picture upload, the advert network and the test payment service. Socket.IO shares the same
+// server under /socket.io/.
 const fs = require('fs');
 const path = require('path');
 const { serveTableVideo } = require('./video');
@@ -101,6 +102,7 @@ function makeRequestListener(hub) {
     }
     if ((req.method === 'GET' || req.method === 'HEAD') && urlPath === '/videos/table.mp4') return serveTableVideo(hub, req, res);
     if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
+    if (hub.adverts.route(req, res, urlPath, sendJson) || hub.economy.route(req, res, urlPath, sendJson)) return;
     if (req.method === 'GET' || req.method === 'HEAD') return servePicture(hub, req, res, urlPath);
     sendJson(res, 405, { error: 'method not allowed' });
   };

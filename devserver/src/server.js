@@ -17,6 +17,8 @@ const { registerSocial } = require('./social');
 const { prepareTableVideo } = require('./video');
 const { Services } = require('./services');
 const { Winners } = require('./winners');
+const { Economy, registerEconomy } = require('./economy');
+const { Adverts } = require('./adverts');
 
 class GameServer {
   constructor(settings) {
@@ -30,6 +32,8 @@ class GameServer {
     this.uploads = new Uploads(this);
     this.lobby = new Lobby(this);
     this.bonuses = new Bonuses(this);
+    this.economy = new Economy(this);
+    this.adverts = new Adverts(this);
     this.services = new Services(this);
     this.winners = new Winners(this);
     this.fixedHands = null; // tests may deal known hands: (table) => {si: [cards]}
@@ -37,6 +41,7 @@ class GameServer {
     registerLobby(this);
     registerBonuses(this);
     registerSocial(this);
+    registerEconomy(this);
 
     const listener = makeRequestListener(this);
     this.httpServer = http.createServer(listener);

@@ -158,7 +158,7 @@ function login(session, data) {
       email: text(data, 'ue') === 'EN' && kind === 'guest' ? '' : text(data, 'ue'),
       pp: text(data, 'pp'),
     },
-    { startingChips: hub.settings.startingChips, today, now },
+    { startingChips: hub.settings.startingChips, bonusDate: hub.settings.firstLoginDailyBonus === false ? today : '', now },
   );
 
   if (session.playerId && session.playerId !== player.id) hub.unbind(session);
@@ -196,6 +196,7 @@ function login(session, data) {
   if (table) answer.tbid = table.id;
   session.send('GAME_LOGIN', answer, { token: session.token });
   hub.winners.signedIn(session, now);
+  hub.economy.sendChipPacks(session);
   hub.log('login', kind, player.id, isNew ? 'new' : 'known', table ? `seated at ${table.id}` : '');
 }
 

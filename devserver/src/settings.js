@@ -27,6 +27,8 @@ const kEnvNumbers = {
   WINNER_NOTIFICATION_CHIPS: 'winnerNotificationChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
+  TIMER_BONUS_TIME: 'TimerBonusTime',
+  REWARDED_VIDEO_SECONDS: 'rewardedVideoSeconds',
 };
 const kEnvStrings = {
   HOST: 'host',

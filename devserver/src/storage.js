@@ -59,12 +59,24 @@ class Storage {
       CREATE INDEX IF NOT EXISTS players_by_chips ON players (chips DESC, id);
       CREATE INDEX IF NOT EXISTS players_by_ratio ON players (CAST(games_won AS REAL) / games_played DESC, games_played DESC, id)
         WHERE games_played > 0;
+      -- Chips that entered the game (starting chips, bonuses, purchases): the only way the total grows.
+      CREATE TABLE IF NOT EXISTS grants (
+        player TEXT NOT NULL,
+        kind TEXT NOT NULL,
+        amount INTEGER NOT NULL,
+        ref TEXT NOT NULL DEFAULT '',
+        at INTEGER NOT NULL
+      );
       CREATE TABLE IF NOT EXISTS reviews (
         player TEXT NOT NULL,
         payload TEXT NOT NULL,
         at INTEGER NOT NULL
       );
     `);
+    // Columns added after the first release of this file; an older database gains them here.
+    const columns = new Set(this.db.prepare('PRAGMA table_info(players)').all().map((c) => c.name));
+    if (!columns.has('level_rewarded')) this.db.exec('ALTER TABLE players ADD COLUMN level_rewarded INTEGER NOT NULL DEFAULT 1');
+    if (!columns.has('rdp')) this.db.exec('ALTER TABLE players ADD COLUMN rdp INTEGER NOT NULL DEFAULT 0');
     this.q = {
       byProvider: this.db.prepare('SELECT * FROM players WHERE kind = ? AND provider_id = ?'),
       byId: this.db.prepare('SELECT * FROM players WHERE id = ?'),
@@ -81,6 +93,8 @@ class Storage {
         ON CONFLICT (account) DO UPDATE SET chips = chips + excluded.chips`),
       houseChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM house'),
       playerChips: this.db.prepare('SELECT COALESCE(SUM(chips), 0) AS chips FROM players'),
+      grant: this.db.prepare('INSERT INTO grants (player, kind, amount, ref, at) VALUES (?, ?, ?, ?, ?)'),
+      grantsTotal: this.db.prepare('SELECT COALESCE(SUM(amount), 0) AS total FROM grants'),
       topChips: this.db.prepare('SELECT * FROM players ORDER BY chips DESC, id LIMIT ?'),
       topRatio: this.db.prepare(`SELECT * FROM players WHERE games_played > 0
         ORDER BY CAST(games_won AS REAL) / games_played DESC, games_played DESC, id LIMIT ?`),
@@ -93,16 +107,24 @@ class Storage {
       recentWinners: this.db.prepare('SELECT pp, message, time FROM winner_notifications WHERE time >= ? ORDER BY id DESC LIMIT ?'),
       review: this.db.prepare('INSERT INTO reviews (player, payload, at) VALUES (?, ?, ?)'),
     };
-    for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at']) {
+    for (const field of ['name', 'pp', 'lang', 'avatars', 'daily_bonus_date', 'daily_bonus_day', 'timer_bonus_at', 'video_bonus_at', 'level_rewarded', 'rdp']) {
       this.q.setField[field] = this.db.prepare(`UPDATE players SET ${field} = ? WHERE id = ?`);
     }
-    this.applyDeltasTx = this.db.transaction((deltas) => {
+    // A new account's starting chips are a grant like any other.
+    this.createTx = this.db.transaction((row) => {
+      this.q.insert.run(row);
+      this.q.grant.run(row.id, 'start', row.chips, '', row.created_at);
+    });
+    this.applyDeltasTx = this.db.transaction((deltas, { bank = 0, grant = null, then = null } = {}) => {
       for (const { id, delta } of deltas) {
         const row = this.q.chips.get(id);
         if (!row) throw new Error(`no player ${id}`);
         if (row.chips + delta < 0) throw new Error('balance would become negative');
         this.q.addChips.run(delta, id);
       }
+      if (bank !== 0) this.q.houseAdd.run('bank', bank);
+      if (grant) this.q.grant.run(grant.player, grant.kind, grant.amount, grant.ref || '', Date.now());
+      if (then) then();
       return deltas.map(({ id }) => ({ id, chips: this.q.chips.get(id).chips }));
     });
     // A purchase from the house (a gift): the buyer's chips fall, the house's rise, in one go.
@@ -114,7 +136,7 @@ class Storage {
   }
 
   // Finds the player of a sign-in or creates one; profile fields of the request refresh the record.
-  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, today, now }) {
+  findOrCreate({ kind, providerId, name, email, pp, fid }, { startingChips, bonusDate, now }) {
     if (!kKinds.includes(kind)) throw new Error('unknown sign-in kind');
     const existing = this.q.byProvider.get(kind, providerId);
     if (existing) {
@@ -133,7 +155,7 @@ class Storage {
     // An avatar number in the sign-in is no picture of its own: avatars are bought.
     if (/^\d+$/.test(pp || '')) pp = '';
     const givenAvatar = pp ? null : Math.floor(Math.random() * 10);
-    this.q.insert.run({
+    this.createTx({
       id,
       kind,
       provider_id: providerId,
@@ -144,7 +166,8 @@ class Storage {
       chips: startingChips,
       referral_code: id.slice(-8).toUpperCase(),
       // The first daily bonus comes the day after the account is made; the timed one runs from now.
-      daily_bonus_date: today,
+      // The date of the last daily bonus: empty, the first one comes with the first sign-in.
+      daily_bonus_date: bonusDate,
       timer_bonus_at: now,
       created_at: now,
     });
@@ -162,8 +185,28 @@ class Storage {
   }
 
   // deltas: [{id, delta}]; all or nothing. Returns the new balances.
-  applyDeltas(deltas) {
-    return this.applyDeltasTx(deltas);
+  // deltas: [{id, delta}]; all or nothing. Returns the new balances. `bank` moves chips into (or
+  // out of) the house's bank account, `grant` records chips that enter the game, `then` runs
+  // further writes of the same movement (an order, a receipt) inside the transaction.
+  applyDeltas(deltas, options) {
+    return this.applyDeltasTx(deltas, options);
+  }
+
+  // Chips given to a player from outside the game (a bonus, a purchase), recorded.
+  grant(id, kind, amount, ref = '', then = null) {
+    const [{ chips }] = this.applyDeltasTx([{ id, delta: amount }], { grant: { player: id, kind, amount, ref }, then });
+    return chips;
+  }
+
+  // Chips a player pays to the house's bank (goods, withdrawals); returns the new balance.
+  spend(id, amount, then = null) {
+    const [{ chips }] = this.applyDeltasTx([{ id, delta: -amount }], { bank: amount, then });
+    return chips;
+  }
+
+  // The audit figures: what the accounts and the house hold, and every chip ever granted.
+  totals() {
+    return { accounts: this.q.playerChips.get().chips, bank: this.q.houseChips.get().chips, granted: this.q.grantsTotal.get().total };
   }
 
   // Charges a player `price` chips for the house account `account`; throws when he cannot pay.
@@ -189,6 +232,7 @@ class Storage {
       if (!owned.includes(index)) {
         if (player.chips < price) throw new Error('not enough chips');
         this.q.addChips.run(-price, id);
+        this.q.houseAdd.run('avatars', price);
         owned.push(index);
         this.q.setField.avatars.run(JSON.stringify(owned), id);
         chips = this.q.chips.get(id).chips;

@@ -336,7 +336,9 @@ class Table {
       return;
     }
     const humans = payers.filter((s) => s.kind === 'human');
-    const balances = this.hub.storage.applyDeltas(humans.map((s) => ({ id: s.playerId, delta: -this.bv })));
+    // Robots play with the bank's chips, so the pot holds only chips that are accounted for.
+    const robots = payers.length - humans.length;
+    const balances = this.hub.storage.applyDeltas(humans.map((s) => ({ id: s.playerId, delta: -this.bv })), { bank: -robots * this.bv });
     for (const seat of payers) {
       seat.inGame = true;
       if (seat.kind === 'robot') seat.chips -= this.bv;
@@ -438,7 +440,8 @@ class Table {
     const won = new Map(winners.map((si, i) => [si, share + (i === 0 ? remainder : 0)]));
     const players = game.seats.map((si) => this.seats[si]).filter(Boolean);
     const deltas = players.filter((s) => s.kind === 'human' && won.get(s.si)).map((s) => ({ id: s.playerId, delta: won.get(s.si) }));
-    const balances = this.hub.storage.applyDeltas(deltas);
+    const robotWinnings = players.filter((s) => s.kind === 'robot').reduce((sum, s) => sum + (won.get(s.si) || 0), 0);
+    const balances = this.hub.storage.applyDeltas(deltas, { bank: robotWinnings });
     for (const seat of players) {
       if (seat.kind === 'robot') seat.chips += won.get(seat.si) || 0;
       else this.hub.storage.recordGame(seat.playerId, won.has(seat.si));

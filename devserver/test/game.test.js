@@ -100,6 +100,9 @@ for (const ms of [4, 5]) {
     const ucs = p.events.filter((e) => e.en === 'UC').map((e) => e.data.chips);
     assert.equal(ucs[0], 9900, 'the boot is announced as a balance change');
     if (mine.won) assert.equal(ucs.at(-1), mine.chips);
+    // Between games the accounts and the bank hold what was ever granted (robots play the bank's chips).
+    const totals = server.storage.totals();
+    assert.equal(totals.accounts + totals.bank, totals.granted);
 
     // The next game starts at the same table with the dealer one seat on.
     const next = await followGame(p);

@@ -9,8 +9,10 @@ const { compareLow } = require('../src/rules');
 const kKey = 'TestKeyOf16Chars';
 const kIv = 'TestIvOf16Chars!';
 
-// Short timers so that whole games take a second or so.
+// Short timers so that whole games take a second or so; a new account starts at exactly its
+// starting chips (the economy tests turn the first day's bonus back on).
 const kFastTimers = {
+  firstLoginDailyBonus: false,
   roundTimerSeconds: 0.05,
   bootToDealSeconds: 0.02,
   dealToFirstTurnSeconds: 0.02,

@@ -68,17 +68,15 @@ test('chips move only by the server\'s prices and every change is announced with
   assert.deepEqual(again.data.avatars, [2]);
   assert.equal(server.storage.chips(p.playerId), 9400, 'an owned avatar is only selected');
 
-  const video = p.waitFor('UC', (e) => e.data.chips === 9900);
   const claim = await p.request('collectBonus', { bonus: 1000000 });
-  assert.equal(claim.data.bonus, 500);
-  await video;
-  assert.equal((await p.request('collectBonus', { bonus: 500 })).status, 'error', 'one reward a minute');
+  assert.equal(claim.status, 'error', 'no reward without a watched video');
+  assert.equal(server.storage.chips(p.playerId), 9400);
 
   server.storage.set(p.playerId, 'timer_bonus_at', 0);
   const timer = await p.request('CollectTimerBonus');
   const prize = timer.data.bonus.total_chips;
   assert.equal(server.settings.TIMER_BONUS[timer.data.bonus.bonus_index], prize);
-  assert.equal(server.storage.chips(p.playerId), 9900 + prize);
+  assert.equal(server.storage.chips(p.playerId), 9400 + prize);
   assert.equal((await p.request('CollectTimerBonus')).status, 'error');
 });
 

@@ -99,6 +99,8 @@ void Bot::onFrame() {
 
 bool Bot::act() {
     if (actAlert()) return true;
+    // A full-screen advert covers every screen until it is closed.
+    if (engine::Node* ad = find(client_.engine().root(), "adCloseBtn")) return tap(ad, "adCloseBtn");
     switch (client_.gs().currentState) {
         case UIState::Login: return actLogin();
         case UIState::Dashboard: return actDashboard();

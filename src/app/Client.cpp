@@ -6,6 +6,7 @@
 #include "core/PreLoader.h"
 #include "core/UiArt.h"
 #include "core/UiBuild.h"
+#include "economy/EconomyWiring.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/WelcomePopup.h"
@@ -140,6 +141,9 @@ void Client::buildScreens() {
     social::showInterstitial() = [] {
         if (PlayUI::Inst) PlayUI::Inst->hooks.showInterstitial();
     };
+
+    // The economy: bonus wheels, level-up, chip store, prize shop and adverts.
+    economy::wire(*gs_, *engine_, overlays_, dashboard->entries, table->hooks);
     buildTableSocial(table);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,12 @@
 #include "core/GS.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
+#include "economy/AdmobManagar.h"
+#include "economy/DailyBonusUI.h"
+#include "economy/ShopCell.h"
+#include "economy/ShopUI.h"
+#include "economy/SpinWheel.h"
+#include "engine/io/WebClient.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Button.h"
@@ -58,6 +65,31 @@ int languageIndex(const std::string& lang) {
     return lang == "pa" ? 1 : lang == "hi" ? 2 : 0;
 }
 
+// The local server's advert endpoints, answered from its creatives; anything else is refused.
+std::optional<engine::WebResponse> sceneWeb(const engine::WebRequestInfo& r) {
+    engine::WebResponse res;
+    const fs::path ads = fs::path(CARDGAME_ASSET_DIR) / ".." / "devserver" / "ads";
+    auto file = [&](const char* name) {
+        std::ifstream in(ads / name, std::ios::binary);
+        res.body.assign(std::istreambuf_iterator<char>(in), {});
+        res.status = in || !res.body.empty() ? 200 : 404;
+    };
+    if (r.url.ends_with("/ads/interstitial")) {
+        res.status = 200;
+        res.body = R"({"id":"scene","image":"/ads/creative/interstitial.png"})";
+    } else if (r.url.ends_with("/ads/rewarded")) {
+        res.status = 200;
+        res.body = R"({"id":"5ce0e5ce0e5ce0e5ce0e5ce0e5ce0e5c","video":"/ads/creative/rewarded.webm","seconds":3,"reward":500})";
+    } else if (r.url.ends_with("/ads/creative/interstitial.png")) {
+        file("interstitial.png");
+    } else if (r.url.ends_with("/ads/creative/rewarded.webm")) {
+        file("rewarded.webm");
+    } else {
+        res.error = "no network in scenes";
+    }
+    return res;
+}
+
 // One client on a manual clock with a fake socket; the recipes drive it like a server would.
 class SceneRun {
   public:
@@ -84,6 +116,8 @@ class SceneRun {
         o.hooks.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
         client_ = std::make_unique<Client>(std::move(o));
         client_->engine().view().windowSize = {float(req.width), float(req.height)};
+        // Scenes never reach the network; the advert service answers from the local server's files.
+        client_->engine().web().setInterceptor(sceneWeb);
         // The recorded configuration object, applied as the link applies its answer (no HTTP here).
         std::ifstream config(events / "config.json");
         if (config) client_->socketHandler().DataSplit(Json::parse(config));
@@ -282,7 +316,7 @@ struct SceneDef {
     Recipe recipe;
 };
 
-const std::map<std::string, SceneDef>& scenes() {
+const std::map<std::string, SceneDef>& shellScenes() {
     static const std::map<std::string, SceneDef> defs = {
         {"cover",
          {false, false,
@@ -534,18 +568,145 @@ const std::map<std::string, SceneDef>& scenes() {
     return defs;
 }
 
+// The economy's screens over the signed-in dashboard.
+std::string bonusWheel(SceneRun& run, const fs::path& events, double afterSpin) {
+    signIn(run, events);
+    GS* gs = GS::Inst;
+    gs->isDailyBonus = true;
+    DailyBonusUI::ReadBonus(Json{{"total_chips", 1500}, {"bonus_index", 2}, {"day_bonus", 1500}, {"day", 3}});
+    gs->hooks.OpenDailyBonus();
+    run.advance(1.6);
+    if (!run.click("spinBTN")) return std::string("no spin button on the wheel");
+    run.advance(afterSpin);
+    return shownNode("DailyBonusUI");
+}
+
+Json scenePacks() {
+    Json packs = Json::array();
+    const double chips[] = {2500, 10000, 50000, 250000, 1000000};
+    const double prices[] = {1.99, 4.99, 19.99, 49.99, 99.99};
+    for (int i = 0; i < 5; ++i)
+        packs.push_back({{"_id", "pack-" + std::to_string(i + 1)}, {"chips", chips[i]}, {"price", prices[i]}});
+    return packs;
+}
+
+std::string openShop(SceneRun& run, const fs::path& events) {
+    signIn(run, events);
+    Json products = Json::array();
+    products.push_back({{"_id", "tee"}, {"description", "Cotton T-shirt with the spade"}, {"chip_price", 500000},
+                        {"rdp_price", 20}, {"image", {"http://127.0.0.1/shop/tee-1.png"}}, {"size", {"S", "M", "L"}},
+                        {"colors", {"#FFFFFF", "#1E3A8A", "#B91C1C"}}});
+    products.push_back({{"_id", "mug"}, {"description", "Ceramic mug"}, {"chip_price", 250000}, {"rdp_price", 10},
+                        {"image", Json::array()}, {"size", Json::array()}, {"colors", Json::array()}});
+    Json withdrawals = Json::array();
+    for (int i = 0; i < 3; ++i) withdrawals.push_back({{"id", i + 1}, {"chips", 1000000 * (i + 1)}, {"amount", 10 * (i + 1)}});
+    run.push({{"en", "shopList"}, {"status", "success"}, {"data", {{"shopDetails", products}, {"withdrawOptions", withdrawals}}}});
+    run.advance(0.5);
+    return shownNode("ShopUI");
+}
+
+const std::map<std::string, SceneDef>& economyScenes() {
+    static const std::map<std::string, SceneDef> defs = {
+        {"wheel", {true, true, [](SceneRun& run, const fs::path& ev) { return bonusWheel(run, ev, 2.0); }}},
+        {"wheelResult", {true, true, [](SceneRun& run, const fs::path& ev) { return bonusWheel(run, ev, 6.3); }}},
+        {"levelUp",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              run.push({{"en", "levelBonus"}, {"status", "success"}, {"data", {{"level", 4}, {"xp", 0}, {"chips", 4000}}}});
+              run.advance(0.6);
+              return shownNode("LevelUp");
+          }}},
+        {"store",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              run.push({{"en", "buyChips"}, {"status", "success"}, {"data", {{"chips", scenePacks()}}}});
+              if (!run.click("storeBtn")) return std::string("no store button on the dashboard");
+              run.advance(1.2);
+              return shownNode("StoreUI");
+          }}},
+        {"storeEmpty",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              if (!run.click("storeBtn")) return std::string("no store button on the dashboard");
+              run.advance(0.8);
+              return shownNode("ErrorText");
+          }}},
+        {"shopForm",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              std::string missing = openShop(run, events);
+              if (!missing.empty() || !ShopUI::Inst) return missing;
+              ShopCell& page = *ShopUI::Inst->cellLists.at(0);
+              page.full_name->setText("Asha Rani");
+              page.country->setText("India");
+              page.address->setText("12 MG Road");
+              page.city->setText("Ludhiana");
+              page.state->setText("Punjab");
+              page.postal_code->setText("1410");  // not the country's shape: marked
+              page.telephone->setText("+919812345678");
+              if (!run.click("chipsubmitBtn")) return std::string("no order button on the shop page");
+              run.advance(0.3);
+              return std::string();
+          }}},
+        {"withdraw",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              std::string missing = openShop(run, events);
+              if (!missing.empty()) return missing;
+              run.click("shopNextBtn");
+              run.advance(0.4);
+              return shownNode("WithdrawCell");
+          }}},
+        {"interstitial",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              run.advance(0.5);
+              if (!AdmobManagar::Inst) return std::string("no advert manager");
+              AdmobManagar::Inst->ShowInterstial();
+              run.advance(0.3);
+              return shownNode("InterstitialAd");
+          }}},
+        {"rewarded",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              run.advance(0.5);
+              if (!AdmobManagar::Inst) return std::string("no advert manager");
+              AdmobManagar::Inst->ShowRewardBasedVideo();
+              run.advance(1.0);
+              return shownNode("RewardedAd");
+          }}},
+    };
+    return defs;
+}
+
+const std::map<std::string, SceneDef>& scenes() {
+    static const std::map<std::string, SceneDef> all = [] {
+        std::map<std::string, SceneDef> defs = shellScenes();
+        for (const auto& [name, def] : economyScenes()) defs.emplace(name, def);
+        return defs;
+    }();
+    return all;
+}
+
 }  // namespace
 
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
         "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
-        "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator"};
-        "scores", "lasthand",
+        "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator",
         // Buddies, request cards, leaderboard and winner notifications.
         "buddiesOnline", "buddiesAll", "buddiesRequests", "buddiesOnlineEmpty", "buddiesAllEmpty",
         "buddiesRequestsEmpty", "buddyRequest", "tableInvite", "playRequest", "leaderboardTop", "leaderboardRatio",
-        "winner"};
+        "winner",
+        // The economy.
+        "wheel", "wheelResult", "levelUp", "store", "storeEmpty", "shopForm", "withdraw", "interstitial", "rewarded"};
+
     return names;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The small records the global state builds at creation or fills from the login answer.
 #include <cstdint>
+#include <string>
 
 #include "engine/scene/Sprite.h"
 
@@ -26,4 +27,12 @@ struct LevelBonus {
     int32_t level = 0;
     int32_t xp = 0;
     double chips = 0;
+};
+
+// One chip pack of the store, from the server's "buyChips" list; `extra` is a bonus percentage.
+struct StoreDetail {
+    std::string _id;
+    double amount = 0;
+    double price = 0;
+    double extra = 0;
 };

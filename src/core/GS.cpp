@@ -427,6 +427,10 @@ std::string GS::FormatNumber(double num) {
     return plainNumber(num);
 }
 
+std::string GS::PlainNumber(double num) {
+    return plainNumber(num);
+}
+
 std::string GS::FirstLetterToUpper(const std::string& str) {
     if (str.empty()) return str;
     const size_t first = utf8Length(str);

@@ -175,6 +175,8 @@ class GS : public net::LinkHost {
     std::vector<int32_t> PurchasedAvatarList;
     bool isFromSplash = false;
     LevelBonus levelBonus;
+    // The chip packs of the last "buyChips" event, in server order.
+    std::vector<StoreDetail> ChipsStoreData;
     std::string qId;
     int32_t DEALER_SI = 0;
     bool isNew = false;
@@ -203,6 +205,8 @@ class GS : public net::LinkHost {
     // while it is open).
     void ApplyMusicSetting();
     static std::string FormatNumber(double num);
+    // The plain decimal form of a number (1.99, 500): no exponent, no trailing zeros.
+    static std::string PlainNumber(double num);
     static std::string FirstLetterToUpper(const std::string& str);
     static void CopyToClipboard(const std::string& text);
     // A bilinear resize into a new picture of the same pixel format (raw RGBA pictures only; an

@@ -360,17 +360,17 @@ void DashboardUI::ReFired() {
     entries.ReFired();
 }
 
-void DashboardUI::UpdateUserChips(int64_t bonus) {
-    startRoutine(collectBonusWhenConnected(bonus));
+void DashboardUI::UpdateUserChips(int64_t bonus, const std::string& view) {
+    startRoutine(collectBonusWhenConnected(bonus, view));
 }
 
-engine::Routine DashboardUI::collectBonusWhenConnected(int64_t bonus) {
+engine::Routine DashboardUI::collectBonusWhenConnected(int64_t bonus, std::string view) {
     co_await engine::waitRealtime(1.0);
     for (;;) {
         GS* gs = GS::Inst;
         const bool connected = SocketHandler::Inst && SocketHandler::Inst->isSocketConnected();
         if (gs && connected && !gs->onceTry && !gs->isReloginCalled) {
-            gs->SocketHandler_OnSocketEmit("collectBonus", collectBonusPayload(bonus));
+            gs->SocketHandler_OnSocketEmit("collectBonus", collectBonusPayload(bonus, view));
             co_return;
         }
         co_await engine::waitRealtime(0.1);

@@ -114,8 +114,9 @@ class DashboardUI : public engine::Behaviour {
     void ShowNotificationArray(const Json& data);
     void FIRED();
     void ReFired();
-    // Waits for a usable connection, then sends "collectBonus" with the amount.
-    void UpdateUserChips(int64_t bonus);
+    // Waits for a usable connection, then sends "collectBonus" with the amount (and the advert
+    // network's proof of the watched video).
+    void UpdateUserChips(int64_t bonus, const std::string& view = "");
     void CheckPermission();
     void RequestPermission();
     void ShowWebCame();
@@ -130,7 +131,7 @@ class DashboardUI : public engine::Behaviour {
     void onDestroy() override;
 
   private:
-    engine::Routine collectBonusWhenConnected(int64_t bonus);
+    engine::Routine collectBonusWhenConnected(int64_t bonus, std::string view);
     void registerEvents();
     void stopCamera();
     void showLoader();

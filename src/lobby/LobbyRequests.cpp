@@ -30,9 +30,10 @@ Json userProfilePayload(const std::string& userId) {
     return payload;
 }
 
-Json collectBonusPayload(int64_t bonus) {
+Json collectBonusPayload(int64_t bonus, const std::string& view) {
     Json payload = Json::object();
     payload["bonus"] = bonus;
+    if (!view.empty()) payload["view"] = view;
     return payload;
 }
 

@@ -16,7 +16,8 @@ Json joinPrivateTablePayload(const std::string& code);
 // "userProfile": the id of the player whose profile is asked for.
 Json userProfilePayload(const std::string& userId);
 // "collectBonus": the reward amount.
-Json collectBonusPayload(int64_t bonus);
+// `view`: what the advert network gives to prove the video was watched (left out when empty).
+Json collectBonusPayload(int64_t bonus, const std::string& view = "");
 
 // The "tableList" data: every element's text as a 64-bit integer. Nothing when the data is not an
 // array or an element does not read, so the caller keeps the list it has.

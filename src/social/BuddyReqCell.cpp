@@ -79,12 +79,12 @@ void BuddyReqCell::Init(const Json& data, int cardKind) {
             senderUser = GS::checkSTRINGParseAndGetValue(data, "senderUser", "");
             gameType = GS::checkSTRINGParseAndGetValue(data, "gameType", "");
             if (GS::checkINTParseAndGetValue(data, "_ip", 0) == 1) gameType = "Private";
-            firstLine = social::plainInMarkup(senderUser) + " send you playing request\n";
+            firstLine = engine::escapeMarkup(senderUser) + " send you playing request\n";
         }
         for (char& ch : gameType) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         const double bootAmount = GS::checkDOUBLEParseAndGetValue(data, "bootAmount", 0);
         msgTxt->setRichText(true);
-        msgTxt->setText(firstLine + "<color=#FCCA52>Game type: </color>" + social::plainInMarkup(gameType) +
+        msgTxt->setText(firstLine + "<color=#FCCA52>Game type: </color>" + engine::escapeMarkup(gameType) +
                         "\n<color=#FCCA52>Bet Amount:</color>" + GS::FormatNumber(bootAmount));
     }
     invoke("hide", kLifetime, [this] {

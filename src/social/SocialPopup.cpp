@@ -43,15 +43,4 @@ void showPicture(IMGLoader* view, const std::string& reference) {
     view->LoadIMG(reference, false);
 }
 
-std::string plainInMarkup(const std::string& text) {
-    // A zero-width space after each '<' keeps "<color=...>" from reading as a tag and draws nothing.
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out += c;
-        if (c == '<') out += "\xE2\x80\x8B";
-    }
-    return out;
-}
-
 }  // namespace social

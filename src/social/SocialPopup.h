@@ -27,7 +27,4 @@ IMGLoader* picture(engine::Node* parent, const std::string& name, engine::Vec3 p
 // the new one arrives, and stays blank for an empty reference (never the previous player's).
 void showPicture(IMGLoader* view, const std::string& reference);
 
-// Server text made safe to place inside a rich-text label: a tag it spells is shown, not obeyed.
-std::string plainInMarkup(const std::string& text);
-
 }  // namespace social

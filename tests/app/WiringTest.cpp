@@ -15,9 +15,6 @@ namespace {
 // Hooks whose screens or services are not built yet; wiring one in src/app/Client.cpp means
 // deleting its line here.
 const std::vector<std::string> kNotYetBuilt = {
-    "AdsManager.IsRewardedVideoReady",
-    "AdsManager.ShowInterstitial",
-    "AdsManager.ShowRewardedVideo",
     "AgoraController.JoinChannel",
     "AgoraController.LeaveChannel",
     "AgoraController.MuteAudio",
@@ -25,13 +22,7 @@ const std::vector<std::string> kNotYetBuilt = {
     "AgoraController.ResumeLocalVideo",
     "AgoraController.ResumeRemoteVideo",
     "AppleLogin.signInWithApple",
-    "DailyBonusUI.OpenDailyBonus",
-    "DashboardUI.CollectBonusToast",
-    "DashboardUI.OpenChipStore",
-    "DashboardUI.OpenLevelUp",
     "DashboardUI.OpenSettings",
-    "DashboardUI.OpenTimerBonus",
-    "DashboardUI.openShop",
     "FacebookLogin.FacebookLoginCall",
     "GoogleLogin.GoogleSignIn",
     "PlayUI.DownloadVideo",

@@ -54,7 +54,17 @@ bool signInAsGuest(E2EClient& c) {
     // The connection indicator may still cover the login screen for a frame or two.
     if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10))
         return false;
-    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
+    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20)) return false;
+    // A new player's first sign-in brings the daily wheel over the dashboard; skip it.
+    c.pumpUntil([&] { return c.world().find("Dashboard/DailyBonusUI") != nullptr; }, 3);
+    if (c.world().find("Dashboard/DailyBonusUI") &&
+        (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("Dashboard/DailyBonusUI/closeBtn")); }, 5) ||
+         !c.pumpUntil([&] { return c.world().find("Dashboard/DailyBonusUI") == nullptr; }, 5)))
+        return false;
+    // Closing the wheel may offer an interstitial advert; close it too.
+    if (c.pumpUntil([&] { return c.world().find("adCloseBtn") != nullptr; }, 1))
+        return c.pumpUntil([&] { return static_cast<bool>(c.world().click("adCloseBtn")); }, 5);
+    return true;
 }
 
 // The client's last log lines, for failure messages.

@@ -70,7 +70,7 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
     ASSERT_GT(other, 0);
 
     {
-        E2EClient a(server.port(), "e2e-social-a");
+        E2EClient a(server.clearAddress(), "e2e-social-a");
         ASSERT_TRUE(signInAsGuest(a)) << server.log() << clientLog(a);
         writeLine(down[1], "ID " + a.gs()._myDetail._id);
         const std::string asked = readLine(up[0], &a, 60);
@@ -138,7 +138,7 @@ TEST(SocialE2EHelper, DISABLED_AsksPlaysAndLeaves) {
     const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
     const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
     {
-        E2EClient b(std::atoi(port), "e2e-social-b");
+        E2EClient b(ServerAddress{std::atoi(port), 0, {}}, "e2e-social-b");
         ASSERT_TRUE(signInAsGuest(b));
         const std::string id = readLine(in, &b, 60);
         ASSERT_EQ(id.rfind("ID ", 0), 0u);

@@ -34,28 +34,6 @@ const std::string kPanjabi = "ਸਤ ਸ੍ਰੀ ਅਕਾਲ";
 
 // ---- pipes between the processes ----
 
-std::string readLine(int fd, E2EClient* c, double seconds) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, c ? 0 : 50) > 0) {
-            char ch;
-            if (read(fd, &ch, 1) != 1) return line;
-            if (ch == '\n') return line;
-            line += ch;
-            continue;
-        }
-        if (c) c->pump(0.02);
-    }
-    return line;
-}
-
-void writeLine(int fd, const std::string& line) {
-    const std::string text = line + "\n";
-    ssize_t ignored = write(fd, text.data(), text.size());
-    (void)ignored;
-}
 
 struct Helper {
     pid_t pid = -1;
@@ -105,12 +83,6 @@ int waitHelper(Helper& h) {
 }
 
 // ---- one client ----
-
-bool signInAsGuest(E2EClient& c) {
-    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
-    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
-    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
-}
 
 bool tap(E2EClient& c, engine::Node* n) {
     return n && c.pumpUntil([&] { return static_cast<bool>(c.world().click(n)); }, 5);

@@ -259,9 +259,7 @@ TEST(DashboardButtons, LaterScreensAreEntryPointsThatOnlyLog) {
     world.signIn();
     world.clearLog();
     ASSERT_TRUE(world.click("Dashboard/settingBtn"));
-    ASSERT_TRUE(world.click("Dashboard/storeBtn"));
     EXPECT_TRUE(world.logContains("OpenSettings"));
-    EXPECT_TRUE(world.logContains("OpenChipStore"));
 
     bool toFront = true;
     world.dashboard().entries.OpenSettings = [&](bool front) { toFront = front; };

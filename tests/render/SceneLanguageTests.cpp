@@ -19,23 +19,30 @@ engine::TextRenderer& text() {
 
 // Labels that show what the server or the player chose, never a fixed text.
 bool isData(const std::string& path) {
-    static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName", "_userChip",
-                                                "playerName",    "chipsText",     "Msg",
-                                                "cellTxt",       "cellNameTxt",   "usernameTxt",
+    static const std::set<std::string> names = {"playerNameTxt", "playerChipTxt", "_userName",      "_userChip",
+                                                "playerName",    "chipsText",     "Msg",            "cellTxt",
+                                                "cellNameTxt",   "usernameTxt",   "totalAmountTxt", "priceTxt",
+                                                "coinTxt",       "descriptionTxt",
                                                 // buddies, leaderboard, request cards, winner notifications
                                                 "userchipTxt",   "msgTxt"};
-    return names.contains(path.substr(path.rfind('/') + 1));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    // The wheel's prize amounts; what the player typed into a text field.
+    return names.contains(name) || name.rfind("prize", 0) == 0 || name == "Text";
 }
 
 // Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
-// result screen's captions and the leaderboard's game counts.
+// result screen's captions, the leaderboard's game counts and the economy's worded texts.
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
         "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
         "Left with cards"};
+    auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
+    // The level-up message and the prize shop's price captions, and a product's colour codes.
     return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
-           t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0;
+           t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
+           t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||
+           t.rfind('#', 0) == 0;
 }
 
 bool latinOnly(const std::string& t) {

@@ -121,7 +121,13 @@ function click(n, repeat = 1) {
   console.log(`window ${window}: ${geometry.replace(/\n\s*/g, ', ')}`);
 
   click(await waitFor('the guest button', (l) => clickable(l, '/GuestBtn'), 30000));
-  click(await waitFor('the dashboard', (l) => clickable(l, '/PlayNowBtn'), 20000));
+  // A new player's first sign-in: the daily wheel, spun with the mouse; it closes by itself.
+  click(await waitFor('the daily wheel', (l) => clickable(l, '/DailyBonusUI/SpinWheel/spinBTN'), 20000));
+  await waitFor('the wheel closed', (l) => byPath(l, (p) => p.includes('/DailyBonusUI')).length === 0 && l, 30000);
+  // Closing the wheel may offer an interstitial advert, closed with its button.
+  const next = await waitFor('the dashboard', (l) => clickable(l, '/adCloseBtn') || clickable(l, '/PlayNowBtn'), 20000);
+  click(next);
+  if (next.path.endsWith('/adCloseBtn')) click(await waitFor('the dashboard', (l) => clickable(l, '/PlayNowBtn'), 20000));
   click(await waitFor('the table size buttons', (l) => clickable(l, '/4PlayerBtn'), 10000));
   await waitFor('the dealt hand', (l) => byPath(l, (p) => /\/card:[a-z]-\d+$/.test(p)).length >= 13, 40000);
 

@@ -119,6 +119,11 @@ void TextField::caretEnd() {
     setCaret(text_.size());
 }
 
+void TextField::setTextColor(Color c) {
+    textColor_ = c;
+    refreshLabel();
+}
+
 void TextField::refreshLabel() {
     if (!label_) return;
     const std::string shown = focused_ ? displayText() : text_;
@@ -127,7 +132,7 @@ void TextField::refreshLabel() {
         label_->setColor({0.5f, 0.5f, 0.5f, 1});
     } else {
         label_->setText(shown);
-        label_->setColor(Color::white());
+        label_->setColor(textColor_);
     }
     if (!caret_) return;
     caret_->setActive(focused_);

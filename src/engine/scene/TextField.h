@@ -42,6 +42,8 @@ class TextField : public Component, public PointerClickHandler, public RaycastTa
     // Ends the edit (runs onEndEdit) when focused.
     void endEdit();
     Label* textLabel() const { return label_; }
+    // The colour of typed text (the hint stays grey); white unless the field's picture is light.
+    void setTextColor(Color c);
     Node* caretNode() const { return caret_; }
     bool interactable() const { return interactable_; }
     void setInteractable(bool on) { interactable_ = on; }
@@ -80,6 +82,7 @@ class TextField : public Component, public PointerClickHandler, public RaycastTa
     std::string text_, hint_, composition_;
     std::size_t caret_at_ = 0;
     int limit_ = 0;
+    Color textColor_ = Color::white();
     bool focused_ = false;
     bool interactable_ = true;
     Label* label_ = nullptr;
