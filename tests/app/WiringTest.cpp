@@ -15,19 +15,10 @@ namespace {
 // Hooks whose screens or services are not built yet; wiring one in src/app/Client.cpp means
 // deleting its line here.
 const std::vector<std::string> kNotYetBuilt = {
-    "AgoraController.JoinChannel",
-    "AgoraController.LeaveChannel",
-    "AgoraController.MuteAudio",
-    "AgoraController.MuteVideo",
-    "AgoraController.ResumeLocalVideo",
-    "AgoraController.ResumeRemoteVideo",
     "AppleLogin.signInWithApple",
     "DashboardUI.OpenSettings",
     "FacebookLogin.FacebookLoginCall",
     "GoogleLogin.GoogleSignIn",
-    "PlayUI.DownloadVideo",
-    "PlayUI.PlayVideo",
-    "PlayUI.PlayVoiceSFX",
     "SettingUI",
     "SettingUI.CloseSettings",
 };

@@ -21,12 +21,6 @@
 
 namespace {
 
-bool signInAsGuest(E2EClient& c) {
-    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
-    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
-    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
-}
-
 bool click(E2EClient& c, const std::string& path, double seconds = 5) {
     return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, seconds);
 }
