@@ -21,6 +21,13 @@
 
 namespace {
 
+// Signs in and leaves the daily wheel open (the shared sign-in closes it).
+bool signInKeepingTheWheel(E2EClient& c) {
+    if (!c.pumpUntil([&] { return c.gs().currentState == UIState::Login; }, 20)) return false;
+    if (!c.pumpUntil([&] { return static_cast<bool>(c.world().click("LoginUI/GuestBtn")); }, 10)) return false;
+    return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
+}
+
 bool click(E2EClient& c, const std::string& path, double seconds = 5) {
     return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, seconds);
 }
@@ -50,7 +57,7 @@ TEST(EconomyEndToEnd, TheDailyWheelPaysTheServersSegmentAndTheTimerBonusComesAft
     DevServer server(std::map<std::string, std::string>{{"TIMER_BONUS_TIME", "3"}});
     ASSERT_TRUE(server.started()) << server.log();
     E2EClient c(server.address(), "e2e-economy-wheel");
-    ASSERT_TRUE(signInAsGuest(c)) << server.log();
+    ASSERT_TRUE(signInKeepingTheWheel(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5)) << "a new player's first sign-in";
     ASSERT_TRUE(gs.isDailyBonus);
@@ -88,7 +95,7 @@ TEST(EconomyEndToEnd, APurchaseCreditsOnceAnOrderIsStoredAndAWatchedVideoPaysOnc
     DevServer server({{"STARTING_CHIPS", "1000000"}, {"REWARDED_VIDEO_SECONDS", "1"}, {"DB_PATH", db.string()}});
     ASSERT_TRUE(server.started()) << server.log();
     E2EClient c(server.address(), "e2e-economy-store");
-    ASSERT_TRUE(signInAsGuest(c)) << server.log();
+    ASSERT_TRUE(signInKeepingTheWheel(c)) << server.log();
     GS& gs = c.gs();
     ASSERT_TRUE(c.pumpUntil([] { return DailyBonusUI::Inst != nullptr; }, 5));
     const double daily = gs.total_chips;
