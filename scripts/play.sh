@@ -30,11 +30,27 @@ else
   cmake --build --preset default -j"$(nproc)"
 fi
 
-PORT="$port" TLS_PORT="$tls_port" HOST=127.0.0.1 PUBLIC_HOST=127.0.0.1 node devserver/src/main.js &
+# The table's voice and video server; without it the table plays on without media.
+janus_url=""
+janus_out="$(mktemp)"
+scripts/janus.sh >"$janus_out" 2>/dev/null &
+janus=$!
+for _ in $(seq 1 100); do
+  if grep -q '^janus ' "$janus_out"; then janus_url="$(awk '/^janus /{print $2}' "$janus_out")"; break; fi
+  kill -0 "$janus" 2>/dev/null || break
+  sleep 0.1
+done
+rm -f "$janus_out"
+[ -n "$janus_url" ] || echo "play: Janus did not start; the table plays without voice and video" >&2
+
+PORT="$port" TLS_PORT="$tls_port" HOST=127.0.0.1 PUBLIC_HOST=127.0.0.1 JANUS_URL="$janus_url" \
+  VIDEO_EVERY_GAMES="${CARDGAME_VIDEO_EVERY:-3}" node devserver/src/main.js &
 server=$!
 stop_server() {
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  kill "$janus" 2>/dev/null || true
+  wait "$janus" 2>/dev/null || true
 }
 trap stop_server EXIT INT TERM
 

@@ -4,6 +4,7 @@
 // server under /socket.io/.
 const fs = require('fs');
 const path = require('path');
+const { serveTableVideo } = require('./video');
 const kContentTypes = { '.png': 'image/png', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg' };
 
 // Asked over TLS, the object points at the TLS port, so the client goes on with wss://.
@@ -23,6 +24,7 @@ function configObject(settings, port, proto = 'http') {
     DAILY_BONUS: settings.DAILY_BONUS,
     TIMER_BONUS: settings.TIMER_BONUS,
     referralBonus: settings.referralBonus,
+    JANUS_URL: settings.janusUrl || '',
   };
 }
 
@@ -98,6 +100,7 @@ function makeRequestListener(hub) {
       const tls = req.socket.encrypted === true;
       return sendJson(res, 200, tls ? configObject(hub.settings, hub.tlsPort, 'https') : configObject(hub.settings, hub.port));
     }
+    if ((req.method === 'GET' || req.method === 'HEAD') && urlPath === '/videos/table.mp4') return serveTableVideo(hub, req, res);
     if (req.method === 'POST' && urlPath === '/uploadImage') return hub.uploads.handle(req, res, sendJson);
     if (urlPath.startsWith('/oauth/') && hub.identity.handle(req, res, urlPath)) return undefined;
     if (hub.adverts.route(req, res, urlPath, sendJson) || hub.economy.route(req, res, urlPath, sendJson)) return;

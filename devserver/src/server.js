@@ -15,6 +15,7 @@ const { Lobby, registerLobby } = require('./lobby');
 const { Bonuses, registerBonuses } = require('./bonuses');
 const { registerSocial } = require('./social');
 const { IdentityProvider } = require('./identity');
+const { prepareTableVideo } = require('./video');
 const { Services } = require('./services');
 const { Winners } = require('./winners');
 const { Economy, registerEconomy } = require('./economy');
@@ -26,6 +27,7 @@ class GameServer {
     this.log = makeLogger(settings.log !== false);
     this.cipher = settings.IS_DEV_MODE === true ? null : new Cipher(settings.encKey, settings.encIv);
     this.storage = new Storage(settings.dbPath);
+    this.tableVideo = prepareTableVideo(settings, this.log);
     this.sessions = new Map(); // player id -> the connection signed in as that player
     this.handlers = new Map();
     this.uploads = new Uploads(this);

@@ -23,6 +23,7 @@ const kEnvNumbers = {
   ROBOT_WAIT: 'robotWaitSeconds',
   ROBOT_PLAY: 'robotPlaySeconds',
   STARTING_CHIPS: 'startingChips',
+  VIDEO_EVERY_GAMES: 'videoEveryGames',
   WINNER_NOTIFICATION_CHIPS: 'winnerNotificationChips',
   PING_INTERVAL: 'pingIntervalSeconds',
   PING_TIMEOUT: 'pingTimeoutSeconds',
@@ -36,6 +37,7 @@ const kEnvStrings = {
   IMAGE_DIR: 'imageDir',
   TLS_DIR: 'tlsDir',
   BUILD_SETTINGS: 'buildSettingsPath',
+  JANUS_URL: 'janusUrl',
 };
 
 function readJson(file) {
@@ -98,6 +100,7 @@ function loadSettings(overrides = {}, env = process.env) {
   const settings = { ...readJson(file), ...fromEnvironment(env), ...overrides };
   settings.dbPath = resolveFrom(base, settings.dbPath);
   settings.imageDir = resolveFrom(base, settings.imageDir);
+  settings.videoFile = resolveFrom(base, settings.videoFile || 'data/videos/table.mp4');
   settings.tlsDir = resolveFrom(base, settings.tlsDir || 'data/tls');
   settings.buildSettingsPath = resolveFrom(base, settings.buildSettingsPath);
   if (!settings.encKey || !settings.encIv) {

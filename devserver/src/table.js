@@ -10,6 +10,7 @@
 // the seat for the game); at the next boot collection, or when the game ends, a seat whose player
 // is still away, cannot cover the stake, or is a stand-in robot is freed.
 const crypto = require('crypto');
+const { videoForGame } = require('./video');
 const { Game, sortHand } = require('./rules');
 const { makeRobot, makeStandIn, chooseCard } = require('./robots');
 
@@ -32,6 +33,8 @@ class Table {
     this.pot = 0;
     this.dealer = -1;
     this.qid = '';
+    this.gameNumber = 0;
+    this.video = ''; // the address of this game's video, when it has one
     this.turnSi = null;
     this.turnEndsAt = 0;
     this.countdownEndsAt = 0;
@@ -190,7 +193,7 @@ class Table {
       pv: this.pot,
       ath,
       Timer: this.state === 'RoundTimerStarted' ? Math.max(0, Math.ceil((this.countdownEndsAt - now) / 1000)) : 0,
-      video: '',
+      video: this.state === 'RoundStarted' ? this.video : '',
       ap: this.occupied().length,
     };
   }
@@ -308,7 +311,9 @@ class Table {
     const seconds = this.settings.roundTimerSeconds;
     this.countdownEndsAt = Date.now() + seconds * 1000;
     this.hub.log('table', this.id, 'RTS', seconds);
-    this.broadcast('RTS', { rts: seconds, qid: this.qid, playVideo: '' });
+    this.gameNumber += 1;
+    this.video = videoForGame(this.settings, this.hub, this.gameNumber);
+    this.broadcast('RTS', { rts: seconds, qid: this.qid, playVideo: this.video });
     this.after('phase', seconds, () => this.collectBoot());
   }
 
@@ -447,7 +452,7 @@ class Table {
       return entry;
     });
     this.hub.log('table', this.id, 'userWinner', winners.join(','), 'loser', game.loser, 'pot', this.pot);
-    this.broadcast('userWinner', { winners, loser: game.loser, pi, playVideo: '' });
+    this.broadcast('userWinner', { winners, loser: game.loser, pi, playVideo: this.video });
     for (const { id, chips } of balances) this.hub.balanceChanged(id, chips);
     for (const seat of players) {
       if (seat.kind === 'human' && won.get(seat.si)) this.hub.winners.gameWon(this.hub.storage.get(seat.playerId), won.get(seat.si));

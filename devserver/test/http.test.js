@@ -7,7 +7,7 @@ const path = require('path');
 const http = require('http');
 const { startTestServer, signedIn } = require('./helpers');
 
-const kConfigKeys = ['host', 'port', 'proto', 'IS_DEV_MODE', 'FRONTEND_LOG', 'NRT', 'AV', 'IV', 'MORE_GAME_URL', 'TimerBonusTime', 'PRIVATE_WAGER', 'DAILY_BONUS', 'TIMER_BONUS', 'referralBonus'];
+const kConfigKeys = ['host', 'port', 'proto', 'IS_DEV_MODE', 'FRONTEND_LOG', 'NRT', 'AV', 'IV', 'MORE_GAME_URL', 'TimerBonusTime', 'PRIVATE_WAGER', 'DAILY_BONUS', 'TIMER_BONUS', 'referralBonus', 'JANUS_URL'];
 // The PNG signature and a header declaring width × height, then filler.
 function pngOf(width, height, filler = 64) {
   const ihdr = Buffer.alloc(25);

@@ -34,6 +34,9 @@
 #include "social/WatchingModeUI.h"
 #include "social/WinnerNotification.h"
 #include "table/PlayUI.h"
+#include "table/SPlayer.h"
+#include "table/TableMedia.h"
+#include "media/AgoraController.h"
 
 ClientOptions ClientOptions::desktop(const std::string& appName) {
     ClientOptions o;
@@ -78,6 +81,7 @@ void Client::build(ClientOptions options) {
     buildProfile(options.pickFile);
     buildServices(build, options.notifications);
     buildSettingsAndSignIn(build);
+    wireVoiceChat(PlayUI::Inst, build);
 
     // The configuration request and the pictures trust the same extra authority as the socket.
     if (!build.caFile.empty()) engine_->web().settings().extraCaFile = build.caFile;
@@ -93,6 +97,7 @@ void Client::build(ClientOptions options) {
     // Quitting: the switches are written by GS's own subscription; then the link closes and the
     // frame loop ends.
     quitSub_ = engine_->input().onQuit.connect([this] {
+        if (AgoraController::Inst) AgoraController::Inst->OnApplicationQuit();
         socketHandler_->Close();
         engine_->requestQuit();
     });
@@ -111,6 +116,7 @@ void Client::buildScreens() {
     table->hooks.checkPermissions = [dashboard] { dashboard->CheckPermission(); };
     table->hooks.showWelcomePopup = [](engine::Node* parent) { WelcomePopup::Create(parent); };
     table->hooks.dashboardNode = [dashboard] { return dashboard->node(); };
+    wireTableMedia(table);
 
     // Social: buddies, request cards, leaderboard and winner notifications.
     BuddiesUI::RegisterEvents(*gs_);
@@ -146,6 +152,41 @@ void Client::buildScreens() {
     // The economy: bonus wheels, level-up, chip store, prize shop and adverts.
     economy::wire(*gs_, *engine_, overlays_, dashboard->entries, table->hooks);
     buildTableSocial(table);
+}
+
+void Client::wireVoiceChat(PlayUI* table, const BuildSettings& build) {
+    // Live voice and video: one controller for the whole run, outside the screens.
+    if (build.isAgoraTesting) gs_->isAgoraTesting = true;
+    auto* agora = engine_->root()->createChild("AgoraController")->addComponent<AgoraController>();
+    agora->AppID = build.AppID;
+    agora->testSources = build.rtcTestSources;
+    table->hooks.joinVoiceChannel = [agora] { agora->onJoinButtonClicked(); };
+    table->hooks.leaveVoiceChannel = [agora] { agora->onLeaveButtonClicked(); };
+    table->hooks.resumeLocalVideo = [agora] { agora->MuteLocalVideoStream(false); };
+    table->hooks.resumeRemoteVideo = [agora, table](const std::string& playerId) {
+        for (SPlayer* seat : table->playersData)
+            if (seat->_player._id == playerId) agora->MuteVideoStream(seat->_player.si, false);
+    };
+    // The profile's sound and picture buttons: the own seat's stream, or another seat's.
+    ProfileUI::muteAudio = [agora](SPlayer* seat, bool muted) {
+        if (!seat) return;
+        if (seat->isLocalUser()) agora->MuteAudioLocal(muted);
+        else agora->MuteAudio(seat->_player.si, muted);
+    };
+    ProfileUI::muteVideo = [agora](SPlayer* seat, bool muted) {
+        if (!seat) return;
+        if (seat->isLocalUser()) agora->MuteLocalVideoStream(muted);
+        else agora->MuteVideoStream(seat->_player.si, muted);
+    };
+    pauseSub_ = engine_->input().onPause.connect([agora](bool paused) { agora->OnApplicationPause(paused); });
+}
+
+void Client::wireTableMedia(PlayUI* table) {
+    // The table's video and voice clips.
+    auto* media = table->node()->addComponent<TableMedia>(table);
+    table->hooks.fetchTableVideo = [media](const std::string& url) { media->DownloadVideo(url); };
+    table->hooks.playTableVideo = [media] { media->playVideo(); };
+    table->hooks.playVoiceSFX = [media](int kind) { media->PlayVoiceSFX(kind); };
 }
 
 void Client::buildTableSocial(PlayUI* table) {
@@ -279,10 +320,13 @@ Client::~Client() {
     // Screens first, while GS and the link they talk to still exist; then the link, the global
     // state and the engine. Every Inst static is cleared on the way.
     engine_->input().onQuit.disconnect(quitSub_);
+    engine_->input().onPause.disconnect(pauseSub_);
     engine_->root()->destroyChildren();
     engine_->scene().flushDestroyed();
     // The profile's hooks are statics: none may outlive the table and picker they point at.
     ProfileUI::pickPicture = nullptr;
+    ProfileUI::muteAudio = nullptr;
+    ProfileUI::muteVideo = nullptr;
     ProfileUI::findSeat = nullptr;
     ProfileUI::isPrivateTable = nullptr;
     ProfileUI::openChat = nullptr;

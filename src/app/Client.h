@@ -24,6 +24,7 @@ class PicturePicker;
 class LoginUI;
 class NetworkPreLoader;
 class PlayUI;
+struct BuildSettings;
 class PreLoader;
 class SocketHandler;
 
@@ -76,6 +77,8 @@ class Client {
   private:
     void build(ClientOptions options);
     void buildScreens();
+    void wireTableMedia(PlayUI* table);
+    void wireVoiceChat(PlayUI* table, const BuildSettings& build);
     void buildTableSocial(PlayUI* table);
     void buildOverlays();
     void buildProfile(const std::string& pickFile);
@@ -86,6 +89,7 @@ class Client {
     std::unique_ptr<engine::Engine> ownedEngine_;
     engine::Engine* engine_ = nullptr;
     engine::Signal<>::Id quitSub_ = 0;
+    engine::Signal<bool>::Id pauseSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
     std::unique_ptr<PicturePicker> picker_;

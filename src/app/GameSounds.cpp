@@ -45,6 +45,11 @@ const std::vector<Recipe>& recipes() {
              for (int i = 0; i < 4; ++i) s.tone(0.12 * i, 0.9 - 0.12 * i, notes[i], 0.5, 4);
          },
          0.7},
+        // The celebration's bursts: a bright pop with crackle, and a lower thump with a sparkle.
+        {"sfx/blast1", 0.6,
+         [](SoundSynth& s) { s.noise(0, 0.6, 0.9, 0.85, 9), s.glide(0, 0.25, 1400, 500, 0.4, 10); }, 0.6},
+        {"sfx/blast2", 0.7,
+         [](SoundSynth& s) { s.tone(0, 0.3, 110, 0.7, 12), s.noise(0.05, 0.6, 0.6, 0.95, 7); }, 0.6},
         // One card dealt: a short bright flick; one card thrown: a duller slap.
         {"sfx/cardDeal", 0.07, [](SoundSynth& s) { s.noise(0, 0.07, 0.8, 0.9, 70); }, 0.5},
         {"sfx/cardThrow", 0.12,

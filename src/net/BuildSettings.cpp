@@ -30,7 +30,10 @@ Json settingsToJson(const BuildSettings& s) {
                 {"googleWebClientId", s.googleWebClientId},
                 {"appleServiceId", s.appleServiceId},
                 {"_analyticsUrls", s._analyticsUrls},
-                {"_pushUrls", s._pushUrls}};
+                {"_pushUrls", s._pushUrls},
+                {"isAgoraTesting", s.isAgoraTesting},
+                {"AppID", s.AppID},
+                {"rtcTestSources", s.rtcTestSources}};
 }
 
 template <typename T>
@@ -64,6 +67,9 @@ BuildSettings BuildSettings::fromJson(const Json& doc) {
     read(doc, "EncIvString", s.EncIvString);
     read(doc, "_internetCheckUrl", s._internetCheckUrl);
     read(doc, "reconnectDelay", s.reconnectDelay);
+    read(doc, "isAgoraTesting", s.isAgoraTesting);
+    read(doc, "AppID", s.AppID);
+    read(doc, "rtcTestSources", s.rtcTestSources);
     read(doc, "caFile", s.caFile);
     read(doc, "_identityIssuers", s._identityIssuers);
     read(doc, "facebookAppId", s.facebookAppId);

@@ -32,6 +32,11 @@ struct BuildSettings {
     // The analytics endpoint and the push service of each server (the local server answers both).
     std::array<std::string, 2> _analyticsUrls;
     std::array<std::string, 2> _pushUrls;
+    // Live voice and video at the table, its application identifier, and test sources in place
+    // of the camera and microphone.
+    bool isAgoraTesting = false;
+    std::string AppID = "configure-me";
+    bool rtcTestSources = false;
 
     // Reads a settings document; throws std::runtime_error naming the file and the problem.
     static BuildSettings load(const std::string& path);

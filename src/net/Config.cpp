@@ -35,6 +35,7 @@ Config::Config(const Json& obj) {
         TIMER_BONUS = prizeList(obj, "TIMER_BONUS");
     }
     referralBonus = net::checkINTParseAndGetValue(obj, "referralBonus", 1);
+    JANUS_URL = net::checkSTRINGParseAndGetValue(obj, "JANUS_URL", "");
 }
 
 std::string Config::socketUrl() const {

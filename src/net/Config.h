@@ -23,6 +23,8 @@ struct Config {
     std::vector<int64_t> TIMER_BONUS;
     int32_t referralBonus = 1;
     bool IS_DEV_MODE = false;
+    // Where the table's voice and video server (Janus, HTTP API) is; empty when there is none.
+    std::string JANUS_URL;
 
     Config() = default;
     explicit Config(const Json& obj);

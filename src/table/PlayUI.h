@@ -200,6 +200,8 @@ class PlayUI : public engine::Behaviour {
     void OppPlayerThrowCard(SPlayer* seat, const std::string& name);
     // A recorded voice clip: 0 a win, 1 a pickup, 2 the highest card thrown.
     void PlayVoiceSFX(int kind) { hooks.playVoiceSFX(kind); }
+    void DownloadVideo(const std::string& url) { hooks.fetchTableVideo(url); }
+    void playVideo() { hooks.playTableVideo(); }
     // A play was sent and its "throwCard" has not come back: the screen takes no touches.
     bool throwPending() const { return throwPending_; }
     // Gives the touches back after a throw whose answer will not come (a new table, another screen).

@@ -10,7 +10,9 @@
 #include "engine/input/InputDispatcher.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
+#include "engine/audio/SoundSource.h"
 #include "table/CardCell.h"
+#include "table/Decorations.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
 #include "table/TableLog.h"
@@ -81,6 +83,10 @@ void PlayUI::setUpCardPlay() {
         sparks->ratePerSecond = 60;
         sparks->lifetime = 1.6f;
         sparks->play();
+        auto* sound = root->addComponent<BlastAudio>();
+        sound->mainSFX = root->addComponent<engine::SoundSource>();
+        sound->blastClips = {engine::SoundClip{"sfx/blast1", 0.6}, engine::SoundClip{"sfx/blast2", 0.7}};
+        addCelebrationPieces(root);
         return root;
     });
     if (!gs->winPrefeb) gs->winPrefeb = WinUI::makeTemplate();

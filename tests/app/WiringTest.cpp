@@ -15,17 +15,8 @@ namespace {
 // Hooks whose screens or services are not built yet; wiring one in src/app/Client.cpp means
 // deleting its line here.
 const std::vector<std::string> kNotYetBuilt = {
-    "AgoraController.JoinChannel",
-    "AgoraController.LeaveChannel",
-    "AgoraController.MuteAudio",
-    "AgoraController.MuteVideo",
-    "AgoraController.ResumeLocalVideo",
-    "AgoraController.ResumeRemoteVideo",
     // Wired only where the build names an Apple service (the test build names none).
     "AppleLogin.signInWithApple",
-    "PlayUI.DownloadVideo",
-    "PlayUI.PlayVideo",
-    "PlayUI.PlayVoiceSFX",
 };
 
 std::vector<std::string> sorted(std::vector<std::string> names) {

@@ -234,6 +234,9 @@ TEST(SeatView, CameraPauseCountdown) {
     TableWorld world;
     world.serverSends("GT", TableWorld::table(4, world.seats(4)));
     SPlayer* seat = world.seat(1);
+    std::vector<std::string> resumed;
+    world.ui().hooks.resumeRemoteVideo = [&](const std::string& id) { resumed.push_back("remote " + id); };
+    world.ui().hooks.resumeLocalVideo = [&] { resumed.push_back("local"); };
     seat->_isVideoMute = true;
     seat->ShowCameraTimer();
     EXPECT_TRUE(seat->CameraText->node()->activeSelf());
@@ -255,8 +258,7 @@ TEST(SeatView, CameraPauseCountdown) {
     world.advance(1.0);
     EXPECT_FALSE(seat->CameraText->node()->activeSelf());
     EXPECT_FALSE(seat->_isVideoMute);
-    EXPECT_TRUE(world.logContains("ResumeRemoteVideo"));
-    EXPECT_FALSE(world.logContains("ResumeLocalVideo"));
+    EXPECT_EQ(resumed, (std::vector<std::string>{"remote " + seat->_player._id}));
 }
 
 TEST(TableButtons, EverySixCodes) {

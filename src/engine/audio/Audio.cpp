@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 
@@ -29,6 +30,44 @@ void RecordingAudio::advance(double seconds) {
     for (auto& v : voices_)
         if (v.finite) v.left -= seconds;
     std::erase_if(voices_, [](const Voice& v) { return v.finite && v.left <= 0; });
+}
+
+StreamId RecordingAudio::openStream() {
+    std::lock_guard lock(streamMutex_);
+    StreamId id = ++lastStream_;
+    streams_[id] = {};
+    return id;
+}
+
+void RecordingAudio::pushStream(StreamId stream, const std::int16_t* samples, std::size_t frames) {
+    std::lock_guard lock(streamMutex_);
+    auto it = streams_.find(stream);
+    if (it == streams_.end() || !it->second.open) return;
+    int loudest = 0;
+    for (std::size_t i = 0; i < frames * kStreamChannels; ++i) loudest = std::max(loudest, std::abs(int(samples[i])));
+    it->second.frames += frames;
+    it->second.peak = std::max(it->second.peak, it->second.volume * float(loudest) / 32768.f);
+}
+
+void RecordingAudio::setStreamVolume(StreamId stream, float volume) {
+    std::lock_guard lock(streamMutex_);
+    if (auto it = streams_.find(stream); it != streams_.end()) it->second.volume = std::clamp(volume, 0.f, 1.f);
+}
+
+void RecordingAudio::closeStream(StreamId stream) {
+    std::lock_guard lock(streamMutex_);
+    if (auto it = streams_.find(stream); it != streams_.end()) it->second.open = false;
+}
+
+RecordingAudio::StreamRecord RecordingAudio::stream(StreamId id) const {
+    std::lock_guard lock(streamMutex_);
+    auto it = streams_.find(id);
+    return it == streams_.end() ? StreamRecord{0, 0, 0, false} : it->second;
+}
+
+void RecordingAudio::resetStreamPeaks() {
+    std::lock_guard lock(streamMutex_);
+    for (auto& [id, s] : streams_) s.peak = 0;
 }
 
 }  // namespace engine

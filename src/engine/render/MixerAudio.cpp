@@ -4,7 +4,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +15,14 @@ namespace engine {
 
 namespace {
 constexpr int kChannels = 32;
-}
+// A stream that falls this far behind drops its oldest sound instead of lagging further.
+constexpr std::size_t kMaxQueuedSamples = std::size_t(kStreamRate) * kStreamChannels / 2;
+
+struct StreamQueue {
+    std::deque<std::int16_t> samples;
+    float volume = 1;
+};
+}  // namespace
 
 struct MixerAudio::Impl {
     std::string assetDir;
@@ -24,6 +34,25 @@ struct MixerAudio::Impl {
     };
     std::unordered_map<VoiceId, Silent> silent;
     VoiceId last = 0;
+    std::mutex streamMutex;  // shared with SDL's audio thread
+    std::map<StreamId, StreamQueue> streams;
+    StreamId lastStream = 0;
+    bool streamFormatOk = false;
+
+    static void postMix(void* self, Uint8* stream, int len) {
+        auto* impl = static_cast<Impl*>(self);
+        auto* out = reinterpret_cast<std::int16_t*>(stream);
+        std::size_t n = std::size_t(len) / sizeof(std::int16_t);
+        std::lock_guard lock(impl->streamMutex);
+        for (auto& [id, q] : impl->streams) {
+            std::size_t take = std::min(n, q.samples.size());
+            for (std::size_t i = 0; i < take; ++i) {
+                int v = out[i] + int(float(q.samples[i]) * q.volume);
+                out[i] = std::int16_t(std::clamp(v, -32768, 32767));
+            }
+            q.samples.erase(q.samples.begin(), q.samples.begin() + std::ptrdiff_t(take));
+        }
+    }
 
     Mix_Chunk* chunk(const std::string& path) {
         if (auto it = chunks.find(path); it != chunks.end()) return it->second;
@@ -53,10 +82,19 @@ MixerAudio::MixerAudio(std::string assetDir) : impl_(std::make_unique<Impl>()) {
     }
     Mix_AllocateChannels(kChannels);
     impl_->device = true;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    impl_->streamFormatOk = rate == kStreamRate && channels == kStreamChannels && format == AUDIO_S16SYS;
+    if (impl_->streamFormatOk)
+        Mix_SetPostMix(&Impl::postMix, impl_.get());
+    else
+        SDL_Log("sound: device format %d Hz x%d differs; streamed sound is silent", rate, channels);
 }
 
 MixerAudio::~MixerAudio() {
     if (!impl_->device) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [path, c] : impl_->chunks)
         if (c) Mix_FreeChunk(c);
@@ -132,6 +170,34 @@ bool MixerAudio::isPlaying(VoiceId voice) const {
     }
     int ch = impl_->channelOf(voice);
     return ch >= 0 && Mix_Playing(ch);
+}
+
+StreamId MixerAudio::openStream() {
+    std::lock_guard lock(impl_->streamMutex);
+    StreamId id = ++impl_->lastStream;
+    impl_->streams[id] = {};
+    return id;
+}
+
+void MixerAudio::pushStream(StreamId stream, const std::int16_t* samples, std::size_t frames) {
+    if (!impl_->streamFormatOk) return;
+    std::lock_guard lock(impl_->streamMutex);
+    auto it = impl_->streams.find(stream);
+    if (it == impl_->streams.end()) return;
+    auto& q = it->second.samples;
+    q.insert(q.end(), samples, samples + frames * kStreamChannels);
+    if (q.size() > kMaxQueuedSamples) q.erase(q.begin(), q.begin() + std::ptrdiff_t(q.size() - kMaxQueuedSamples));
+}
+
+void MixerAudio::setStreamVolume(StreamId stream, float volume) {
+    std::lock_guard lock(impl_->streamMutex);
+    if (auto it = impl_->streams.find(stream); it != impl_->streams.end())
+        it->second.volume = std::clamp(volume, 0.f, 1.f);
+}
+
+void MixerAudio::closeStream(StreamId stream) {
+    std::lock_guard lock(impl_->streamMutex);
+    impl_->streams.erase(stream);
 }
 
 }  // namespace engine

@@ -19,6 +19,11 @@ class MixerAudio : public AudioOutput {
     void stop(VoiceId voice) override;
     void setVolume(VoiceId voice, float volume) override;
     bool isPlaying(VoiceId voice) const override;
+    // Streams are mixed over the channels in SDL's audio callback, from a queue per stream.
+    StreamId openStream() override;
+    void pushStream(StreamId stream, const std::int16_t* samples, std::size_t frames) override;
+    void setStreamVolume(StreamId stream, float volume) override;
+    void closeStream(StreamId stream) override;
 
     // False when no audio device could be opened (plays are then silent).
     bool hasDevice() const;
