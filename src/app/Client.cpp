@@ -168,12 +168,12 @@ void Client::wireVoiceChat(PlayUI* table, const BuildSettings& build) {
             if (seat->_player._id == playerId) agora->MuteVideoStream(seat->_player.si, false);
     };
     // The profile's sound and picture buttons: the own seat's stream, or another seat's.
-    ProfileUI::muteAudio = [agora](SPlayer* seat, bool muted) {
+    table->hooks.muteAudio = [agora](SPlayer* seat, bool muted) {
         if (!seat) return;
         if (seat->isLocalUser()) agora->MuteAudioLocal(muted);
         else agora->MuteAudio(seat->_player.si, muted);
     };
-    ProfileUI::muteVideo = [agora](SPlayer* seat, bool muted) {
+    table->hooks.muteVideo = [agora](SPlayer* seat, bool muted) {
         if (!seat) return;
         if (seat->isLocalUser()) agora->MuteLocalVideoStream(muted);
         else agora->MuteVideoStream(seat->_player.si, muted);
@@ -325,8 +325,6 @@ Client::~Client() {
     engine_->scene().flushDestroyed();
     // The profile's hooks are statics: none may outlive the table and picker they point at.
     ProfileUI::pickPicture = nullptr;
-    ProfileUI::muteAudio = nullptr;
-    ProfileUI::muteVideo = nullptr;
     ProfileUI::findSeat = nullptr;
     ProfileUI::isPrivateTable = nullptr;
     ProfileUI::openChat = nullptr;
