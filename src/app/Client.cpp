@@ -76,6 +76,7 @@ void Client::build(ClientOptions options) {
     screens_ = ui::node(engine_->root(), "Screens", {0, 0, 0}, ui::kCanvasSize);
     cover_ = ui::node(engine_->root(), "Cover", {0, 0, 0}, ui::kCanvasSize);
     overlays_ = ui::node(engine_->root(), "Overlays", {0, 0, 0}, ui::kCanvasSize);
+    adPlayers_ = std::move(options.adPlayers);
     buildScreens();
     buildOverlays();
     buildProfile(options.pickFile);
@@ -150,7 +151,7 @@ void Client::buildScreens() {
     };
 
     // The economy: bonus wheels, level-up, chip store, prize shop and adverts.
-    economy::wire(*gs_, *engine_, overlays_, dashboard->entries, table->hooks);
+    economy::wire(*gs_, *engine_, overlays_, dashboard->entries, table->hooks, std::move(adPlayers_));
     buildTableSocial(table);
 }
 

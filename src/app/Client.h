@@ -19,6 +19,7 @@
 #include "net/BuildSettings.h"
 #include "net/socketio/SocketClient.h"
 
+class AdVideoPlayer;
 class AlertUI;
 class PicturePicker;
 class LoginUI;
@@ -43,6 +44,9 @@ struct ClientOptions {
     ClientHooks hooks;
     // Automation: the picture picker answers this file instead of opening a chooser (--pick-file).
     std::string pickFile;
+    // The advert videos' players; empty: the engine's media player (tests on a manual clock set
+    // a player that runs by that clock).
+    std::function<std::unique_ptr<AdVideoPlayer>(double statedSeconds)> adPlayers;
     // Push messages as desktop notifications (the desktop program; not headless runs or tests).
     bool notifications = false;
 
@@ -92,6 +96,7 @@ class Client {
     engine::Signal<bool>::Id pauseSub_ = 0;
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socketHandler_;
+    std::function<std::unique_ptr<AdVideoPlayer>(double)> adPlayers_;
     std::unique_ptr<PicturePicker> picker_;
     engine::Node* screens_ = nullptr;
     engine::Node* cover_ = nullptr;

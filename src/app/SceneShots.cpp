@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/Client.h"
 #include "core/AlertUI.h"
@@ -775,8 +776,18 @@ const std::map<std::string, SceneDef>& economyScenes() {
               signIn(run, events);
               run.advance(0.5);
               if (!AdmobManagar::Inst) return std::string("no advert manager");
+              // The video is prepared by the media player's own threads, in real time: wait for
+              // the advert to load, then for its first pictures, and show it playing.
+              RewardBasedVideoAd* video = AdmobManagar::Inst->_rewardBasedVideo;
+              for (int i = 0; i < 250 && video && !video->IsLoaded(); ++i) {
+                  run.advance(0.02);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
               AdmobManagar::Inst->ShowRewardBasedVideo();
-              run.advance(1.0);
+              for (int i = 0; i < 25; ++i) {
+                  run.advance(0.02);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
               return shownNode("RewardedAd");
           }}},
     };

@@ -59,7 +59,8 @@ void DailyBonusUI::onDestroy() {
 void DailyBonusUI::open() {
     GS* gs = GS::Inst;
     for (size_t i = 0; i < dayCheckObj.size(); ++i) dayCheckObj[i]->setActive(gs->DAY - 1 > static_cast<double>(i));
-    gs->CustomeEvents("DailyBonus");
+    // The daily wheel and the timer ("lucky") wheel are told apart in the reports.
+    gs->CustomeEvents(gs->isTimerBonus ? "PurchaseDailyBonus" : "DailyBonus");
     const Config config = gs->_config.value_or(Config());
     Spinner->SetPrizes(config.prize, config.TIMER_BONUS, gs->isDailyBonus);
     node()->setLocalScale({1, 1, 1});

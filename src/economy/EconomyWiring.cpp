@@ -6,6 +6,7 @@
 #include "economy/EconomyArt.h"
 #include "economy/LevelUp.h"
 #include "economy/LocalAdNetwork.h"
+#include "economy/MediaAdPlayer.h"
 #include "economy/ShopUI.h"
 #include "economy/StoreUI.h"
 
@@ -16,7 +17,8 @@ std::string serverBase(const GS& gs) {
     return gs._config->proto + "://" + gs._config->host + ":" + gs._config->port;
 }
 
-void wire(GS& gs, engine::Engine& engine, engine::Node* overlays, DashboardEntries& entries, PlayUIHooks& table) {
+void wire(GS& gs, engine::Engine& engine, engine::Node* overlays, DashboardEntries& entries, PlayUIHooks& table,
+          AdVideoPlayerFactory adPlayers) {
     registerEconomyArt(engine.sprites());
     GS* g = &gs;
     auto base = [g] { return serverBase(*g); };
@@ -25,6 +27,9 @@ void wire(GS& gs, engine::Engine& engine, engine::Node* overlays, DashboardEntri
     ads.baseUrl = base;
     ads.parent = overlays;
     ads.cacheDir = engine.folders().temporaryCachePath() / "ads";
+    ads.players = adPlayers ? std::move(adPlayers) : AdVideoPlayerFactory([overlays](double statedSeconds) {
+        return std::unique_ptr<AdVideoPlayer>(std::make_unique<MediaAdPlayer>(overlays, statedSeconds));
+    });
     AdmobManagar::Create(overlays, std::make_unique<LocalAdNetwork>(std::move(ads)));
     ShopUI::RegisterEvents(gs);
 

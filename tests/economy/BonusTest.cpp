@@ -30,6 +30,7 @@ TEST(BonusWheel, TheDailySpinEasesToTheServersSegmentAndCreditsExactlyItsAmount)
     ASSERT_NE(DailyBonusUI::Inst, nullptr) << "the login answer's bonus opens the wheel";
     EXPECT_TRUE(w.active("Dashboard/DailyBonusUI/DailyTitle"));
     EXPECT_FALSE(w.active("Dashboard/DailyBonusUI/luckyTitle"));
+    EXPECT_TRUE(w.logContains("[Analytics] DailyBonus"));
     EXPECT_EQ(w.text("Dashboard/DailyBonusUI/SpinWheel/wheel/prize0"), "100");
     EXPECT_EQ(w.text("Dashboard/DailyBonusUI/SpinWheel/wheel/prize5"), "600");
     // Day 3: the two days before it are marked.
@@ -92,6 +93,8 @@ TEST(TimerBonus, ShowsTheLuckyWheelRestartsTheCountdownAndLeavesTheShownBalance)
     ASSERT_NE(DailyBonusUI::Inst, nullptr);
     EXPECT_TRUE(w.active("Dashboard/DailyBonusUI/luckyTitle"));
     EXPECT_FALSE(w.active("Dashboard/DailyBonusUI/DailyTitle"));
+    EXPECT_TRUE(w.logContains("[Analytics] PurchaseDailyBonus"));
+    EXPECT_FALSE(w.logContains("[Analytics] DailyBonus")) << "the timer wheel is reported apart";
     EXPECT_EQ(w.text("Dashboard/DailyBonusUI/SpinWheel/wheel/prize2"), "150") << "the timer list";
     EXPECT_EQ(DashboardUI::Inst->CollectTimeSpan, 3600);
     w.advance(1.6);

@@ -1,5 +1,7 @@
 #include "support/ClientWorld.h"
 
+#include "economy/AdVideoPlayer.h"
+
 #include "net/JsonText.h"
 
 ClientWorld::ClientWorld() : ClientWorld(Setup{}) {}
@@ -60,6 +62,10 @@ void ClientWorld::build(Setup setup) {
     socket_ = socket.get();
     options.socket = std::move(socket);
     options.hooks.networkReported = [this] { return networkReported_; };
+    // Advert videos run by the manual clock.
+    options.adPlayers = [](double statedSeconds) {
+        return std::unique_ptr<AdVideoPlayer>(std::make_unique<FileCheckedPlayer>(statedSeconds));
+    };
     options.hooks.reachabilityRequest = [this](std::function<void(bool)> done) {
         ++reachabilityRequests_;
         done(reachable_);
