@@ -22,13 +22,20 @@
 #include "economy/ShopCell.h"
 #include "economy/ShopUI.h"
 #include "economy/SpinWheel.h"
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
 #include "engine/io/WebClient.h"
+#include "engine/media/JanusProcess.h"
+#include "engine/media/RtcCall.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Button.h"
+#include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ScrollView.h"
 #include "lobby/DashboardUI.h"
+#include "media/AgoraController.h"
+#include "media/VideoSurface.h"
 #include "net/SocketHandler.h"
 #include "profile/ProfileUI.h"
 #include "table/PlayUI.h"
@@ -37,8 +44,6 @@
 #include "profile/SettingUI.h"
 #include "social/InviteUI.h"
 #include "table/CardCell.h"
-#include "table/PlayUI.h"
-#include "table/SPlayer.h"
 
 namespace {
 
@@ -70,6 +75,15 @@ int languageIndex(const std::string& lang) {
     return lang == "pa" ? 1 : lang == "hi" ? 2 : 0;
 }
 
+// Where the recorded games' server would serve its table video.
+constexpr const char* kTableVideoPath = "/videos/table.mp4";
+
+// The scenes' own Janus, started by the first scene with live video and kept for the process.
+const std::string& sceneJanusUrl() {
+    static engine::JanusProcess janus((fs::path(CARDGAME_ASSET_DIR) / ".." / "scripts" / "janus.sh").string());
+    return janus.url();
+}
+
 // The local server's advert endpoints, answered from its creatives; anything else is refused.
 std::optional<engine::WebResponse> sceneWeb(const engine::WebRequestInfo& r) {
     engine::WebResponse res;
@@ -87,8 +101,8 @@ std::optional<engine::WebResponse> sceneWeb(const engine::WebRequestInfo& r) {
         res.body = R"({"id":"5ce0e5ce0e5ce0e5ce0e5ce0e5ce0e5c","video":"/ads/creative/rewarded.webm","seconds":3,"reward":500})";
     } else if (r.url.ends_with("/ads/creative/interstitial.png")) {
         file("interstitial.png");
-    } else if (r.url.ends_with("/ads/creative/rewarded.webm")) {
-        file("rewarded.webm");
+    } else if (r.url.ends_with("/ads/creative/rewarded.webm") || r.url.ends_with(kTableVideoPath)) {
+        file("rewarded.webm");  // the table video too: any clip the player decodes will do
     } else {
         res.error = "no network in scenes";
     }
@@ -98,7 +112,8 @@ std::optional<engine::WebResponse> sceneWeb(const engine::WebRequestInfo& r) {
 // One client on a manual clock with a fake socket; the recipes drive it like a server would.
 class SceneRun {
   public:
-    SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp)
+    // liveVideo: voice and video on, with test sources, through the scenes' Janus.
+    SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp, bool liveVideo = false)
         : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
         ClientOptions o;
         o.services.folders = folders_;
@@ -113,6 +128,8 @@ class SceneRun {
         o.build.isDirect = true;  // no configuration request
         o.build.isEncrypt = false;
         o.build.isDebugLog = false;
+        o.build.isAgoraTesting = liveVideo;
+        o.build.rtcTestSources = true;
         auto socket = std::make_unique<net::FakeSocket>();
         socket_ = socket.get();
         socket_->setAutoAccept(serverUp);
@@ -126,6 +143,7 @@ class SceneRun {
         // The recorded configuration object, applied as the link applies its answer (no HTTP here).
         std::ifstream config(events / "config.json");
         if (config) client_->socketHandler().DataSplit(Json::parse(config));
+        if (liveVideo && GS::Inst->_config) GS::Inst->_config->JANUS_URL = sceneJanusUrl();
         // Direct mode connects by itself once the link's start-up runs; where this build's link does
         // not start on its own yet, connect and replay the sign-in as its start-up would.
         advance(1.2);
@@ -137,6 +155,7 @@ class SceneRun {
     }
     ~SceneRun() {
         client_.reset();
+        seatCalls.clear();
         folders_.removeAll();
     }
 
@@ -146,6 +165,21 @@ class SceneRun {
     void advance(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) client_->step(kFrame);
     }
+    // Real time for the media's own threads, the client's clock kept with it, until `done` or
+    // the seconds have passed; whether `done` came true.
+    bool advanceRealtime(double seconds, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            advance(kFrame);
+            for (auto& call : seatCalls) call->poll();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return false;
+    }
+    // The other players of a live-video table (their own calls), kept until the shot is drawn.
+    engine::RecordingAudio seatAudio;
+    std::vector<std::unique_ptr<engine::RtcCall>> seatCalls;
     void push(const Json& envelope, double gap = 0.1) {
         socket_->pushRes(Json{{"data", envelope}});
         advance(gap);
@@ -199,9 +233,14 @@ std::string needState(UIState s, const char* what) {
     return inState(s) ? "" : std::string("the ") + what + " screen is not part of this build";
 }
 
+// video: the game names a table video (its round start and its result carry "playVideo").
 std::string tableScene(SceneRun& run, const fs::path& events, const char* file, const std::string& last,
-                       int n, double settle, bool newPlayer = false) {
+                       int n, double settle, bool newPlayer = false, bool video = false) {
     Recording r = loadRecording(events / file, newPlayer, run.lang());
+    if (video)
+        for (Json& e : r.events)
+            if ((e.value("en", "") == "RTS" || e.value("en", "") == "userWinner") && e["data"].is_object())
+                e["data"]["playVideo"] = std::string("http://127.0.0.1:34297") + kTableVideoPath;
     run.advance(1.0);
     run.pushThrough(r, "GAME_LOGIN");
     run.advance(1.0);
@@ -301,6 +340,49 @@ std::string chatScene(SceneRun& run, const fs::path& events, bool withMessages) 
     run.advance(0.8);
     return shownNode("ChatUI");
 }
+// The view of user `uid` on a seat's video area, or nullptr.
+const VideoSurface* seatView(const SPlayer* seat, int uid) {
+    const engine::Node* n = seat->videoSurface ? seat->videoSurface->findChild(std::to_string(uid)) : nullptr;
+    return n ? n->getComponent<VideoSurface>() : nullptr;
+}
+
+// The four-seat table before its first game with every player on camera: the other seats are
+// calls of their own publishing test patterns into the table's room; with `muteOne` the first of
+// them then turns its picture off, and its seat shows the picture icon instead.
+std::string liveVideoScene(SceneRun& run, const fs::path& events, bool muteOne) {
+    std::string missing = tableScene(run, events, "game4.json", "RTS", 1, 1.5);
+    if (!missing.empty()) return missing;
+    if (!AgoraController::Inst || !AgoraController::Inst->mRtcEngine) return "no voice and video at the table";
+    if (!PlayUI::Inst->localSeat()) return "the local player has no seat";
+    std::vector<SPlayer*> others;
+    for (SPlayer* seat : PlayUI::Inst->playersData)
+        if (!seat->isLocalUser() && !seat->_player._id.empty()) others.push_back(seat);
+    for (SPlayer* seat : others) {
+        engine::RtcSettings s;
+        s.serverUrl = sceneJanusUrl();
+        s.testSources = true;
+        run.seatCalls.push_back(std::make_unique<engine::RtcCall>(&run.seatAudio, s));
+        run.seatCalls.back()->join(GS::Inst->_tableInfo._id, seat->_player.si + 1);
+    }
+    auto showing = [](const SPlayer* seat, int uid) {
+        const VideoSurface* v = seatView(seat, uid);
+        return v && v->framesDrawn() >= 3;
+    };
+    const bool allShown = run.advanceRealtime(20, [&] {
+        if (!showing(PlayUI::Inst->localSeat(), 0)) return false;
+        for (const SPlayer* seat : others)
+            if (!showing(seat, seat->_player.si + 1)) return false;
+        return true;
+    });
+    if (!allShown) throw std::runtime_error("the seats' video areas got no pictures through Janus");
+    if (muteOne) {
+        run.seatCalls.front()->muteLocalVideo(true);
+        if (!run.advanceRealtime(10, [seat = others.front()] { return seat->_isVideoMute; }))
+            throw std::runtime_error("the muted seat's picture stayed on");
+    }
+    return "";
+}
+
 // The social recording's sign-in, then its events by name; what a recipe does on the dashboard.
 struct Social {
     SceneRun& run;
@@ -351,6 +433,7 @@ struct SceneDef {
     bool signedIn;
     bool serverUp;
     Recipe recipe;
+    bool liveVideo = false;
 };
 
 const std::map<std::string, SceneDef>& shellScenes() {
@@ -546,6 +629,25 @@ const std::map<std::string, SceneDef>& shellScenes() {
           [](SceneRun& run, const fs::path& ev) {
               return tableScene(run, ev, "game4.json", "userWinner", 1, 2.5);
           }}},
+        // The game named a table video: it plays over the result.
+        {"resultVideo",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "game4.json", "userWinner", 1, 0.5, false, true);
+              if (!missing.empty()) return missing;
+              const bool playing = run.advanceRealtime(10, [] {
+                  const engine::Node* n = engine::Engine::current()->root()->findDescendant("StreamVideo");
+                  const auto* picture = n ? n->findDescendant("Picture") : nullptr;
+                  const auto* image = picture ? picture->getComponent<engine::Image>() : nullptr;
+                  return image && image->sprite() && image->sprite()->version() > 2;
+              });
+              if (!playing) throw std::runtime_error("the table video did not play over the result");
+              return shownNode("StreamVideo");
+          }}},
+        {"tableVideo",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return liveVideoScene(run, ev, false); }, true}},
+        {"tableVideoMuted",
+         {true, true, [](SceneRun& run, const fs::path& ev) { return liveVideoScene(run, ev, true); }, true}},
         {"chatEmpty",
          {true, true, [](SceneRun& run, const fs::path& ev) { return chatScene(run, ev, false); }}},
         {"chat",
@@ -779,15 +881,9 @@ const std::map<std::string, SceneDef>& economyScenes() {
               // The video is prepared by the media player's own threads, in real time: wait for
               // the advert to load, then for its first pictures, and show it playing.
               RewardBasedVideoAd* video = AdmobManagar::Inst->_rewardBasedVideo;
-              for (int i = 0; i < 250 && video && !video->IsLoaded(); ++i) {
-                  run.advance(0.02);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
+              run.advanceRealtime(5, [video] { return !video || video->IsLoaded(); });
               AdmobManagar::Inst->ShowRewardBasedVideo();
-              for (int i = 0; i < 25; ++i) {
-                  run.advance(0.02);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
+              run.advanceRealtime(0.5, [] { return false; });
               return shownNode("RewardedAd");
           }}},
     };
@@ -808,7 +904,7 @@ const std::map<std::string, SceneDef>& scenes() {
 const std::vector<std::string>& sceneNames() {
     static const std::vector<std::string> names = {
         "login", "cover", "dashboard", "chooser", "private", "join",    "table4", "table5",
-        "deal",  "play",  "result",    "alert",   "loader",  "network", "rules",  "welcome",
+        "deal",  "play",  "result", "resultVideo", "tableVideo", "tableVideoMuted", "alert",   "loader",  "network", "rules",  "welcome",
         "scores", "lasthand", "chatEmpty", "chat", "gifts", "invite", "spectator",
         // Buddies, request cards, leaderboard and winner notifications.
         "buddiesOnline", "buddiesAll", "buddiesRequests", "buddiesOnlineEmpty", "buddiesAllEmpty",
@@ -837,7 +933,12 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
                           ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
                           : fs::path(req.eventsDir);
     try {
-        SceneRun run(req, events, it->second.signedIn, it->second.serverUp);
+        if (it->second.liveVideo && sceneJanusUrl().empty()) {
+            shot.status = SceneShot::Status::Unavailable;
+            shot.error = "Janus did not start (scripts/install-deps.sh installs it)";
+            return shot;
+        }
+        SceneRun run(req, events, it->second.signedIn, it->second.serverUp, it->second.liveVideo);
         std::string unavailable = it->second.recipe(run, events);
         if (!unavailable.empty()) {
             shot.status = SceneShot::Status::Unavailable;

@@ -48,67 +48,7 @@ bool makeTone(const std::filesystem::path& file, double seconds, double hz) {
            std::filesystem::exists(file);
 }
 
-}  // namespace testmedia
-
-#include <signal.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <thread>
-
-namespace testmedia {
-
-JanusServer::JanusServer(const std::string& roomKey) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    std::string script = std::string(CARDGAME_SOURCE_DIR) + "/scripts/janus.sh";
-    std::vector<char*> argv{script.data(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // it must not hold the test's output open
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // its own group: stop() ends Janus with it
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    if (!roomKey.empty()) env.push_back("JANUS_ROOM_KEY=" + roomKey);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int rc = posix_spawn(&pid, script.c_str(), &fa, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        return;
-    }
-    pid_ = pid;
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-        std::string l(line);
-        if (l.starts_with("janus ")) url_ = l.substr(6, l.find_last_not_of("\r\n") - 5);
-    }
-    if (f) std::fclose(f);
-    if (url_.empty()) stop();
-}
-
-JanusServer::~JanusServer() {
-    stop();
-}
-
-void JanusServer::stop() {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
+JanusServer::JanusServer(const std::string& roomKey)
+    : engine::JanusProcess(std::string(CARDGAME_SOURCE_DIR) + "/scripts/janus.sh", roomKey) {}
 
 }  // namespace testmedia

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/JanusProcess.h"
+
 namespace testmedia {
 
 // Runs a command quietly; its exit status, or -1 when it could not run.
@@ -14,25 +16,10 @@ bool makeVideo(const std::filesystem::path& file, double seconds = 1.0, int widt
 // A WAV of a tone (no picture).
 bool makeTone(const std::filesystem::path& file, double seconds = 0.5, double hz = 440);
 
-}  // namespace testmedia
-
-namespace testmedia {
-
 // A Janus server on a free loopback port (scripts/janus.sh), stopped when this goes.
-class JanusServer {
+class JanusServer : public engine::JanusProcess {
   public:
-    // A non-empty roomKey makes the server refuse rooms to clients (they do not know the key).
     explicit JanusServer(const std::string& roomKey = "");
-    ~JanusServer();
-    JanusServer(const JanusServer&) = delete;
-    JanusServer& operator=(const JanusServer&) = delete;
-    // "http://127.0.0.1:PORT/janus", or "" when it could not start.
-    const std::string& url() const { return url_; }
-    void stop();
-
-  private:
-    int pid_ = -1;
-    std::string url_;
 };
 
 }  // namespace testmedia
