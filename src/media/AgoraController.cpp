@@ -52,6 +52,9 @@ void AgoraController::loadEngine() {
     engine::RtcSettings s;
     s.serverUrl = url;
     s.testSources = testSources;
+    // The phone's answers to the permission requests of the dashboard and the table.
+    s.microphoneAllowed = engine::phone().hasPermission(permissionList.at(0));
+    s.cameraAllowed = engine::phone().hasPermission(permissionList.at(1));
     // Distinct tones per seat make test sources tell apart who is heard.
     s.toneHz = 330 + 110 * ((PlayUI::Inst && PlayUI::Inst->localSeat()) ? PlayUI::Inst->localSeat()->_player.si : 0);
     mRtcEngine = std::make_unique<engine::RtcCall>(&engine::Engine::current()->audio(), s);

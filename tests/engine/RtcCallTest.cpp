@@ -1,10 +1,14 @@
 // The real-time layer against a real Janus VideoRoom started by the test, with test sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/io/Log.h"
+#include "engine/media/MediaDevices.h"
 #include "engine/media/RtcCall.h"
 #include "support/TestMedia.h"
 
@@ -17,10 +21,10 @@ struct Peer {
     RecordingAudio audio;
     std::unique_ptr<RtcCall> call;
     std::vector<RtcCall::Event> events;
-    Peer(const std::string& url, double hz) {
+    Peer(const std::string& url, double hz, bool testSources = true) {
         RtcSettings s;
         s.serverUrl = url;
-        s.testSources = true;
+        s.testSources = testSources;
         s.toneHz = hz;
         call = std::make_unique<RtcCall>(&audio, s);
     }
@@ -177,6 +181,26 @@ TEST_F(RtcCallTest, AServerThatIsMissingGoneOrRefusingGivesOneError) {
     ASSERT_TRUE(waitFor({&z}, [&] { return z.count(Kind::Error) > 0; }));
     EXPECT_NE(z.events.back().text.find("room was refused"), std::string::npos) << z.events.back().text;
     EXPECT_EQ(z.count(Kind::Joined), 0);
+}
+
+// A machine without camera and microphone still sends: the test pattern and the tone stand in.
+TEST_F(RtcCallTest, WithoutCameraOrMicrophoneTheTestSourcesAreSent) {
+    for (const MediaDevice& d : probeMediaDevices())
+        if (d.kind == MediaDevice::Kind::Camera) GTEST_SKIP() << "this machine has a camera: " << d.name;
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    Log::Sink before = log().setSink([&](LogLevel, std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+    Peer real(janus->url(), 300, false), watcher(janus->url(), 500);
+    real.call->join("table-7", 1);
+    watcher.call->join("table-7", 2);
+    const bool seen = waitFor({&real, &watcher}, [&] { return watcher.call->remoteFrames(1) > 5; });
+    log().setSink(before);
+    ASSERT_TRUE(seen);
+    std::lock_guard lock(mutex);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "voice and video: no camera; a test pattern is sent"), lines.end());
 }
 
 }  // namespace

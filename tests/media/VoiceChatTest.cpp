@@ -140,6 +140,44 @@ TEST_F(VoiceChatTest, SeatsShowTheOthersStreamsMutesAndLeaving) {
     EXPECT_FALSE(agora->getSdkVersion().empty());
 }
 
+// The phone refused one permission: that device is never opened and the others get no picture
+// (the seat shows as muted) or no sound from it; the other stream still flows.
+TEST_F(VoiceChatTest, ARefusedCameraOrMicrophoneSendsNothingOfIt) {
+    struct Case {
+        const char* refused;
+        bool pictures, sound;
+    } cases[] = {{"android.permission.CAMERA", false, true}, {"android.permission.RECORD_AUDIO", true, false}};
+    int table = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        TableWorld world(voiceSetup(janus->url()));
+        world.phone().granted.erase(c.refused);
+        const std::string room = "table-" + std::to_string(++table);
+        world.serverSends("GT", TableWorld::table(4, world.seats(4, 2), Json{{"_id", room}}));
+        ASSERT_NE(AgoraController::Inst->mRtcEngine, nullptr);
+        Other other(room, 1);
+        ASSERT_TRUE(runUntil(world, {&other}, [&] {
+            return other.call->remoteAudioStream(3) != 0 && drawn(viewOf(world.seat(0), 1)) > 3;
+        })) << "stream " << other.call->remoteAudioStream(3) << " frames of 3: " << other.call->remoteFrames(3)
+            << " drawn of 1: " << drawn(viewOf(world.seat(0), 1));
+        // Time for pictures and sound that should come, and for the mute to be announced.
+        runUntil(world, {&other}, [] { return false; }, 1.5);
+        other.audio.resetStreamPeaks();
+        runUntil(world, {&other}, [] { return false; }, 0.7);
+        EXPECT_EQ(other.call->remoteFrames(3) > 0, c.pictures);
+        EXPECT_EQ(other.audio.stream(other.call->remoteAudioStream(3)).peak > 0.05f, c.sound);
+        // The mute buttons cannot turn a refused device on.
+        AgoraController::Inst->MuteLocalVideoStream(false);
+        AgoraController::Inst->MuteAudioLocal(false);
+        const std::uint64_t frames = other.call->remoteFrames(3);
+        runUntil(world, {&other}, [] { return false; }, 0.5);
+        other.audio.resetStreamPeaks();
+        runUntil(world, {&other}, [] { return false; }, 0.7);
+        EXPECT_EQ(other.call->remoteFrames(3) > frames, c.pictures);
+        EXPECT_EQ(other.audio.stream(other.call->remoteAudioStream(3)).peak > 0.05f, c.sound);
+    }
+}
+
 TEST_F(VoiceChatTest, WithoutAServerTheTablePlaysOnAndTheNextTableTriesAgain) {
     TableWorld world(voiceSetup("http://127.0.0.1:9/janus"));
     world.serverSends("GT", TableWorld::table(4, world.seats(4, 0)));

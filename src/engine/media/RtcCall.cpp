@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "engine/io/Log.h"
+#include "engine/media/MediaDevices.h"
 #include "engine/media/VideoPlayer.h"
 
 namespace engine {
@@ -154,17 +154,6 @@ void waitForSinkCaps(GstElement* webrtc, double seconds) {
         if (all) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-bool hasCamera() {
-    std::error_code ec;
-    return std::filesystem::exists("/dev/video0", ec);
-}
-bool hasSoundServer() {
-    if (const char* s = std::getenv("PULSE_SERVER"); s && *s) return true;
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    return run && std::filesystem::exists(std::filesystem::path(run) / "pulse" / "native", ec);
 }
 
 // Frames handed from a decoder's thread to the main thread.
@@ -484,29 +473,40 @@ struct RtcCall::Impl {
         gst_webrtc_session_description_free(desc);
     }
 
-    std::string videoSource() const {
+    // The camera and microphone found now, or the test pattern and tone (said once per publish);
+    // a refused device is never opened: black or silence stands in, muted.
+    std::pair<std::string, std::string> sources() const {
+        const MediaSources m = chooseMediaSources(settings.testSources ? std::vector<MediaDevice>{} : probeMediaDevices(),
+                                                  settings.testSources, settings.toneHz);
+        std::string videoDesc = m.video, audioDesc = m.audio;
+        if (!settings.cameraAllowed)
+            videoDesc = "videotestsrc is-live=true pattern=black";
+        else if (!settings.testSources && m.testVideo)
+            log().info("voice and video: no camera; a test pattern is sent");
+        if (!settings.microphoneAllowed)
+            audioDesc = "audiotestsrc is-live=true wave=silence";
+        else if (!settings.testSources && m.testAudio)
+            log().info("voice and video: no microphone; a tone is sent");
         const std::string caps = "video/x-raw,width=" + std::to_string(settings.width) + ",height=" +
                                  std::to_string(settings.height) + ",framerate=" + std::to_string(settings.fps) + "/1";
-        if (!settings.testSources && hasCamera())
-            return "v4l2src device=/dev/video0 ! videoconvert ! videoscale ! videorate ! " + caps;
-        return "videotestsrc is-live=true pattern=ball ! " + caps;
-    }
-    std::string audioSource() const {
-        if (!settings.testSources && hasSoundServer()) return "pulsesrc";
-        return "audiotestsrc is-live=true wave=sine volume=0.4 freq=" + std::to_string(int(settings.toneHz));
+        return {videoDesc + " ! videoconvert ! videoscale ! videorate ! " + caps, audioDesc};
     }
 
     void publish() {
+        const auto [videoIn, audioIn] = sources();
         const std::string desc =
-            "webrtcbin name=w bundle-policy=max-bundle " + videoSource() +
+            "webrtcbin name=w bundle-policy=max-bundle " + videoIn +
             " ! videoconvert ! tee name=vt "
             "vt. ! queue ! valve name=vvalve drop-mode=forward-sticky-events drop=" + std::string(videoMuted || !videoOn ? "true" : "false") +
             " ! identity name=vcount ! vp8enc deadline=1 target-bitrate=200000 keyframe-max-dist=15 error-resilient=default ! "
             "rtpvp8pay pt=96 ! application/x-rtp,media=video,encoding-name=VP8,payload=96 ! w. "
             "vt. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! video/x-raw,format=RGBA ! "
             "appsink name=local sync=false max-buffers=1 drop=true emit-signals=true " +
-            audioSource() +
-            " ! audioconvert ! audioresample ! valve name=avalve drop-mode=forward-sticky-events drop=" + std::string(audioMuted ? "true" : "false") +
+            audioIn +
+            " ! audioconvert ! audioresample ! valve name=avalve drop-mode=forward-sticky-events drop=" +
+            // A refused microphone sends silence: an encoder that never saw a buffer leaves its
+            // stream out of the offer.
+            std::string(audioMuted && settings.microphoneAllowed ? "true" : "false") +
             " ! opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! w.";
         GError* err = nullptr;
         GstElement* pipe = gst_parse_launch(desc.c_str(), &err);
@@ -717,6 +717,8 @@ struct RtcCall::Impl {
 RtcCall::RtcCall(AudioOutput* audio, RtcSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->audio = audio;
     impl_->settings = std::move(settings);
+    impl_->audioMuted = !impl_->settings.microphoneAllowed;
+    impl_->videoMuted = !impl_->settings.cameraAllowed;
     mediaInit();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     impl_->worker = std::thread([impl = impl_.get()] { impl->runWorker(); });
@@ -755,16 +757,16 @@ bool RtcCall::inRoom() const {
 
 void RtcCall::muteLocalAudio(bool mute) {
     impl_->post([impl = impl_.get(), mute] {
-        impl->audioMuted = mute;
-        impl->setValve("avalve", mute);
+        impl->audioMuted = mute || !impl->settings.microphoneAllowed;
+        impl->setValve("avalve", impl->audioMuted);
         impl->sendDisplay();
     });
 }
 
 void RtcCall::muteLocalVideo(bool mute) {
     impl_->post([impl = impl_.get(), mute] {
-        impl->videoMuted = mute;
-        impl->setValve("vvalve", mute || !impl->videoOn);
+        impl->videoMuted = mute || !impl->settings.cameraAllowed;
+        impl->setValve("vvalve", impl->videoMuted || !impl->videoOn);
         impl->sendDisplay();
     });
 }

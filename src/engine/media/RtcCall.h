@@ -32,6 +32,10 @@ struct RtcSettings {
     // Test pattern and tone instead of the camera and microphone (also used where those are missing).
     bool testSources = false;
     double toneHz = 440;
+    // What the player allowed (the phone's permissions): a refused camera or microphone is never
+    // opened, and its stream stays muted whatever the mute buttons say.
+    bool cameraAllowed = true;
+    bool microphoneAllowed = true;
     // Seconds a request may take before the server counts as gone.
     double requestTimeoutSeconds = 5;
 };
