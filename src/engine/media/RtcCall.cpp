@@ -8,6 +8,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <chrono>
 #include <condition_variable>
@@ -217,6 +218,7 @@ struct RtcCall::Impl {
     std::map<int, std::unique_ptr<Remote>> remotes;
     std::shared_ptr<FrameSlot> local = std::make_shared<FrameSlot>();
     std::uint64_t sentFrames = 0;
+    Markers markers;
 
     // The call's own state (worker thread).
     std::string room;
@@ -540,6 +542,7 @@ struct RtcCall::Impl {
                               }),
                               this, nullptr, GConnectFlags(0));
         gst_object_unref(counter);
+        if (settings.markers && settings.testSources) markSources(pipe);
         if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
             return fail("cannot start the camera or the microphone");
         // The offer must carry each stream's source id, known once its caps have come through.
@@ -566,6 +569,64 @@ struct RtcCall::Impl {
         waitGathered(pubWebrtc, 5);
         message(pubHandle, {{"request", "publish"}, {"display", displayFor(audioMuted, videoMuted)}}, "offer",
                 localSdp(pubWebrtc));
+    }
+
+    // The marker: each source's probe switches the next buffer to the marked picture or the beep
+    // and notes the time the marked buffer leaves the source.
+    struct MarkState {
+        Impl* impl;
+        bool video;
+        GstElement* source;
+        double nextAt = 0;
+        bool armed = false;  // the next buffer is marked
+        int marked = 0;      // marked buffers still to come after the timed one
+    };
+    void setMarked(MarkState& m, bool on) {
+        if (m.video)
+            g_object_set(m.source, "pattern", on ? 3 : 18, nullptr);  // white : ball
+        else
+            g_object_set(m.source, "volume", on ? 0.6 : 0.0, nullptr);
+    }
+    static GstPadProbeReturn onMarkedBuffer(GstPad*, GstPadProbeInfo*, gpointer data) {
+        auto* m = static_cast<MarkState*>(data);
+        const double now = steadyNow();
+        if (m->armed) {
+            m->armed = false;
+            m->marked = m->video ? 0 : 9;  // a beep of ten 10 ms buffers
+            std::lock_guard lock(m->impl->mutex);
+            (m->video ? m->impl->markers.video : m->impl->markers.audio).push_back(now);
+        } else if (m->marked > 0) {
+            --m->marked;
+        }
+        if (!m->armed && m->marked == 0) {
+            if (m->nextAt == 0) m->nextAt = std::floor(now) + 1.0;
+            m->armed = now + 0.001 >= m->nextAt;
+            if (m->armed) m->nextAt += 1.0;
+            m->impl->setMarked(*m, m->armed);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    void markSources(GstElement* pipe) {
+        for (const char* factory : {"videotestsrc", "audiotestsrc"}) {
+            GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipe));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+                GstElement* e = GST_ELEMENT(g_value_get_object(&item));
+                GstElementFactory* f = gst_element_get_factory(e);
+                if (f && std::string(GST_OBJECT_NAME(f)) == factory) {
+                    const bool video = factory[0] == 'v';
+                    if (!video) g_object_set(e, "volume", 0.0, "samplesperbuffer", 441, nullptr);
+                    auto* state = new MarkState{this, video, e};
+                    GstPad* pad = gst_element_get_static_pad(e, "src");
+                    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::onMarkedBuffer, state,
+                                      [](gpointer d) { delete static_cast<MarkState*>(d); });
+                    gst_object_unref(pad);
+                }
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(it);
+        }
     }
 
     void subscribe(Remote& r) {
@@ -840,6 +901,11 @@ StreamId RtcCall::remoteAudioStream(int uid) const {
 std::uint64_t RtcCall::localFramesSent() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->sentFrames;
+}
+
+RtcCall::Markers RtcCall::markersSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->markers;
 }
 
 std::string RtcCall::version() {

@@ -36,6 +36,9 @@ struct RtcSettings {
     // opened, and its stream stays muted whatever the mute buttons say.
     bool cameraAllowed = true;
     bool microphoneAllowed = true;
+    // With the test sources: once a second a white picture and a 100 ms beep (the tone is silent
+    // in between), their send times kept, so that a receiver can time the way through the server.
+    bool markers = false;
     // Seconds a request may take before the server counts as gone.
     double requestTimeoutSeconds = 5;
 };
@@ -79,6 +82,11 @@ class RtcCall {
     std::uint64_t remoteFramesDropped(int uid) const;  // frames replaced before the main thread took them
     StreamId remoteAudioStream(int uid) const;       // 0 when none
     std::uint64_t localFramesSent() const;
+    // Steady-clock seconds at which the marked picture and beep left the sources (with `markers`).
+    struct Markers {
+        std::vector<double> video, audio;
+    };
+    Markers markersSent() const;
     static std::string version();
 
   private:
