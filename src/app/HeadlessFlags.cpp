@@ -46,13 +46,18 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
             f.background = true;
             continue;
         }
+        if (a == "--media") {
+            f.media = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             f.help = true;
             continue;
         }
         const bool takesValue = a == "--config-url" || a == "--direct" || a == "--settings" || a == "--data-dir" ||
                                 a == "--games" || a == "--seats" || a == "--stake" || a == "--private" ||
-                                a == "--log-level" || a == "--timeout" || a == "--stats";
+                                a == "--log-level" || a == "--timeout" || a == "--stats" ||
+                                a == "--mute-media-after";
         if (!takesValue) return fail("unknown flag " + a);
         if (!value()) return fail(a + " needs a value");
         if (a == "--config-url") {
@@ -79,6 +84,8 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
             if (!number(v, f.timeoutSeconds) || f.timeoutSeconds < 0) return fail("bad --timeout '" + v + "'");
         } else if (a == "--stats") {
             f.statsFile = v;
+        } else if (a == "--mute-media-after") {
+            if (!number(v, f.muteMediaAfter) || f.muteMediaAfter <= 0) return fail("bad --mute-media-after '" + v + "'");
         }
     }
     if (!f.configUrl.empty() && !f.directUrl.empty()) return {std::nullopt, "--config-url and --direct exclude each other"};
@@ -89,7 +96,7 @@ std::string headlessUsage() {
     return "usage: cardgame-headless [--config-url URL | --direct URL] [--settings FILE] [--data-dir DIR]\n"
            "                         [--bot] [--games N] [--seats 4|5] [--stake N] [--private create|CODE]\n"
            "                         [--log-level debug|info] [--timeout SECONDS] [--stats FILE]\n"
-           "                         [--notifications] [--background]\n"
+           "                         [--notifications] [--background] [--media [--mute-media-after SECONDS]]\n"
            "                         [--name=value ...]   (build settings, e.g. --isEncrypt=false)\n"
            "Prints one line per table event on standard output; exits 0 after N games (--bot).\n";
 }

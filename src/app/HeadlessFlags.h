@@ -19,6 +19,8 @@ struct HeadlessFlags {
     std::string statsFile;          // --stats FILE: per-play round trips and frame figures, JSON
     bool notifications = false;     // --notifications: push messages as desktop notifications
     bool background = false;        // --background: start as a game that is not in front
+    bool media = false;             // --media: voice and video with test sources, "media" lines
+    double muteMediaAfter = 0;      // --mute-media-after S: own picture and sound off S s into a call
     bool help = false;
     // --name=value settings overrides (BuildSettings::applyOverrides).
     std::vector<std::string> overrides;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/Bot.h"
+#include "app/MediaReport.h"
 #include "app/Client.h"
 #include "app/EventPrinter.h"
 #include "app/HeadlessFlags.h"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
         o.build = BuildSettings::load(f.settingsFile.empty() ? BuildSettings::defaultPath() : f.settingsFile);
         const auto unused = o.build.applyOverrides(f.overrides);
         if (!unused.empty()) return fatal("unknown setting " + unused.front());
+        if (f.media) {
+            o.build.isAgoraTesting = true;
+            o.build.rtcTestSources = true;
+        }
         const size_t server = static_cast<size_t>(o.build._server);
         if (!f.configUrl.empty()) o.build._versionUrls[server] = f.configUrl;
         if (!f.directUrl.empty()) {
@@ -103,6 +108,9 @@ int main(int argc, char** argv) {
         phoneView->onToast = [&printer](const std::string& text) { printer.toast(text); };
         client.gs().OnSocketResponse.push_back([&](const Json& obj) { stats.eventHandled(obj, printer.mySeat()); });
 
+        std::unique_ptr<MediaReport> media;
+        if (f.media) media = std::make_unique<MediaReport>(client, printer, f.muteMediaAfter);
+
         std::unique_ptr<Bot> bot;
         if (f.bot) {
             BotOptions b;
@@ -120,6 +128,7 @@ int main(int argc, char** argv) {
         engine::FrameLoopOptions loop;
         loop.stop = [&] {
             stats.frameStarts();
+            if (media) media->frame(stats.secondsSinceStart());
             if (client.socketHandler().isSocketConnected()) stats.mark("open");
             if (bot && bot->outcome() == Bot::Outcome::Failed) {
                 failure = "bot: " + bot->failure();

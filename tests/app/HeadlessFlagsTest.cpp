@@ -10,7 +10,7 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     auto r = parseHeadlessFlags({"--config-url", "http://127.0.0.1:7601/config", "--settings", "s.json", "--data-dir",
                                  "/tmp/b1", "--bot", "--games", "3", "--seats", "5", "--stake", "250", "--private",
                                  "483921", "--log-level", "debug", "--timeout", "90", "--stats", "out.json",
-                                 "--isEncrypt=false"});
+                                 "--media", "--mute-media-after", "12.5", "--isEncrypt=false"});
     ASSERT_TRUE(r.flags) << r.error;
     const HeadlessFlags& f = *r.flags;
     EXPECT_EQ(f.configUrl, "http://127.0.0.1:7601/config");
@@ -24,6 +24,8 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     EXPECT_EQ(f.logLevel, "debug");
     EXPECT_DOUBLE_EQ(f.timeoutSeconds, 90);
     EXPECT_EQ(f.statsFile, "out.json");
+    EXPECT_TRUE(f.media);
+    EXPECT_DOUBLE_EQ(f.muteMediaAfter, 12.5);
     EXPECT_EQ(f.overrides, std::vector<std::string>{"--isEncrypt=false"});
 }
 
@@ -37,6 +39,7 @@ TEST(HeadlessFlags, DefaultsAndDirectMode) {
     EXPECT_EQ(r.flags->stake, 0);
     EXPECT_EQ(r.flags->privateTable, "");
     EXPECT_EQ(r.flags->logLevel, "info");
+    EXPECT_FALSE(r.flags->media);
 }
 
 TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
@@ -53,6 +56,8 @@ TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
         {{"--private", "join"}, "--private"},
         {{"--private", "12 34"}, "--private"},
         {{"--log-level", "trace"}, "--log-level"},
+        {{"--mute-media-after", "0"}, "--mute-media-after"},
+        {{"--mute-media-after", "soon"}, "--mute-media-after"},
         {{"--data-dir"}, "--data-dir"},
         {{"--config-url", "--bot"}, "--config-url"},
         {{"--frobnicate"}, "--frobnicate"},
