@@ -11,17 +11,21 @@
 #include "core/PreLoader.h"
 #include "core/UiBuild.h"
 #include "engine/Engine.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Widgets.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/StakeLadder.h"
 #include "table/CardCell.h"
 #include "table/PlayUI.h"
+#include "table/StreamVideo.h"
 
 namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
+constexpr std::uint64_t kVideoFramesWatched = 30;  // a second of the table video
+constexpr double kVideoPatience = 8;               // real seconds for a video that does not start
 
 bool visible(const engine::Node* n) {
     for (const engine::Node* p = n; p; p = p->parent()) {
@@ -212,6 +216,19 @@ bool Bot::actChooser(engine::Node* chooser) {
 bool Bot::actTable() {
     PlayUI* table = PlayUI::Inst;
     if (!table) return false;
+    // The table video over the result: watched for a while, then closed by its button.
+    if (engine::Node* parent = table->node()->parent()) {
+        engine::Node* view = parent->findChild("StreamVideo");
+        auto* video = view ? view->getComponent<StreamVideo>() : nullptr;
+        if (video && !video->closing()) {
+            const double now = client_.engine().clock().realTime();
+            if (videoSeenAt_ < 0) videoSeenAt_ = now;
+            const bool watched = video->videoPlayer && video->videoPlayer->framesShown() >= kVideoFramesWatched;
+            if (!watched && now < videoSeenAt_ + kVideoPatience) return true;
+            videoSeenAt_ = -1;
+            return tap(find(view, "closeBtn"), "StreamVideo/closeBtn");
+        }
+    }
     // The result screen: continue, always (leaving is the back button's job).
     for (const char* name : {"continueBtn", "ContinueBtn"}) {
         engine::Node* n = find(table->node(), name);

@@ -79,6 +79,7 @@ class Bot {
     double nextTouch_ = 0;
     double alertAnsweredAt_ = -100;
     double popupClosedAt_ = -100;
+    double videoSeenAt_ = -1;  // when the table video over the result was first seen
     int games_ = 0;
     int thrown_ = 0;
     bool seated_ = false;

@@ -1,6 +1,7 @@
 #include "app/EventPrinter.h"
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "app/Client.h"
@@ -8,7 +9,10 @@
 #include "core/GS.h"
 #include "core/NetworkPreLoader.h"
 #include "core/UiBuild.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Label.h"
+#include "table/PlayUI.h"
+#include "table/StreamVideo.h"
 
 namespace {
 
@@ -224,4 +228,25 @@ void EventPrinter::onFrame() {
     }
     if (alert != alertShown_ && !alert.empty()) emit(alert);
     alertShown_ = alert;
+    reportTableVideo();
+}
+
+// "video playing width=W height=H" once the table video shows frames; "video closed file=deleted"
+// (or "kept") when its view closes.
+void EventPrinter::reportTableVideo() {
+    engine::Node* parent = PlayUI::Inst ? PlayUI::Inst->node()->parent() : nullptr;
+    engine::Node* view = parent ? parent->findChild("StreamVideo") : nullptr;
+    auto* video = view ? view->getComponent<StreamVideo>() : nullptr;
+    if (!video) return;
+    engine::VideoPlayer* player = video->videoPlayer;
+    if (videoShown_ != video && player && player->framesShown() >= 3) {
+        videoShown_ = video;
+        videoClosed_ = false;
+        emit("video playing width=" + std::to_string(player->width()) + " height=" + std::to_string(player->height()));
+    }
+    if (videoShown_ == video && video->closing() && !videoClosed_) {
+        videoClosed_ = true;
+        std::error_code ec;
+        emit(std::string("video closed file=") + (std::filesystem::exists(video->videoPath, ec) ? "kept" : "deleted"));
+    }
 }

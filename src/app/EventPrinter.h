@@ -42,6 +42,7 @@ class EventPrinter {
     void onEvent(const Json& obj);
     void onFrame();
     void emit(const std::string& line);
+    void reportTableVideo();
     std::string mine(int seat) const { return seat == mySeat_ && mySeat_ >= 0 ? "yes" : "no"; }
 
     Client& client_;
@@ -51,4 +52,6 @@ class EventPrinter {
     int mySeat_ = -1;
     bool indicatorShown_ = false;
     std::string alertShown_;
+    const void* videoShown_ = nullptr;  // the table video's view that was reported playing
+    bool videoClosed_ = false;
 };

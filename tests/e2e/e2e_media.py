@@ -18,9 +18,7 @@ LINE = re.compile(r"^media uid=(\d+) frames=(\d+) peak=([\d.]+) video=(\w+) soun
 def main():
     a = e.parse_args()
     e.require_node(a.source)
-    if not e.shutil_which("janus"):
-        print("SKIP: janus is not installed (scripts/install-deps.sh)")
-        sys.exit(e.SKIP)
+    e.require_program("janus")
     logs = e.make_log_dir("e2e-media-")
     print(f"logs in {logs}", flush=True)
     janus = e.Process([os.path.join(a.source, "scripts", "janus.sh")], name="janus", log_dir=logs)

@@ -58,6 +58,13 @@ def require_node(source):
     return node
 
 
+def require_program(name):
+    """Skips the test when a program it starts is not installed."""
+    if not shutil_which(name):
+        print(f"SKIP: {name} is not installed (scripts/install-deps.sh)")
+        sys.exit(SKIP)
+
+
 def require_test_packages(source):
     if not os.path.isdir(os.path.join(source, "tests", "node_modules", "socket.io-client")):
         print("SKIP: tests/node_modules missing (npm --prefix tests ci)")
