@@ -1,10 +1,16 @@
 #include "lobby_E2E.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "core/GS.h"
 
@@ -106,3 +112,64 @@ void writeLine(int fd, const std::string& line) {
     (void)ignored;
 }
 
+HelperProcess startHelper(const std::string& helperTest, const std::string& prefix, const ServerAddress& server,
+                          const std::map<std::string, std::string>& env) {
+    HelperProcess h;
+    int up[2], down[2];
+    if (pipe(up) != 0) return h;
+    if (pipe(down) != 0) {
+        close(up[0]);
+        close(up[1]);
+        return h;
+    }
+    fcntl(up[0], F_SETFD, FD_CLOEXEC);
+    fcntl(down[1], F_SETFD, FD_CLOEXEC);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + helperTest;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    server.exportTo(prefix);
+    setenv((prefix + "_OUT").c_str(), std::to_string(up[1]).c_str(), 1);
+    setenv((prefix + "_IN").c_str(), std::to_string(down[0]).c_str(), 1);
+    h.pid = fork();
+    if (h.pid == 0) {  // the child of a threaded process may only exec
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    for (const auto& entry : env) unsetenv(entry.first.c_str());
+    ServerAddress::unexport(prefix);
+    unsetenv((prefix + "_OUT").c_str());
+    unsetenv((prefix + "_IN").c_str());
+    close(up[1]);
+    close(down[0]);
+    h.in = up[0];
+    h.out = down[1];
+    return h;
+}
+
+int waitHelper(HelperProcess& h, E2EClient* c) {
+    int status = -1;
+    if (h.pid > 0) {
+        for (int i = 0; i < 500 && waitpid(h.pid, &status, WNOHANG) == 0; ++i) {
+            if (c) c->pump(0.02);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (waitpid(h.pid, &status, WNOHANG) == 0) {
+            kill(h.pid, SIGKILL);
+            waitpid(h.pid, &status, 0);
+        }
+        h.pid = -1;
+    }
+    if (h.in >= 0) close(h.in);
+    if (h.out >= 0) close(h.out);
+    h.in = h.out = -1;
+    return status;
+}
+
+std::pair<int, int> helperPipes(const std::string& prefix) {
+    const char* in = std::getenv((prefix + "_IN").c_str());
+    const char* out = std::getenv((prefix + "_OUT").c_str());
+    if (!in || !out) return {-1, -1};
+    return {std::atoi(in), std::atoi(out)};
+}
