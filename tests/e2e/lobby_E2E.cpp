@@ -84,8 +84,19 @@ std::string clientLog(E2EClient& c) {
     return out;
 }
 
-bool clickWhenReachable(E2EClient& c, const std::string& path) {
-    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+::testing::AssertionResult clickWhenReachable(E2EClient& c, const std::string& path) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << path << " never tried";
+    const bool clicked = c.pumpUntil(
+        [&] {
+            last = c.world().click(path);
+            // Closing a screen sometimes shows an advert over the lobby: close it as a player would.
+            if (!last && std::string_view(last.message()).find("InterstitialAd") != std::string_view::npos)
+                c.world().click("adCloseBtn");
+            return static_cast<bool>(last);
+        },
+        5);
+    if (clicked) return last;
+    return last << " (for 5 seconds)";
 }
 
 // One line from the fd within the time limit, pumping the client meanwhile.

@@ -39,8 +39,8 @@ bool signInAsGuest(E2EClient& c);
 bool dismissFirstLoginWheel(E2EClient& c);
 // The client's last log lines, for failure messages.
 std::string clientLog(E2EClient& c);
-// Clicks the node as soon as it can be clicked (within 5 seconds).
-bool clickWhenReachable(E2EClient& c, const std::string& path);
+// Clicks the node as soon as it can be clicked (within 5 seconds), closing an advert in its way.
+::testing::AssertionResult clickWhenReachable(E2EClient& c, const std::string& path);
 // One line from the fd within the time limit, pumping the client (when given) meanwhile.
 std::string readLine(int fd, E2EClient* c, double seconds);
 void writeLine(int fd, const std::string& line);
