@@ -450,8 +450,9 @@ engine::Routine ProfileUI::upload(std::string pngBytes) {
                                           {"sampleFile", std::move(pngBytes), newGuid() + ".png", "image/png"}};
     if (uploadProgress) uploadProgress->setActive(true);
     uploadOp_ = engine::web().postMultipart(imageBase() + "uploadImage", std::move(form));
-    engine::WebOp op = uploadOp_;
-    co_await engine::waitUntil([op] { return op->done(); });
+    const engine::WebOp op = uploadOp_;
+    // A plain pointer in the condition, `op` keeps the operation alive (see WebClient.h).
+    co_await engine::waitUntil([raw = op.get()] { return raw->done(); });
     if (uploadProgress) uploadProgress->setActive(false);
     if (PreLoader::Inst) PreLoader::Inst->DisablePreloader();
     const engine::WebResponse& r = op->response();

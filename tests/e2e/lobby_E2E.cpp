@@ -1,10 +1,16 @@
 #include "lobby_E2E.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "core/GS.h"
 
@@ -78,8 +84,19 @@ std::string clientLog(E2EClient& c) {
     return out;
 }
 
-bool clickWhenReachable(E2EClient& c, const std::string& path) {
-    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+::testing::AssertionResult clickWhenReachable(E2EClient& c, const std::string& path) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << path << " never tried";
+    const bool clicked = c.pumpUntil(
+        [&] {
+            last = c.world().click(path);
+            // Closing a screen sometimes shows an advert over the lobby: close it as a player would.
+            if (!last && std::string_view(last.message()).find("InterstitialAd") != std::string_view::npos)
+                c.world().click("adCloseBtn");
+            return static_cast<bool>(last);
+        },
+        5);
+    if (clicked) return last;
+    return last << " (for 5 seconds)";
 }
 
 // One line from the fd within the time limit, pumping the client meanwhile.
@@ -106,3 +123,64 @@ void writeLine(int fd, const std::string& line) {
     (void)ignored;
 }
 
+HelperProcess startHelper(const std::string& helperTest, const std::string& prefix, const ServerAddress& server,
+                          const std::map<std::string, std::string>& env) {
+    HelperProcess h;
+    int up[2], down[2];
+    if (pipe(up) != 0) return h;
+    if (pipe(down) != 0) {
+        close(up[0]);
+        close(up[1]);
+        return h;
+    }
+    fcntl(up[0], F_SETFD, FD_CLOEXEC);
+    fcntl(down[1], F_SETFD, FD_CLOEXEC);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + helperTest;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    server.exportTo(prefix);
+    setenv((prefix + "_OUT").c_str(), std::to_string(up[1]).c_str(), 1);
+    setenv((prefix + "_IN").c_str(), std::to_string(down[0]).c_str(), 1);
+    h.pid = fork();
+    if (h.pid == 0) {  // the child of a threaded process may only exec
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    for (const auto& entry : env) unsetenv(entry.first.c_str());
+    ServerAddress::unexport(prefix);
+    unsetenv((prefix + "_OUT").c_str());
+    unsetenv((prefix + "_IN").c_str());
+    close(up[1]);
+    close(down[0]);
+    h.in = up[0];
+    h.out = down[1];
+    return h;
+}
+
+int waitHelper(HelperProcess& h, E2EClient* c) {
+    int status = -1;
+    if (h.pid > 0) {
+        for (int i = 0; i < 500 && waitpid(h.pid, &status, WNOHANG) == 0; ++i) {
+            if (c) c->pump(0.02);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (waitpid(h.pid, &status, WNOHANG) == 0) {
+            kill(h.pid, SIGKILL);
+            waitpid(h.pid, &status, 0);
+        }
+        h.pid = -1;
+    }
+    if (h.in >= 0) close(h.in);
+    if (h.out >= 0) close(h.out);
+    h.in = h.out = -1;
+    return status;
+}
+
+std::pair<int, int> helperPipes(const std::string& prefix) {
+    const char* in = std::getenv((prefix + "_IN").c_str());
+    const char* out = std::getenv((prefix + "_OUT").c_str());
+    if (!in || !out) return {-1, -1};
+    return {std::atoi(in), std::atoi(out)};
+}

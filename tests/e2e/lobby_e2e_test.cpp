@@ -3,13 +3,9 @@
 //
 // Decision: the clients' Inst statics are process-wide, so the table's creator runs in a second
 // process (this program again, running only the helper test below) and reports through a pipe.
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include "core/GS.h"
 #include "engine/scene/Widgets.h"
@@ -77,30 +73,11 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
 
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    fcntl(up[0], F_SETFD, FD_CLOEXEC);
-    fcntl(down[1], F_SETFD, FD_CLOEXEC);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=LobbyE2EHelper.DISABLED_CreatesAPrivateTable";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    server.address().exportTo("LOBBY_E2E");
-    setenv("LOBBY_E2E_OUT", std::to_string(up[1]).c_str(), 1);
-    setenv("LOBBY_E2E_IN", std::to_string(down[0]).c_str(), 1);
-    // The child of a threaded process may only exec.
-    const pid_t creator = fork();
-    if (creator == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ServerAddress::unexport("LOBBY_E2E");
-    close(up[1]);
-    close(down[0]);
-    ASSERT_GT(creator, 0);
+    HelperProcess creator =
+        startHelper("LobbyE2EHelper.DISABLED_CreatesAPrivateTable", "LOBBY_E2E", server.address());
+    ASSERT_GT(creator.pid, 0);
 
-    const std::string codeLine = readLine(up[0], nullptr, 60);
+    const std::string codeLine = readLine(creator.in, nullptr, 60);
     ASSERT_EQ(codeLine.rfind("CODE ", 0), 0u) << "creator said: " << codeLine << "\n" << server.log();
     const std::string code = codeLine.substr(5);
     EXPECT_EQ(code.size(), 6u);
@@ -124,27 +101,17 @@ TEST(LobbyEndToEnd, APrivateTableIsCreatedByOneClientAndJoinedByAnotherByItsCode
         EXPECT_EQ(humans, 2);
 
         // The creator saw the joiner sit down at the same table.
-        EXPECT_EQ(readLine(up[0], &c, 20), "JOINED");
-        writeLine(down[1], "done");
+        EXPECT_EQ(readLine(creator.in, &c, 20), "JOINED");
+        writeLine(creator.out, "done");
     }
-    int status = -1;
-    for (int i = 0; i < 500 && waitpid(creator, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(creator, &status, WNOHANG) == 0) {
-        kill(creator, SIGKILL);
-        waitpid(creator, &status, 0);
-    }
+    const int status = waitHelper(creator);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "creator status " << status;
-    close(up[0]);
-    close(down[1]);
 }
 
 // Runs only as the creator process of the test above.
 TEST(LobbyE2EHelper, DISABLED_CreatesAPrivateTable) {
-    const char* port = std::getenv("LOBBY_E2E_PORT");
-    if (!port) GTEST_SKIP() << "runs only as the creator of the private-table test";
-    const int out = std::atoi(std::getenv("LOBBY_E2E_OUT"));
-    const int in = std::atoi(std::getenv("LOBBY_E2E_IN"));
+    const auto [in, out] = helperPipes("LOBBY_E2E");
+    if (in < 0) GTEST_SKIP() << "runs only as the creator of the private-table test";
     E2EClient c(ServerAddress::imported("LOBBY_E2E"), "e2e-guest-creator");
     if (!signInAsGuest(c)) {
         writeLine(out, "FAILED sign-in");

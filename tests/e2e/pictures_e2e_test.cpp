@@ -29,10 +29,6 @@ bool signIn(E2EClient& c) {
     return c.pumpUntil([&] { return c.gs().currentState == UIState::Dashboard; }, 20);
 }
 
-bool tap(E2EClient& c, const std::string& path) {
-    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
-}
-
 // The profile of a player, opened on the dashboard as the server answers "userProfile".
 ProfileUI* openProfileOf(E2EClient& c, const std::string& playerId) {
     c.gs().SocketHandler_OnSocketEmit("userProfile", Json{{"userId", playerId}});
@@ -53,12 +49,12 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         ASSERT_TRUE(signIn(a)) << server.log();
         guestId = a.gs()._myDetail._id;
         const double chips = a.gs()._myDetail.chips;
-        ASSERT_TRUE(tap(a, "Dashboard/profileBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "Dashboard/profileBtn"));
         ASSERT_TRUE(a.pumpUntil([] { return ProfileUI::Inst != nullptr; }, 10)) << server.log();
         a.pump(0.7);
-        ASSERT_TRUE(tap(a, "ProfileUI/popUp/avatarBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/popUp/avatarBtn"));
         a.pump(0.7);
-        ASSERT_TRUE(tap(a, "ProfileUI/AvatarUI/container/AvatarRend3/buyBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/AvatarUI/container/AvatarRend3/buyBtn"));
         ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - 800; }, 10)) << server.log();
         EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");
         const auto& owned = a.gs().PurchasedAvatarList;
@@ -83,11 +79,11 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         };
         ASSERT_TRUE(signIn(a)) << server.log();
         EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");  // the server kept the avatar
-        ASSERT_TRUE(tap(a, "Dashboard/profileBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "Dashboard/profileBtn"));
         ASSERT_TRUE(a.pumpUntil([] { return ProfileUI::Inst != nullptr; }, 10));
         a.pump(0.7);
-        ASSERT_TRUE(tap(a, "ProfileUI/popUp/btnEditProfile"));
-        ASSERT_TRUE(tap(a, "ProfileUI/profileSelectionRect/galleryBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/popUp/btnEditProfile"));
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/profileSelectionRect/galleryBtn"));
         ASSERT_TRUE(a.pumpUntil(
             [&] {
                 for (const auto& t : a.world().phone().toasts)
@@ -100,10 +96,10 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         EXPECT_EQ(uploaded.rfind("uploads/", 0), 0u) << uploaded;
         ProfileUI::pickPicture = nullptr;
 
-        ASSERT_TRUE(tap(a, "ProfileUI/popUp/closeBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/popUp/closeBtn"));
         a.pump(0.7);
-        ASSERT_TRUE(tap(a, "Dashboard/PlayNowBtn"));
-        ASSERT_TRUE(tap(a, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "Dashboard/PlayNowBtn"));
+        ASSERT_TRUE(clickWhenReachable(a, "Dashboard/PrivateUI/privateObj/4PlayerBtn"));
         SPlayer* own = nullptr;
         ASSERT_TRUE(a.pumpUntil(
             [&] {

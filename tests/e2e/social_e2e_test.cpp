@@ -4,13 +4,9 @@
 //
 // Decision: the clients' Inst statics are process-wide, so the second client runs in a second
 // process (this program again, running only the helper test below) and talks through two pipes.
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <filesystem>
 
 #include "core/GS.h"
 #include "engine/scene/Widgets.h"
@@ -47,33 +43,15 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
 
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    fcntl(up[0], F_SETFD, FD_CLOEXEC);
-    fcntl(down[1], F_SETFD, FD_CLOEXEC);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=SocialE2EHelper.DISABLED_AsksPlaysAndLeaves";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    server.address().exportTo("BUDDIES_E2E");
-    setenv("BUDDIES_E2E_OUT", std::to_string(up[1]).c_str(), 1);
-    setenv("BUDDIES_E2E_IN", std::to_string(down[0]).c_str(), 1);
-    const pid_t other = fork();  // the child of a threaded process may only exec
-    if (other == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ServerAddress::unexport("BUDDIES_E2E");
-    close(up[1]);
-    close(down[0]);
-    ASSERT_GT(other, 0);
+    HelperProcess other =
+        startHelper("SocialE2EHelper.DISABLED_AsksPlaysAndLeaves", "BUDDIES_E2E", server.address());
+    ASSERT_GT(other.pid, 0);
 
     {
         E2EClient a(server.address(), "e2e-social-a");
         ASSERT_TRUE(signInAsGuest(a)) << server.log() << clientLog(a);
-        writeLine(down[1], "ID " + a.gs()._myDetail._id);
-        const std::string asked = readLine(up[0], &a, 60);
+        writeLine(other.out, "ID " + a.gs()._myDetail._id);
+        const std::string asked = readLine(other.in, &a, 60);
         ASSERT_EQ(asked.rfind("ASKED ", 0), 0u) << asked << "\n" << server.log();
         const std::string name = asked.substr(6);
 
@@ -94,7 +72,7 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
         ASSERT_TRUE(a.pumpUntil([] { return BuddiesUI::Inst == nullptr; }, 5));
 
         // The other plays until he wins; the win comes to this dashboard as a card.
-        writeLine(down[1], "PLAY");
+        writeLine(other.out, "PLAY");
         ASSERT_TRUE(a.pumpUntil([&] { return winnerCard().rfind(name + " won ", 0) == 0; }, 150)) << server.log();
 
         // And into the win-to-loss leaderboard.
@@ -110,10 +88,10 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
         ASSERT_TRUE(a.pumpUntil([] { return LeaderboardUI::Inst == nullptr; }, 5));
 
         // The other leaves: offline on the online tab, still a buddy on the all tab.
-        writeLine(down[1], "LEAVE");
-        EXPECT_EQ(readLine(up[0], &a, 30), "LEFT");
-        int status = -1;
-        for (int i = 0; i < 500 && waitpid(other, &status, WNOHANG) == 0; ++i) a.pump(0.02);
+        writeLine(other.out, "LEAVE");
+        EXPECT_EQ(readLine(other.in, &a, 30), "LEFT");
+        const int status = waitHelper(other, &a);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other's status " << status;
         a.pump(0.5);
         ASSERT_TRUE(clickWhenReachable(a, "Dashboard/buddiesBtn"));
         ASSERT_TRUE(a.pumpUntil([] { return BuddiesUI::Inst != nullptr; }, 10));
@@ -122,21 +100,13 @@ TEST(SocialEndToEnd, TwoClientsBecomeBuddiesAndFollowEachOther) {
         ASSERT_TRUE(a.pumpUntil([] { return onlyRow() != nullptr; }, 10));
         EXPECT_EQ(onlyRow()->isOnline, 0);
     }
-    int status = -1;
-    if (waitpid(other, &status, WNOHANG) == 0) {
-        kill(other, SIGKILL);
-        waitpid(other, &status, 0);
-    }
-    close(up[0]);
-    close(down[1]);
+    waitHelper(other);  // when the test stopped early
 }
 
 // Runs only as the second client of the test above.
 TEST(SocialE2EHelper, DISABLED_AsksPlaysAndLeaves) {
-    const char* port = std::getenv("BUDDIES_E2E_PORT");
-    if (!port) GTEST_SKIP() << "runs only as the second client of the social test";
-    const int out = std::atoi(std::getenv("BUDDIES_E2E_OUT"));
-    const int in = std::atoi(std::getenv("BUDDIES_E2E_IN"));
+    const auto [in, out] = helperPipes("BUDDIES_E2E");
+    if (in < 0) GTEST_SKIP() << "runs only as the second client of the social test";
     {
         E2EClient b(ServerAddress::imported("BUDDIES_E2E"), "e2e-social-b");
         ASSERT_TRUE(signInAsGuest(b));

@@ -4,15 +4,11 @@
 //
 // Decision: the clients' Inst statics are process-wide, so the guest and the watcher run as this
 // program again (the helper test below, one role each) and talk to the host through pipes.
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 
 #include "core/GS.h"
@@ -31,55 +27,7 @@ namespace {
 const std::map<std::string, std::string> kTimers{{"ROBOT_WAIT", "0.5"}, {"ROUND_TIMER", "60"}, {"TURN_TIME", "5"}};
 const std::string kHindi = "नमस्ते दोस्तों";
 const std::string kPanjabi = "ਸਤ ਸ੍ਰੀ ਅਕਾਲ";
-
-// ---- pipes between the processes (readLine, writeLine: lobby_E2E.h) ----
-
-struct Helper {
-    pid_t pid = -1;
-    int in = -1;   // what the helper says
-    int out = -1;  // what the host tells it
-};
-
-Helper startHelper(const std::string& role, const ServerAddress& server) {
-    int up[2], down[2];
-    Helper h;
-    if (pipe(up) != 0 || pipe(down) != 0) return h;
-    fcntl(up[0], F_SETFD, FD_CLOEXEC);
-    fcntl(down[1], F_SETFD, FD_CLOEXEC);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=TableSocialE2EHelper.DISABLED_PlaysARole";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-    setenv("SOCIAL_E2E_ROLE", role.c_str(), 1);
-    server.exportTo("SOCIAL_E2E");
-    setenv("SOCIAL_E2E_OUT", std::to_string(up[1]).c_str(), 1);
-    setenv("SOCIAL_E2E_IN", std::to_string(down[0]).c_str(), 1);
-    h.pid = fork();
-    if (h.pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    unsetenv("SOCIAL_E2E_ROLE");
-    ServerAddress::unexport("SOCIAL_E2E");
-    close(up[1]);
-    close(down[0]);
-    h.in = up[0];
-    h.out = down[1];
-    return h;
-}
-
-int waitHelper(Helper& h) {
-    int status = -1;
-    for (int i = 0; i < 500 && waitpid(h.pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(h.pid, &status, WNOHANG) == 0) {
-        kill(h.pid, SIGKILL);
-        waitpid(h.pid, &status, 0);
-    }
-    close(h.in);
-    close(h.out);
-    return status;
-}
+const char* const kHelper = "TableSocialE2EHelper.DISABLED_PlaysARole";
 
 // ---- one client ----
 
@@ -163,8 +111,8 @@ TEST(TableSocialEndToEnd, ChatGiftsAndAWatcherWhoAsksToPlay) {
     if (auto missing = DevServer::unavailableReason(); !missing.empty()) GTEST_SKIP() << missing;
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
-    Helper guest = startHelper("guest", server.address());
-    Helper watcher = startHelper("watcher", server.address());
+    HelperProcess guest = startHelper(kHelper, "SOCIAL_E2E", server.address(), {{"SOCIAL_E2E_ROLE", "guest"}});
+    HelperProcess watcher = startHelper(kHelper, "SOCIAL_E2E", server.address(), {{"SOCIAL_E2E_ROLE", "watcher"}});
     ASSERT_GT(guest.pid, 0);
     ASSERT_GT(watcher.pid, 0);
     {
@@ -248,8 +196,7 @@ TEST(TableSocialE2EHelper, DISABLED_PlaysARole) {
     const char* role = std::getenv("SOCIAL_E2E_ROLE");
     if (!role) GTEST_SKIP() << "runs only as a helper of the table social test";
     const ServerAddress server = ServerAddress::imported("SOCIAL_E2E");
-    const int out = std::atoi(std::getenv("SOCIAL_E2E_OUT"));
-    const int in = std::atoi(std::getenv("SOCIAL_E2E_IN"));
+    const auto [in, out] = helperPipes("SOCIAL_E2E");
     E2EClient c(server, std::string("e2e-social-") + role);
     ASSERT_TRUE(signInAsGuest(c));
     GS& gs = c.gs();

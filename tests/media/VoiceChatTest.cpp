@@ -96,12 +96,13 @@ TEST_F(VoiceChatTest, SeatsShowTheOthersStreamsMutesAndLeaving) {
     ASSERT_NE(viewOf(mine, 0), nullptr);  // the own camera, not in videoList
 
     Other zero("table-1", 1), stranger("table-1", 9);  // seat index 0, and a number of no seat
-    ASSERT_TRUE(runUntil(world, {&zero, &stranger}, [&] { return drawn(viewOf(first, 1)) > 3 && drawn(viewOf(mine, 0)) > 3; }));
+    // The local player joined as user 3: the others receive him.
+    ASSERT_TRUE(runUntil(world, {&zero, &stranger}, [&] {
+        return drawn(viewOf(first, 1)) > 3 && drawn(viewOf(mine, 0)) > 3 && zero.call->remoteFrames(3) > 0;
+    }));
     EXPECT_TRUE(first->videoSurface->activeSelf());
     EXPECT_EQ(agora->videoList.size(), 1u);
     EXPECT_EQ(viewOf(first, 1)->getComponent<engine::Image>()->sprite()->size().x, 120);
-    // The local player joined as user 3: the others receive him.
-    EXPECT_GT(zero.call->remoteFrames(3), 0u);
     for (int si : {1, 3}) EXPECT_EQ(world.seat(si)->videoSurface->childCount(), 0u);
 
     // Seat 0 turns its picture off: its area hides and its picture shows; then back.

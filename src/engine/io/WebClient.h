@@ -5,7 +5,9 @@
 //
 //   web.get(url, [](const WebResponse& r) { if (r.ok()) use(r.body); else log().warn(r.error); });
 //   auto op = web.get(url);                         // or keep the operation and wait in a routine
-//   co_await waitUntil([op] { return op->done(); });
+//   co_await waitUntil([raw = op.get()] { return raw->done(); });
+// (a plain pointer in the condition: g++ 12 releases a handle captured in an awaited temporary
+// once too often, which AddressSanitizer shows as a use after free)
 
 #include <cstdint>
 #include <filesystem>
