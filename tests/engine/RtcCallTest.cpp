@@ -97,11 +97,11 @@ TEST_F(RtcCallTest, ThreeUsersSeeAndHearEachOtherMuteAndLeave) {
     ASSERT_TRUE(waitFor(all, [&] { return a.count(Kind::RemoteVideoMuted, 2, 1) && c.count(Kind::RemoteVideoMuted, 2, 1); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     a.pump();
-    std::uint64_t frozen = a.call->remoteFrames(2);
+    const std::uint64_t frozen = a.call->remoteFrames(2), fromC = a.call->remoteFrames(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     a.pump();
     EXPECT_EQ(a.call->remoteFrames(2), frozen);
-    EXPECT_GT(a.call->remoteFrames(3), 10u);  // c still streams
+    EXPECT_GT(a.call->remoteFrames(3), fromC);  // c still streams
 
     // b's sound off: silence where b was heard.
     b.call->muteLocalAudio(true);
