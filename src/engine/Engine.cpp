@@ -76,4 +76,15 @@ void Engine::step(double dt) {
     gCurrent = before;
 }
 
+void Engine::stepNetwork() {
+    Engine* before = gCurrent;
+    gCurrent = this;
+    web_->poll();
+    pictures_->poll();
+    onNetwork();
+    scheduler_->resumeConditions();
+    scene_->flushDestroyed();
+    gCurrent = before;
+}
+
 }  // namespace engine

@@ -223,6 +223,24 @@ void Scheduler::step() {
     compact();
 }
 
+void Scheduler::resumeConditions() {
+    ++depth_;
+    const std::size_t routineCount = routines_.size();
+    for (std::size_t i = 0; i < routineCount; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.dead) continue;
+        if (ownerGone(e.owner, e.hasOwner)) {
+            e.dead = true;
+            continue;
+        }
+        const Wait& wait = leafOf(e.handle).promise().wait;
+        if (wait.kind != WaitKind::Until || (wait.until && !wait.until())) continue;
+        if (resume(e)) e.dead = true;
+    }
+    --depth_;
+    compact();
+}
+
 void Scheduler::compact() {
     // NOTE: destroying a routine frame may run destructors that start or stop routines; take the
     // dead entries out first so that the vector is not changed under us.

@@ -40,6 +40,9 @@ class Scheduler {
 
     // Frame step 3: resumes routines whose wait is over, then fires due invokes.
     void step();
+    // Between frames: resumes the routines of earlier frames whose waitUntil condition holds
+    // now; nothing timed, no invokes.
+    void resumeConditions();
 
   private:
     struct RoutineEntry;
