@@ -61,6 +61,8 @@ void Engine::step(double dt) {
     Engine* before = gCurrent;
     gCurrent = this;  // callbacks of this frame see this engine
     clock_.advance(dt);
+    handledSinceFrame_ = false;
+    if (clock_.realTime() + kTimeEpsilon >= frameAsked_) frameAsked_ = std::numeric_limits<double>::infinity();
     input_->flush();
     web_->poll();
     pictures_->poll();
@@ -84,7 +86,16 @@ void Engine::stepNetwork() {
     onNetwork();
     scheduler_->resumeConditions();
     scene_->flushDestroyed();
+    handledSinceFrame_ = true;
     gCurrent = before;
+}
+
+double Engine::nextWorkAt() const {
+    const double now = clock_.realTime();
+    if (handledSinceFrame_ || tweens_->count() > 0 || input_->hasQueued() || web_->inFlight() > 0 ||
+        pictures_->pending() > 0)
+        return now;
+    return std::min(scheduler_->nextDue(), frameAsked_);
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 // Engine::current() is the engine being stepped, else the newest one alive; engine::tweens() and friends
 // use it. Game code takes its services from here; tests build it through TestWorld.
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -88,6 +90,15 @@ class Engine {
     void stepNetwork();
     // Notified from any thread when something waits for stepNetwork().
     Wakeup& wakeup() { return wakeup_; }
+
+    // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
+    // next frame with work to do. The clock's time while tweens run, input is queued, a routine
+    // waits for a frame or a condition, requests or pictures are under way, or an event was
+    // handled since the last frame; else the earliest timer or asked-for frame; infinity when
+    // nothing is scheduled.
+    double nextWorkAt() const;
+    // A frame at that real time at the latest, for what polls on frames (the bot's touches).
+    void requestFrameAt(double realTime) { frameAsked_ = std::min(frameAsked_, realTime); }
     // Set by game code to end the frame loop.
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -115,6 +126,8 @@ class Engine {
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<SpriteCatalog> sprites_;
     Wakeup wakeup_;
+    double frameAsked_ = std::numeric_limits<double>::infinity();
+    bool handledSinceFrame_ = false;
     bool quit_ = false;
 };
 

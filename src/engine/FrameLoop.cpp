@@ -29,16 +29,24 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
     FrameTimer& timer = o.timer ? *o.timer : steady;
     const double frame = o.maxFps > 0 ? 1.0 / o.maxFps : 0.0;
     double last = timer.now();
+    double longest = o.maxFrameSeconds;  // the longest frame that is not a stall
     long frames = 0;
     while (!engine.quitRequested() && !(o.stop && o.stop())) {
         const double begin = timer.now();
-        const double dt = std::min(begin - last, o.maxFrameSeconds);
+        const double dt = std::min(begin - last, longest);
         last = begin;
         engine.step(dt);
         ++frames;
         const double next = begin + frame;
-        while (!engine.quitRequested() && timer.now() < next && timer.sleepUntil(next, engine.wakeup()))
+        double until = next;
+        if (o.maxIdleSeconds > 0)
+            until = begin + std::clamp(engine.nextWorkAt() - engine.clock().realTime(), frame,
+                                       std::max(frame, o.maxIdleSeconds));
+        longest = std::max(o.maxFrameSeconds, until - begin + frame);
+        while (!engine.quitRequested() && timer.now() < until && timer.sleepUntil(until, engine.wakeup())) {
             engine.stepNetwork();
+            until = std::min(until, next);  // what the event started gets its frame at the cap
+        }
     }
     return frames;
 }

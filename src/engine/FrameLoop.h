@@ -4,6 +4,11 @@
 // event): then it runs Engine::stepNetwork() at once and sleeps on to the frame's deadline, so
 // an answer is handled when it arrives while updates keep the frame cap. A long stall counts as
 // at most maxFrameSeconds.
+//
+// With maxIdleSeconds above 0 (a headless run, which draws nothing), a frame after which nothing
+// is due (Engine::nextWorkAt) is followed by a sleep until the next event or timer, at most that
+// long: work that polls other threads on frames (push messages, media, analytics) still gets a
+// look a few times a second.
 
 #include <functional>
 
@@ -26,6 +31,8 @@ class FrameTimer {
 struct FrameLoopOptions {
     double maxFps = 60;
     double maxFrameSeconds = 0.25;
+    // 0: a frame every 1 / maxFps seconds, whether or not anything is due.
+    double maxIdleSeconds = 0;
     // Checked before each frame; the loop ends when it returns true (or on Engine::requestQuit).
     std::function<bool()> stop;
     // Null: the steady clock.

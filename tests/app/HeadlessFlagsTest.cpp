@@ -10,7 +10,7 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     auto r = parseHeadlessFlags({"--config-url", "http://127.0.0.1:7601/config", "--settings", "s.json", "--data-dir",
                                  "/tmp/b1", "--bot", "--games", "3", "--seats", "5", "--stake", "250", "--private",
                                  "483921", "--log-level", "debug", "--timeout", "90", "--stats", "out.json",
-                                 "--isEncrypt=false"});
+                                 "--fps", "30", "--max-idle", "0", "--isEncrypt=false"});
     ASSERT_TRUE(r.flags) << r.error;
     const HeadlessFlags& f = *r.flags;
     EXPECT_EQ(f.configUrl, "http://127.0.0.1:7601/config");
@@ -24,6 +24,8 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     EXPECT_EQ(f.logLevel, "debug");
     EXPECT_DOUBLE_EQ(f.timeoutSeconds, 90);
     EXPECT_EQ(f.statsFile, "out.json");
+    EXPECT_DOUBLE_EQ(f.fps, 30);
+    EXPECT_DOUBLE_EQ(f.maxIdleSeconds, 0);
     EXPECT_EQ(f.overrides, std::vector<std::string>{"--isEncrypt=false"});
 }
 
@@ -37,6 +39,8 @@ TEST(HeadlessFlags, DefaultsAndDirectMode) {
     EXPECT_EQ(r.flags->stake, 0);
     EXPECT_EQ(r.flags->privateTable, "");
     EXPECT_EQ(r.flags->logLevel, "info");
+    EXPECT_DOUBLE_EQ(r.flags->fps, 60);
+    EXPECT_DOUBLE_EQ(r.flags->maxIdleSeconds, 0.25);
 }
 
 TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
@@ -56,6 +60,8 @@ TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
         {{"--data-dir"}, "--data-dir"},
         {{"--config-url", "--bot"}, "--config-url"},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--max-idle", "-1"}, "--max-idle"},
         {{"--config-url", "http://a/config", "--direct", "ws://b"}, "--direct"},
     };
     for (const auto& c : cases) {

@@ -1,38 +1,10 @@
 // The frame loop handles an answer when it arrives between two frames, on a scripted clock.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
 #include "NetFixture.h"
-#include "engine/FrameLoop.h"
+#include "support/ScriptedTimer.h"
 
 namespace {
-
-// Time stands still unless the loop sleeps; a sleep ends at the next scripted arrival (which
-// pushes its event on the fake socket) or at the deadline, whichever comes first.
-class ScriptedTimer final : public engine::FrameTimer {
-  public:
-    struct Arrival {
-        double at;
-        std::function<void()> push;
-    };
-    double t = 0;
-    std::deque<Arrival> arrivals;
-
-    double now() override { return t; }
-    bool sleepUntil(double deadline, engine::Wakeup& wakeup) override {
-        if (!arrivals.empty() && arrivals.front().at < deadline) {
-            Arrival a = std::move(arrivals.front());
-            arrivals.pop_front();
-            t = std::max(t, a.at);
-            a.push();
-        } else {
-            t = deadline;
-        }
-        return wakeup.take();
-    }
-};
 
 using FrameLoopWakeTest = NetFixture;
 

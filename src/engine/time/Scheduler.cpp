@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/io/Log.h"
 #include "engine/scene/Node.h"
@@ -221,6 +222,32 @@ void Scheduler::step() {
     }
     --depth_;
     compact();
+}
+
+double Scheduler::nextDue() const {
+    const double now = clock_.realTime();
+    // Game time runs at the time scale; at scale 0 its waits are due never.
+    auto realAt = [&](double due, bool real) {
+        if (real) return due;
+        if (clock_.timeScale() <= 0) return std::numeric_limits<double>::infinity();
+        return now + (due - clock_.gameTime()) / clock_.timeScale();
+    };
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : routines_) {
+        if (e->dead || ownerGone(e->owner, e->hasOwner)) continue;
+        const Routine::promise_type& p = leafOf(e->handle).promise();
+        if (!p.armed) return now;
+        switch (p.wait.kind) {
+            case WaitKind::RealTime: next = std::min(next, realAt(p.wait.due, true)); break;
+            case WaitKind::GameTime: next = std::min(next, realAt(p.wait.due, false)); break;
+            case WaitKind::None:
+            case WaitKind::NextFrame:
+            case WaitKind::Until: return now;
+        }
+    }
+    for (const auto& e : invokes_)
+        if (!e->dead && !ownerGone(e->owner, e->hasOwner)) next = std::min(next, realAt(e->due, e->real));
+    return next;
 }
 
 void Scheduler::resumeConditions() {
