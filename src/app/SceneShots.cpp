@@ -878,6 +878,44 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
     return shot;
 }
 
+PaintingComparison comparePainting(const SceneShotRequest& req, engine::TextRenderer& text) {
+    PaintingComparison out;
+    auto it = scenes().find(req.scene);
+    if (it == scenes().end()) {
+        out.error = "unknown scene";
+        return out;
+    }
+    fs::path events = req.eventsDir.empty()
+                          ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
+                          : fs::path(req.eventsDir);
+    try {
+        SceneRun run(req, events, it->second.signedIn, it->second.serverUp);
+        std::string unavailable = it->second.recipe(run, events);
+        if (!unavailable.empty()) {
+            out.status = SceneShot::Status::Unavailable;
+            out.error = unavailable;
+            return out;
+        }
+        engine::Engine& eng = run.client().engine();
+        for (engine::Bitmap* shot : {&out.firstDraw, &out.paintedBefore}) {
+            engine::OffscreenTarget target(req.width, req.height, text);
+            if (!target.ok()) {
+                out.error = target.error();
+                return out;
+            }
+            eng.sprites().releasePainted();
+            if (shot == &out.paintedBefore) eng.sprites().paintAll();
+            engine::SceneRenderer renderer(eng.sprites().assetDir());
+            renderer.draw(eng.scene(), eng.view(), target.canvas());
+            *shot = target.snapshot();
+        }
+        out.status = SceneShot::Status::Ok;
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
+    return out;
+}
+
 std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,
                                              const std::string& eventsDir) {
     fs::path events = eventsDir.empty() ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
