@@ -152,6 +152,22 @@ def startup(a, logs, rows, binaries):
                      f"; peak memory at exit {statistics.median(x[2] for x in f)} KiB"))
 
 
+def idle(a, logs, rows, binaries, seconds=15):
+    """The client left at the login screen (no bot): frames run and processor time, each build."""
+    server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60"}).start()
+    for label, binary in binaries:
+        stats = os.path.join(logs, f"idle-{label}.json")
+        args = [binary, "--data-dir", os.path.join(logs, f"idle-{label}")] + server.client_flags() + [
+            "--stats", stats, "--timeout", str(seconds), f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
+        e.Process(args, name=f"idle-{label}", log_dir=logs).wait_exit(seconds + 15)
+        s = read_json(stats) or {}
+        if s.get("wallSeconds"):
+            rows.append((f"login screen left alone {seconds} s, headless {label}",
+                         f"{s['frames']} frames, {100 * s['cpuSeconds'] / s['wallSeconds']:.2f}% of a core",
+                         "no bot; the frame loop idles when nothing is due"))
+    server.stop()
+
+
 BOTS_PER_SERVER = 48
 ANSWER_LIMIT_MS = 250
 
@@ -233,6 +249,7 @@ def main():
     if not a.skip_capacity:
         capacity(a, a.logs, rows, starts, binaries + [("Node", None)])
     startup(a, a.logs, rows, binaries)
+    idle(a, a.logs, rows, binaries)
     rows.append(("start-up under load, minus 1 s (ms)",
                  f"median {1000 * statistics.median(starts):.0f}, max {1000 * max(starts):.0f} over {len(starts)} starts"
                  if starts else "no figures", "first starts of every bot of the runs above (login screen, many at once)"))
