@@ -21,25 +21,13 @@ for (let i = 0; i < args.length; ++i) {
 }
 const { GameServer } = require(path.join(root, 'devserver/src/server'));
 const { loadSettings } = require(path.join(root, 'devserver/src/settings'));
+const { startXvfb } = require(path.join(root, 'tests/render/xvfb'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'desktop-bench-'));
 let display = '';
 let xvfb = null;
 let loginAt = 0;
 
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x720x24', '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) resolve(`:${out.trim()}`);
-    });
-    setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
-  });
-}
 const xdo = (...a) => execFileSync('xdotool', a, { env: { ...process.env, DISPLAY: display } }).toString().trim();
 const peakKiB = (pid) => {
   const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
@@ -116,7 +104,7 @@ const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.fl
   await server.listen();
   const login = server.handlers.get('GAME_LOGIN');
   server.handlers.set('GAME_LOGIN', (...a) => { if (!loginAt) loginAt = performance.now(); return login(...a); });
-  display = await startXvfb();
+  ({ display, xvfb } = await startXvfb());
   for (const b of builds) {
     b.data = path.join(work, b.label);
     b.peakAtTable = await toTable(b, server.port);

@@ -188,9 +188,9 @@ std::size_t Scheduler::invokeCount() const {
     return n;
 }
 
-void Scheduler::step() {
-    ++depth_;
-    // Routines started during this step wait for the next frame (they have run up to their wait).
+template <class Due>
+void Scheduler::resumeWhere(const Due& due) {
+    // Routines started meanwhile wait for the next pass (they have run up to their wait).
     const std::size_t routineCount = routines_.size();
     for (std::size_t i = 0; i < routineCount; ++i) {
         RoutineEntry& e = *routines_[i];
@@ -199,11 +199,16 @@ void Scheduler::step() {
             e.dead = true;
             continue;
         }
-        Routine::Handle leaf = leafOf(e.handle);
-        if (!leaf.promise().armed) arm(leaf.promise());
-        if (!ready(leaf.promise())) continue;
-        if (resume(e)) e.dead = true;
+        if (due(leafOf(e.handle).promise()) && resume(e)) e.dead = true;
     }
+}
+
+void Scheduler::step() {
+    ++depth_;
+    resumeWhere([this](Routine::promise_type& p) {
+        if (!p.armed) arm(p);
+        return ready(p);
+    });
     const std::size_t invokeCount = invokes_.size();
     for (std::size_t i = 0; i < invokeCount; ++i) {
         InvokeEntry& e = *invokes_[i];
@@ -252,18 +257,9 @@ double Scheduler::nextDue() const {
 
 void Scheduler::resumeConditions() {
     ++depth_;
-    const std::size_t routineCount = routines_.size();
-    for (std::size_t i = 0; i < routineCount; ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.dead) continue;
-        if (ownerGone(e.owner, e.hasOwner)) {
-            e.dead = true;
-            continue;
-        }
-        const Wait& wait = leafOf(e.handle).promise().wait;
-        if (wait.kind != WaitKind::Until || (wait.until && !wait.until())) continue;
-        if (resume(e)) e.dead = true;
-    }
+    resumeWhere([](Routine::promise_type& p) {
+        return p.wait.kind == WaitKind::Until && (!p.wait.until || p.wait.until());
+    });
     --depth_;
     compact();
 }

@@ -51,6 +51,9 @@ class Scheduler {
     struct RoutineEntry;
     struct InvokeEntry;
     void arm(Routine::promise_type& p);
+    // Resumes, in order, the routines there when it began for which due(leaf promise) holds.
+    template <class Due>
+    void resumeWhere(const Due& due);
     bool ready(Routine::promise_type& p) const;
     // Resumes from the leaf awaited by the entry; true when the whole routine finished.
     bool resume(RoutineEntry& e);
