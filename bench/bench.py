@@ -3,10 +3,15 @@
 local server on loopback, in one run. Prints a table of figures; asserts nothing.
 
   round trip    "throwCard" sent -> the server's "throwCard" handled (headless) or received (Node)
+  answer time   our turn's "UTS" handled / received -> its "throwCard" sent
   frame step    the headless deal bench (timed, and instructions per frame under callgrind)
   peak memory   VmHWM of headless bots after their first game and at the end
   start-up      process start -> "GAME_LOGIN" sent, minus the one second the connection waits
-  capacity      how many bots one machine keeps playing with every frame loop on time
+  capacity      the most bots of each kind whose turns are all answered within 250 ms, one local
+                server per 48 bots, and the processor time per bot
+
+With --before BUILD (an earlier build's folder) the headless rows are measured for both builds in
+the same run, one after the other, each beside Node bots.
 """
 import argparse
 import json
@@ -38,11 +43,11 @@ def read_json(path):
         return None
 
 
-def headless_bot(a, logs, name, server, games, extra=()):
+def headless_bot(binary, logs, name, server, games, extra=()):
     stats = os.path.join(logs, f"{name}.json")
-    flags = ["--config-url", server.config_url(), "--games", str(games), "--stake", "100", "--stats", stats,
+    flags = server.client_flags() + ["--games", str(games), "--stake", "100", "--stats", stats,
              f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"] + list(extra)
-    return e.start_bot(a.headless, name, logs, flags), stats
+    return e.start_bot(binary, name, logs, flags), stats
 
 
 def node_bot(logs, name, server, games, count=1, extra=()):
@@ -52,34 +57,46 @@ def node_bot(logs, name, server, games, count=1, extra=()):
     return e.Process(args, name=name, log_dir=logs), stats
 
 
-def round_trips(a, logs, rows):
+def spread(v, unit="ms"):
+    return f"median {pct(v, .5):.2f}, p99 {pct(v, .99):.2f}, max {max(v) if v else float('nan'):.2f} {unit} over {len(v)}"
+
+
+def round_trips(a, logs, rows, binary, label):
     # Two headless bots and two Node bots at one table: the same server, the same games.
     server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60", "TURN_TIME": "6"}).start()
-    bots = [headless_bot(a, logs, f"rtt-headless{i}", server, a.games, ["--timeout", "900"]) for i in range(2)]
-    node, node_stats = node_bot(logs, "rtt-node", server, a.games, count=2, extra=["--timeout", "900"])
+    bots = [headless_bot(binary, logs, f"rtt-{label}{i}", server, a.games, ["--timeout", "900"]) for i in range(2)]
+    node, node_stats = node_bot(logs, f"rtt-node-{label}", server, a.games, count=2, extra=["--timeout", "900"])
     for p, _ in bots:
         p.wait_exit(900)
     node.wait_exit(120)
     server.stop()
-    h = []
+    h, answers, cpu = [], [], []
     starts = []
     peaks_first, peaks_end = [], []
     for _, path in bots:
         s = read_json(path) or {}
         h += s.get("rttMs", [])
+        answers += s.get("answerMs", [])
+        if s.get("wallSeconds"):
+            cpu.append(s["cpuSeconds"] / s["wallSeconds"])
         if s.get("loginSentSeconds", -1) > 0:
             starts.append(s["loginSentSeconds"] - 1.0)
         peaks_first.append(s.get("peakKiBFirstGame", 0))
         peaks_end.append(s.get("peakKiBEnd", 0))
     n = read_json(node_stats) or {}
     nr = n.get("rttMs", [])
-    rows.append(("round trip, headless (ms)", f"median {pct(h, .5):.2f}, p99 {pct(h, .99):.2f} over {len(h)} plays",
-                 "60 Hz frame loop: the answer is handled at the next frame"))
-    rows.append(("round trip, Node socket.io-client (ms)", f"median {pct(nr, .5):.2f}, p99 {pct(nr, .99):.2f} over {len(nr)} plays",
-                 "same table, same games"))
-    rows.append(("peak memory at a table (KiB)", f"after first game {max(peaks_first)}, at the end ({a.games} games) {max(peaks_end)}",
-                 "VmHWM of the headless client"))
-    rows.append(("Node bot process peak RSS (KiB)", f"{n.get('peakRssKiB', 0)}", "two bots in that process"))
+    rows.append((f"round trip, headless {label}", spread(h) + " plays", "two headless bots at one table"))
+    rows.append((f"round trip, Node beside {label}", spread(nr) + " plays", "two Node bots at the same table, same games"))
+    rows.append((f"answer time UTS to throwCard, headless {label}", spread(answers) + " turns",
+                 "the bot double-taps a card, 0.1 s apart"))
+    rows.append((f"answer time UTS to throwCard, Node beside {label}", spread(n.get("answerMs", [])) + " turns",
+                 "emits at once"))
+    if cpu:
+        rows.append((f"processor at the table, headless {label}", f"{100 * statistics.median(cpu):.2f}% of a core per bot",
+                     f"Node process of two bots: {100 * n.get('cpuSeconds', 0) / max(1e-9, n.get('wallSeconds', 1)):.2f}%"))
+    rows.append((f"peak memory at a table, headless {label} (KiB)",
+                 f"after first game {max(peaks_first)}, at the end ({a.games} games) {max(peaks_end)}",
+                 f"VmHWM; Node process of two bots: {n.get('peakRssKiB', 0)} KiB"))
     return starts
 
 
@@ -106,80 +123,104 @@ def frame_step(a, rows):
                          "240 frames from the SDC on"))
 
 
-def startup(a, logs, rows):
+def startup(a, logs, rows, binaries):
     # A remembered guest: the first start signs in through the login screen, the next ones by
-    # themselves as soon as the connection is up, which is the path measured.
+    # themselves as soon as the connection is up, which is the path measured. The builds take
+    # turns, so that both see the same machine.
     server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60"}).start()
-    data = "startup"
-    flags = ["--config-url", server.config_url(), "--timeout", "4", f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
-    figures = []
+    flags = server.client_flags() + ["--timeout", "4", f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
+    figures = {label: [] for label, _ in binaries}
     for i in range(6):
-        stats = os.path.join(logs, f"startup-{i}.json")
-        p = e.start_bot(a.headless, data, logs, flags + ["--stats", stats])
-        p.wait_exit(30)
-        s = read_json(stats) or {}
-        if i > 0 and s.get("loginSentSeconds", -1) > 0:
-            figures.append((s["loginSentSeconds"] - 1.0, s.get("startupSeconds", {})))
+        for label, binary in binaries:
+            stats = os.path.join(logs, f"startup-{label}-{i}.json")
+            p = e.start_bot(binary, f"startup-{label}", logs, flags + ["--stats", stats])
+            p.wait_exit(30)
+            s = read_json(stats) or {}
+            if i > 0 and s.get("loginSentSeconds", -1) > 0:
+                figures[label].append((s["loginSentSeconds"] - 1.0, s.get("startupSeconds", {}), s.get("peakKiBEnd", 0)))
     server.stop()
-    if figures:
-        t = sorted(f[0] for f in figures)
-        steps = figures[len(figures) // 2][1]
-        rows.append(("start-up to GAME_LOGIN sent, minus 1 s (ms)",
+    for label, f in figures.items():
+        if not f:
+            continue
+        f.sort(key=lambda x: x[0])
+        t = [x[0] for x in f]
+        steps = f[len(f) // 2][1]
+        rows.append((f"start-up to GAME_LOGIN sent, minus 1 s, headless {label} (ms)",
                      f"median {1000 * statistics.median(t):.0f}, max {1000 * t[-1]:.0f} over {len(t)} starts",
                      "remembered guest; steps of the median start (s): " +
-                     ", ".join(f"{k} {v:.3f}" for k, v in steps.items())))
+                     ", ".join(f"{k} {v:.3f}" for k, v in steps.items()) +
+                     f"; peak memory at exit {statistics.median(x[2] for x in f)} KiB"))
 
 
-def capacity(a, logs, rows, starts):
-    server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
+def idle(a, logs, rows, binaries, seconds=15):
+    """The client left at the login screen (no bot): frames run and processor time, each build."""
+    server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60"}).start()
+    for label, binary in binaries:
+        stats = os.path.join(logs, f"idle-{label}.json")
+        args = [binary, "--data-dir", os.path.join(logs, f"idle-{label}")] + server.client_flags() + [
+            "--stats", stats, "--timeout", str(seconds), f"--_internetCheckUrl=http://127.0.0.1:{server.port}/ping"]
+        e.Process(args, name=f"idle-{label}", log_dir=logs).wait_exit(seconds + 15)
+        s = read_json(stats) or {}
+        if s.get("wallSeconds"):
+            rows.append((f"login screen left alone {seconds} s, headless {label}",
+                         f"{s['frames']} frames, {100 * s['cpuSeconds'] / s['wallSeconds']:.2f}% of a core",
+                         "no bot; the frame loop idles when nothing is due"))
+    server.stop()
+
+
+BOTS_PER_SERVER = 48
+ANSWER_LIMIT_MS = 250
+
+
+def capacity(a, logs, rows, starts, kinds):
+    """At each step K bots of a kind start at once (one process each) on ceil(K / 48) local servers
+    and play for --seconds; the step holds when every bot answered turns and all of its answers
+    took under 250 ms."""
     seconds = a.seconds
 
-    def on_time(s, kind):
-        if not s:
-            return False
-        if kind == "headless":
-            frames = max(1, s.get("frames", 1))
-            return s.get("lateFrames", frames) / frames < 0.01 and s.get("gapP99Ms", 1e9) < 33.4
-        ticks = max(1, s.get("ticks", 1))
-        return s.get("lateTicks", ticks) / ticks < 0.01 and s.get("lagP99Ms", 1e9) < 16.7
+    def answered(s):
+        v = (s or {}).get("answerMs", [])
+        return bool(v) and max(v) < ANSWER_LIMIT_MS
 
-    best = {"headless": 0, "node": 0}
-    load = {"headless": [], "node": []}
-    detail = {"headless": [], "node": []}
-    for kind in ("headless", "node"):
+    for label, binary in kinds:
+        best, load, detail, worst = 0, [], [], []
         for k in a.steps:
+            servers = [e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
+                       for _ in range((k + BOTS_PER_SERVER - 1) // BOTS_PER_SERVER)]
             procs = []
             for i in range(k):
-                name = f"cap-{kind}-{k}-{i}"
-                if kind == "headless":
-                    procs.append(headless_bot(a, logs, name, server, 1000000, ["--timeout", str(seconds)]))
+                name = f"cap-{label}-{k}-{i}"
+                server = servers[i // BOTS_PER_SERVER]
+                if binary:
+                    procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)]))
                 else:
                     procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)]))
             time.sleep(seconds + 5)
             for p, _ in procs:
                 p.stop()
+            for server in servers:
+                server.stop()
             stats = [read_json(path) for _, path in procs]
-            ok = sum(1 for s in stats if on_time(s, kind))
+            ok = sum(1 for s in stats if answered(s))
             cpu = [s["cpuSeconds"] / s["wallSeconds"] for s in stats if s and s.get("wallSeconds")]
+            answers = [x for s in stats if s for x in s.get("answerMs", [])]
             if cpu:
-                load[kind].append(statistics.median(cpu))
-            if kind == "headless":
+                load.append(statistics.median(cpu))
+            if binary:
                 starts += [s["loginSentSeconds"] - 1.0 for s in stats if s and s.get("loginSentSeconds", -1) > 0]
-            detail[kind].append(f"{k}: {ok}/{k}")
-            if ok >= 0.95 * k:
-                best[kind] = k
+            detail.append(f"{k}: {ok}/{k}, p99 {pct(answers, .99):.0f} ms, max {max(answers) if answers else 0:.0f} ms")
+            worst.append(max(answers) if answers else 0)
+            if ok == k:
+                best = k
             else:
                 break
-    server.stop()
-    rows.append(("bots kept on time, headless", f"{best['headless']} ({'; '.join(detail['headless'])})",
-                 f"one process per bot, {seconds} s each step; on time: <1% frames late, p99 gap < 33 ms"))
-    for kind in ("headless", "node"):
-        if load[kind]:
-            share = statistics.median(load[kind])
-            rows.append((f"processor per bot, {kind}", f"{100 * share:.1f}% of a core (median over the steps)",
+        rows.append((f"capacity, {label}", f"{best} ({'; '.join(detail)})",
+                     f"{seconds} s a step; every turn answered within {ANSWER_LIMIT_MS} ms; "
+                     f"one server per {BOTS_PER_SERVER} bots; load {os.getloadavg()[0]:.1f} after the last step"))
+        if load:
+            share = statistics.median(load)
+            rows.append((f"processor per playing bot, {label}", f"{100 * share:.2f}% of a core (median over the steps)",
                          f"so about {int(1 / share) if share > 0 else 0} bots per free core, extrapolated"))
-    rows.append(("bots kept on time, Node", f"{best['node']} ({'; '.join(detail['node'])})",
-                 "one process per bot; on time: event loop <1% ticks late by a frame, p99 lag < 16.7 ms"))
 
 
 def main():
@@ -189,17 +230,26 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--steps", type=lambda s: [int(x) for x in s.split(",")], default=[4, 8, 16, 32, 48])
     p.add_argument("--skip-capacity", action="store_true")
+    p.add_argument("--skip-frame-step", action="store_true")
+    p.add_argument("--before", help="an earlier build's folder, measured in the same run")
     a = p.parse_args()
     a.headless = os.path.join(a.build, "src", "app", "cardgame-headless")
+    binaries = [("now", a.headless)]
+    if a.before:
+        binaries.insert(0, ("before", os.path.join(a.before, "src", "app", "cardgame-headless")))
     e.require_node(ROOT)
     e.require_test_packages(ROOT)
     a.logs = e.make_log_dir("bench-")
     rows = []
-    starts = round_trips(a, a.logs, rows)
-    frame_step(a, rows)
+    starts = []
+    for label, binary in binaries:
+        starts += round_trips(a, a.logs, rows, binary, label)
+    if not a.skip_frame_step:
+        frame_step(a, rows)
     if not a.skip_capacity:
-        capacity(a, a.logs, rows, starts)
-    startup(a, a.logs, rows)
+        capacity(a, a.logs, rows, starts, binaries + [("Node", None)])
+    startup(a, a.logs, rows, binaries)
+    idle(a, a.logs, rows, binaries)
     rows.append(("start-up under load, minus 1 s (ms)",
                  f"median {1000 * statistics.median(starts):.0f}, max {1000 * max(starts):.0f} over {len(starts)} starts"
                  if starts else "no figures", "first starts of every bot of the runs above (login screen, many at once)"))

@@ -95,10 +95,15 @@ void Bot::onFrame() {
         secondTapAt_ = -1;
         // The raised card moved a little: touch it where it is now.
         if (auto at = touchPoint(secondTap_.get())) tapAt(*at);
+        client_.engine().requestFrameAt(nextTouch_);
         return;
     }
     if (secondTapAt_ >= 0 || now < nextTouch_) return;
-    if (act()) nextTouch_ = now + options_.touchGap;
+    if (act()) {
+        nextTouch_ = now + options_.touchGap;
+        // An idling frame loop looks at the screens again when the next touch is due.
+        client_.engine().requestFrameAt(secondTapAt_ >= 0 ? secondTapAt_ : nextTouch_);
+    }
 }
 
 bool Bot::act() {

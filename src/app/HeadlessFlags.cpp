@@ -56,8 +56,8 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
         }
         const bool takesValue = a == "--config-url" || a == "--direct" || a == "--settings" || a == "--data-dir" ||
                                 a == "--games" || a == "--seats" || a == "--stake" || a == "--private" ||
-                                a == "--log-level" || a == "--timeout" || a == "--stats" ||
-                                a == "--mute-media-after";
+                                a == "--log-level" || a == "--timeout" || a == "--stats" || a == "--fps" ||
+                                a == "--max-idle" || a == "--mute-media-after";
         if (!takesValue) return fail("unknown flag " + a);
         if (!value()) return fail(a + " needs a value");
         if (a == "--config-url") {
@@ -86,6 +86,11 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
             f.statsFile = v;
         } else if (a == "--mute-media-after") {
             if (!number(v, f.muteMediaAfter) || f.muteMediaAfter <= 0) return fail("bad --mute-media-after '" + v + "'");
+        } else if (a == "--fps") {
+            if (!number(v, f.fps) || !(f.fps >= 1 && f.fps <= 1000)) return fail("bad --fps '" + v + "' (1 to 1000)");
+        } else if (a == "--max-idle") {
+            if (!number(v, f.maxIdleSeconds) || !(f.maxIdleSeconds >= 0 && f.maxIdleSeconds <= 60))
+                return fail("bad --max-idle '" + v + "' (0 to 60 seconds)");
         }
     }
     if (!f.configUrl.empty() && !f.directUrl.empty()) return {std::nullopt, "--config-url and --direct exclude each other"};
@@ -96,6 +101,7 @@ std::string headlessUsage() {
     return "usage: cardgame-headless [--config-url URL | --direct URL] [--settings FILE] [--data-dir DIR]\n"
            "                         [--bot] [--games N] [--seats 4|5] [--stake N] [--private create|CODE]\n"
            "                         [--log-level debug|info] [--timeout SECONDS] [--stats FILE]\n"
+           "                         [--fps N] [--max-idle SECONDS]\n"
            "                         [--notifications] [--background] [--media [--mute-media-after SECONDS]]\n"
            "                         [--name=value ...]   (build settings, e.g. --isEncrypt=false)\n"
            "Prints one line per table event on standard output; exits 0 after N games (--bot).\n";

@@ -17,6 +17,8 @@ struct HeadlessFlags {
     std::string logLevel = "info";  // --log-level debug|info
     double timeoutSeconds = 0;      // --timeout S: a bot that has not finished by then fails (0: never)
     std::string statsFile;          // --stats FILE: per-play round trips and frame figures, JSON
+    double fps = 60;                // --fps N: frames a second at most
+    double maxIdleSeconds = 0.25;   // --max-idle S: longest sleep with nothing due (0: a frame every 1/fps)
     bool notifications = false;     // --notifications: push messages as desktop notifications
     bool background = false;        // --background: start as a game that is not in front
     bool media = false;             // --media: voice and video with test sources, "media" lines

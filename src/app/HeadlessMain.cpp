@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
         bool quitAsked = false;
         std::string failure;
         engine::FrameLoopOptions loop;
+        loop.maxFps = f.fps;
+        loop.maxIdleSeconds = f.maxIdleSeconds;
         loop.stop = [&] {
             stats.frameStarts();
             if (media) media->frame(stats.secondsSinceStart());

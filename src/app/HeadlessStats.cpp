@@ -35,6 +35,8 @@ void HeadlessStats::requestSent(const std::string& en) {
         if (throwPending_) ++duplicates_;
         throwPending_ = true;
         throwSentAt_ = now;
+        if (turnStartedAt_ >= 0) answers_.push_back((now - turnStartedAt_) * 1000.0);
+        turnStartedAt_ = -1;
     }
 }
 
@@ -54,6 +56,8 @@ void HeadlessStats::eventHandled(const Json& obj, int mySeat) {
     } else if (en == "UTS" || en == "GT" || en == "GAME_LOGIN") {
         // A new turn or a rejoin: an unanswered throw of the old connection may be sent again.
         throwPending_ = false;
+        const bool ours = en == "UTS" && mySeat >= 0 && GS::checkINTParseAndGetValue(d, "nt", -1) == mySeat;
+        turnStartedAt_ = ours ? secondsSinceStart() : -1;
     } else if (en == "userWinner") {
         if (++games_ == 1) peakAtFirstGameKiB_ = peakMemoryKiB();
     }
@@ -101,7 +105,8 @@ std::string HeadlessStats::summaryLine() const {
     std::vector<double> gaps(gapsMs_.begin(), gapsMs_.end());
     s << "stats frames=" << frames_ << " late=" << lateFrames_ << " max-gap-ms=" << maxGapMs_
       << " throws=" << throwsSent_ << " duplicate-throws=" << duplicates_ << " rtt-median-ms=" << percentile(rtts_, 0.5)
-      << " rtt-p99-ms=" << percentile(rtts_, 0.99);
+      << " rtt-p99-ms=" << percentile(rtts_, 0.99) << " answers=" << answers_.size()
+      << " answer-max-ms=" << (answers_.empty() ? 0 : *std::max_element(answers_.begin(), answers_.end()));
     s.precision(3);
     for (const auto& m : marks_) s << " " << m.first << "-s=" << m.second;
     s << " login-sent-s=" << loginSentAt_ << " peak-kib-first-game=" << peakAtFirstGameKiB_
@@ -118,6 +123,7 @@ bool HeadlessStats::writeJson(const std::string& path) const {
            {"throwsSent", throwsSent_},
            {"duplicateThrows", duplicates_},
            {"rttMs", rtts_},
+           {"answerMs", answers_},
            {"loginSentSeconds", loginSentAt_},
            {"peakKiBFirstGame", peakAtFirstGameKiB_},
            {"peakKiBEnd", peakAtEndKiB_},

@@ -1,7 +1,8 @@
 #pragma once
 // Figures of one headless run: frame gaps of the real-time loop, the round trip of each card the
-// player throws (request sent to the server's "throwCard" handled), the time from process start
-// to the first sign-in request, throws sent twice for one turn, and the process's peak memory.
+// player throws (request sent to the server's "throwCard" handled), each turn's answer time (its
+// "UTS" handled to the "throwCard" sent), the time from process start to the first sign-in
+// request, throws sent twice for one turn, and the process's peak memory and processor time.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class HeadlessStats {
     static double cpuSeconds();
 
     const std::vector<double>& roundTripsMs() const { return rtts_; }
+    const std::vector<double>& answerTimesMs() const { return answers_; }
     int duplicateThrows() const { return duplicates_; }
     int throwsSent() const { return throwsSent_; }
 
@@ -45,6 +47,8 @@ class HeadlessStats {
     int duplicates_ = 0;
     int games_ = 0;
     std::vector<double> rtts_;
+    double turnStartedAt_ = -1;  // our turn's "UTS", until its throw is sent
+    std::vector<double> answers_;
     Clock::time_point lastFrame_{};
     long frames_ = 0;
     long lateFrames_ = 0;

@@ -29,6 +29,7 @@ class ObservedSocket final : public net::SocketClient {
     std::string connectionId() const override { return inner_->connectionId(); }
     void clearConnectionId() override { inner_->clearConnectionId(); }
     void update() override { inner_->update(); }
+    void setWake(std::function<void()> wake) override { inner_->setWake(std::move(wake)); }
 
   private:
     std::unique_ptr<net::SocketClient> inner_;

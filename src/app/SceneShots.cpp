@@ -920,31 +920,57 @@ const std::vector<std::string>& sceneNames() {
     return names;
 }
 
-SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
-    SceneShot shot;
+namespace {
+
+// The scene's client, run up to the moment it shows; with status Ok unless the scene is unknown
+// or not part of this build.
+struct SceneStart {
+    SceneShot::Status status = SceneShot::Status::Failed;
+    std::string error;
+    std::unique_ptr<SceneRun> run;
+};
+
+SceneStart startScene(const SceneShotRequest& req) {
+    SceneStart start;
     auto it = scenes().find(req.scene);
     if (it == scenes().end()) {
         bool known = std::find(sceneNames().begin(), sceneNames().end(), req.scene) != sceneNames().end();
-        shot.status = known ? SceneShot::Status::Unavailable : SceneShot::Status::Failed;
-        shot.error = known ? "its screens are not part of this build" : "unknown scene";
-        return shot;
+        start.status = known ? SceneShot::Status::Unavailable : SceneShot::Status::Failed;
+        start.error = known ? "its screens are not part of this build" : "unknown scene";
+        return start;
     }
     fs::path events = req.eventsDir.empty()
                           ? fs::path(CARDGAME_ASSET_DIR) / ".." / "tests" / "render" / "scenes"
                           : fs::path(req.eventsDir);
+    if (it->second.liveVideo && sceneJanusUrl().empty()) {
+        start.status = SceneShot::Status::Unavailable;
+        start.error = "Janus did not start (scripts/install-deps.sh installs it)";
+        return start;
+    }
+    start.run = std::make_unique<SceneRun>(req, events, it->second.signedIn, it->second.serverUp, it->second.liveVideo);
+    std::string unavailable = it->second.recipe(*start.run, events);
+    if (!unavailable.empty()) {
+        start.status = SceneShot::Status::Unavailable;
+        start.error = unavailable;
+        start.run.reset();
+        return start;
+    }
+    start.status = SceneShot::Status::Ok;
+    return start;
+}
+
+}  // namespace
+
+SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
+    SceneShot shot;
     try {
-        if (it->second.liveVideo && sceneJanusUrl().empty()) {
-            shot.status = SceneShot::Status::Unavailable;
-            shot.error = "Janus did not start (scripts/install-deps.sh installs it)";
+        SceneStart start = startScene(req);
+        if (start.status != SceneShot::Status::Ok) {
+            shot.status = start.status;
+            shot.error = start.error;
             return shot;
         }
-        SceneRun run(req, events, it->second.signedIn, it->second.serverUp, it->second.liveVideo);
-        std::string unavailable = it->second.recipe(run, events);
-        if (!unavailable.empty()) {
-            shot.status = SceneShot::Status::Unavailable;
-            shot.error = unavailable;
-            return shot;
-        }
+        SceneRun& run = *start.run;
         engine::OffscreenTarget target(req.width, req.height, text);
         if (!target.ok()) {
             shot.error = target.error();
@@ -977,6 +1003,35 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
         shot.error = e.what();
     }
     return shot;
+}
+
+PaintingComparison comparePainting(const SceneShotRequest& req, engine::TextRenderer& text) {
+    PaintingComparison out;
+    try {
+        SceneStart start = startScene(req);
+        if (start.status != SceneShot::Status::Ok) {
+            out.status = start.status;
+            out.error = start.error;
+            return out;
+        }
+        engine::Engine& eng = start.run->client().engine();
+        for (engine::Bitmap* shot : {&out.firstDraw, &out.paintedBefore}) {
+            engine::OffscreenTarget target(req.width, req.height, text);
+            if (!target.ok()) {
+                out.error = target.error();
+                return out;
+            }
+            eng.sprites().releasePainted();
+            if (shot == &out.paintedBefore) eng.sprites().paintAll();
+            engine::SceneRenderer renderer(eng.sprites().assetDir());
+            renderer.draw(eng.scene(), eng.view(), target.canvas());
+            *shot = target.snapshot();
+        }
+        out.status = SceneShot::Status::Ok;
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
+    return out;
 }
 
 std::vector<DealFrameSample> sampleTableDeal(engine::TextRenderer& text, int width, int height, int runs,

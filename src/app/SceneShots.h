@@ -17,6 +17,7 @@ struct SceneShotRequest {
     std::string eventsDir;  // where the recorded events are; empty: the source tree's copy
 };
 
+
 struct SceneShot {
     enum class Status { Ok, Unavailable, Failed };
     Status status = Status::Failed;
@@ -50,6 +51,16 @@ const std::vector<std::string>& sceneNames();
 
 // Builds and draws the scene. Unavailable: the screens it needs are not part of this build.
 SceneShot shootScene(const SceneShotRequest& request, engine::TextRenderer& text);
+
+// The scene drawn twice: once as the first draw of every painted picture (all dropped before),
+// once with every picture painted beforehand, as a start that paints everything did.
+struct PaintingComparison {
+    SceneShot::Status status = SceneShot::Status::Failed;
+    std::string error;
+    engine::Bitmap firstDraw;
+    engine::Bitmap paintedBefore;
+};
+PaintingComparison comparePainting(const SceneShotRequest& request, engine::TextRenderer& text);
 
 // The benchmark of a table frame during the deal: 5 seats, the first turn's ring running, the
 // cards flying from the deck. One sample per frame from the deal's start until no card moves.

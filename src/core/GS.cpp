@@ -146,14 +146,13 @@ void GS::Awake(engine::Engine& engine, GSSettings settings) {
 }
 
 void GS::Start() {
-    writeGameIcon();
     startReachabilityProbe();
     ShuffleCardAssign();
     _deviceType = "Android";
 }
 
-void GS::writeGameIcon() {
-    if (!engine_ || !gameIcon) return;
+const std::string& GS::gameIconForShare() {
+    if (!engine_ || !gameIcon) return GameIconPath;
     std::optional<std::string> png;
     switch (gameIcon->source()) {
         case engine::Sprite::Source::Asset:
@@ -170,12 +169,13 @@ void GS::writeGameIcon() {
     }
     if (!png || png->empty()) {
         engine::log().warn("[GS] the game icon has no PNG form; " + GameIconPath + " not written");
-        return;
+        return GameIconPath;
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(GameIconPath).parent_path(), ec);
     if (!engine::writeFileAtomic(GameIconPath, *png))
         engine::log().warn("[GS] could not write " + GameIconPath);
+    return GameIconPath;
 }
 
 namespace {

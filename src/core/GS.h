@@ -146,6 +146,10 @@ class GS : public net::LinkHost {
     std::vector<int64_t> tableList;
     std::string referalCode;
     std::string GameIconPath;
+    // Writes the game icon's PNG to GameIconPath for the share sheet and hands back the path.
+    // Written when a share asks for it: painting the icon at every start cost a run that
+    // never shares (a bot, a headless client) its share of the start-up.
+    const std::string& gameIconForShare();
     PlayerDetail _myDetail;
     TableInfo _tableInfo;
     // The deck: the face pictures of "Cards/" and the 52 shared card records (src/table/GSCards.cpp).
@@ -340,7 +344,6 @@ class GS : public net::LinkHost {
   private:
     void startReachabilityProbe();
     void writeSwitches();
-    void writeGameIcon();
 
     engine::Engine* engine_ = nullptr;
     engine::Node* node_ = nullptr;  // holds the sounds and the probe routine

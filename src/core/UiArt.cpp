@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 #include "core/Style.h"
@@ -32,10 +31,10 @@ Rgba over(Rgba under, Rgba top) {
     return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), oa * 255};
 }
 
-using Shade = std::function<std::optional<Rgba>(double x, double y)>;
-
-// A supersampled picture (n×n samples a pixel); `shade` sees pixel coordinates, y down.
-engine::SpriteRef paint(const std::string& name, int w, int h, const Shade& shade, int n = 4) {
+// A supersampled picture (n×n samples a pixel); `shade` sees pixel coordinates, y down. A template,
+// not a std::function: it runs for every sample.
+template <class Shade>
+std::vector<uint8_t> pixels(int w, int h, const Shade& shade, int n) {
     std::vector<uint8_t> out(size_t(w) * h * 4, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -60,17 +59,32 @@ engine::SpriteRef paint(const std::string& name, int w, int h, const Shade& shad
             p[3] = uint8_t(std::lround(std::clamp(a / (n * n) * 255, 0.0, 255.0)));
         }
     }
-    return engine::Sprite::pixels(name, w, h, std::move(out));
+    return out;
+}
+
+// The picture is painted on its first draw.
+template <class Shade>
+engine::SpriteRef paint(const std::string& name, int w, int h, Shade shade, int n = 4) {
+    return engine::Sprite::painted(name, w, h, [=] { return pixels(w, h, shade, n); });
 }
 
 double dist(double x, double y, double cx, double cy) {
-    return std::hypot(x - cx, y - cy);
+    return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+}
+
+// Within radius r of (cx, cy), compared squared.
+bool within(double x, double y, double cx, double cy, double r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+bool inside(double x, double y, double cx, double cy, double r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
 }
 
 // Signed distance to a rounded rectangle centred in a w×h picture (negative inside).
 double roundedRectDistance(double x, double y, double w, double h, double r) {
     double qx = std::abs(x - w / 2) - (w / 2 - r), qy = std::abs(y - h / 2) - (h / 2 - r);
-    double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+    double outside = std::sqrt(ox * ox + oy * oy);
     return outside + std::min(std::max(qx, qy), 0.0) - r;
 }
 
@@ -89,7 +103,7 @@ engine::SpriteRef roundedPanel(const std::string& name, int w, int h, double r, 
 }
 
 bool inHeart(double x, double y) {  // unit box -1..1, y down
-    return dist(x, y, -0.48, -0.3) <= 0.5 || dist(x, y, 0.48, -0.3) <= 0.5 ||
+    return within(x, y, -0.48, -0.3, 0.5) || within(x, y, 0.48, -0.3, 0.5) ||
            (y >= -0.2 && y <= 0.95 && std::abs(x) <= 0.96 * (0.95 - y) / 1.15);
 }
 
@@ -98,14 +112,14 @@ bool inDiamond(double x, double y) {
 }
 
 bool inSpade(double x, double y) {
-    return dist(x, y, -0.46, 0.2) <= 0.46 || dist(x, y, 0.46, 0.2) <= 0.46 ||
+    return within(x, y, -0.46, 0.2, 0.46) || within(x, y, 0.46, 0.2, 0.46) ||
            (y <= 0.3 && y >= -0.95 && std::abs(x) <= 0.92 * (y + 0.95) / 1.25) ||
            (y >= 0.3 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.3) / 0.68);
 }
 
 bool inClub(double x, double y) {
-    return dist(x, y, 0, -0.5) <= 0.4 || dist(x, y, -0.5, 0.12) <= 0.4 || dist(x, y, 0.5, 0.12) <= 0.4 ||
-           dist(x, y, 0, 0.05) <= 0.25 || (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
+    return within(x, y, 0, -0.5, 0.4) || within(x, y, -0.5, 0.12, 0.4) || within(x, y, 0.5, 0.12, 0.4) ||
+           within(x, y, 0, 0.05, 0.25) || (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
 }
 
 // A backdrop in grey levels (tinted by the screen): light in the middle, a faint lattice of suits.
@@ -135,7 +149,7 @@ engine::SpriteRef spinner(const std::string& name) {
         for (int i = 0; i < 12; ++i) {
             double a = i * 3.14159265 / 6;
             double cx = s / 2.0 + std::sin(a) * 36, cy = s / 2.0 - std::cos(a) * 36;
-            if (dist(x, y, cx, cy) <= 5 + i * 0.45) return Rgba{gold.r, gold.g, gold.b, 60 + 195.0 * i / 11};
+            if (within(x, y, cx, cy, 5 + i * 0.45)) return Rgba{gold.r, gold.g, gold.b, 60 + 195.0 * i / 11};
         }
         return std::nullopt;
     });
@@ -211,7 +225,7 @@ engine::SpriteRef avatar(const std::string& name, int index) {
         // Hair: the upper cap of the head.
         double capX = (x - 56) / 24, capY = (y - 44) / 22;
         if (capX * capX + capY * capY <= 1 && y < 40) c = hair;
-        if (head && (dist(x, y, 48, 52) <= 2.6 || dist(x, y, 64, 52) <= 2.6)) c = Rgba{40, 30, 25, 255};
+        if (head && (within(x, y, 48, 52, 2.6) || within(x, y, 64, 52, 2.6))) c = Rgba{40, 30, 25, 255};
         if (d > 54) c = mix(c, Rgba{255, 255, 255, 255}, 0.5);
         return c;
     }, 3);
@@ -221,9 +235,9 @@ engine::SpriteRef avatar(const std::string& name, int index) {
 engine::SpriteRef defaultPortrait(const std::string& name) {
     const int s = 112;
     return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
-        if (dist(x, y, 56, 56) > 56) return std::nullopt;
+        if (!within(x, y, 56, 56, 56)) return std::nullopt;
         double nx = (x - 56) / 36, ny = (y - 100) / 30;
-        if (dist(x, y, 56, 42) <= 20 || nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
+        if (within(x, y, 56, 42, 20) || nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
         return Rgba{120, 130, 150, 255};
     }, 3);
 }
@@ -239,13 +253,13 @@ engine::SpriteRef gift(const std::string& name, int index) {
         switch (index % kGiftPictureCount) {
             case 0:  // rose
                 if (std::abs(u) < 0.06 && v > -0.1 && v < 1.0) return green;
-                if (dist(u, v, 0.22, 0.45) < 0.16) return green;
-                if (dist(u, v, 0, -0.45) < 0.42) return dist(u, v, 0.05, -0.5) < 0.16 ? mix(red, Rgba{0, 0, 0, 255}, 0.3) : red;
+                if (inside(u, v, 0.22, 0.45, 0.16)) return green;
+                if (inside(u, v, 0, -0.45, 0.42)) return inside(u, v, 0.05, -0.5, 0.16) ? mix(red, Rgba{0, 0, 0, 255}, 0.3) : red;
                 return std::nullopt;
             case 1:  // cake
                 if (std::abs(u) < 0.8 && v > 0.0 && v < 0.8) return v < 0.18 ? white : pink;
                 if (std::abs(u) < 0.05 && v > -0.45 && v <= 0.0) return white;
-                if (dist(u, v, 0, -0.58) < 0.12) return gold;
+                if (inside(u, v, 0, -0.58, 0.12)) return gold;
                 return std::nullopt;
             case 2:  // tea
                 if (v > 0.1 && v < 0.8 && std::abs(u + 0.1) < 0.6 * (1 - (v - 0.1) * 0.3)) return white;
@@ -254,7 +268,7 @@ engine::SpriteRef gift(const std::string& name, int index) {
                 if (v > -0.7 && v < 0.0 && std::abs(u + 0.1 - 0.15 * std::sin(v * 9)) < 0.05) return Rgba{255, 255, 255, 150};
                 return std::nullopt;
             case 3: {  // star
-                double a = std::atan2(v, u), r = std::hypot(u, v);
+                double a = std::atan2(v, u), r = std::sqrt(u * u + v * v);
                 double k = std::cos(2.5 * (a + 1.5708)) * 0.5 + 0.5;
                 return r < 0.42 + 0.55 * std::pow(k, 3) ? std::optional<Rgba>(gold) : std::nullopt;
             }
@@ -263,7 +277,7 @@ engine::SpriteRef gift(const std::string& name, int index) {
             case 5:  // gift box
                 if (std::abs(u) < 0.8 && v > -0.3 && v < 0.9) return std::abs(u) < 0.12 ? gold : blue;
                 if (std::abs(u) < 0.9 && v > -0.55 && v <= -0.3) return std::abs(u) < 0.12 ? gold : blue;
-                if ((dist(u, v, -0.25, -0.75) < 0.22 || dist(u, v, 0.25, -0.75) < 0.22) && v < -0.55) return gold;
+                if ((inside(u, v, -0.25, -0.75, 0.22) || inside(u, v, 0.25, -0.75, 0.22)) && v < -0.55) return gold;
                 return std::nullopt;
             case 6:  // balloon
                 if (std::abs(u - 0.1 * std::sin(v * 6)) < 0.03 && v > 0.45 && v < 1.1) return white;
@@ -302,8 +316,7 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
         all.push_back(spinner("ui/spinner"));
         all.push_back(wifi("ui/wifi", 64, true));
         all.push_back(suitBackdrop("ui/loginBackground"));
-        const engine::SpriteRef& login = all.back();
-        all.push_back(engine::Sprite::pixels("ui/splash", int(login->size().x), int(login->size().y), login->bytes()));
+        all.push_back(suitBackdrop("ui/splash"));
         all.push_back(gameIcon("icon/gameIcon"));
         all.push_back(defaultPortrait("profile/default"));
         for (int i = 0; i < kDefaultAvatarCount; ++i)

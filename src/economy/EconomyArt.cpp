@@ -19,6 +19,8 @@ Rgba rgba(style::Hex hex) {
             static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex)};
 }
 
+constexpr int kWheelSide = 480;
+
 class Canvas {
   public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0) {}
@@ -35,7 +37,7 @@ class Canvas {
                 if (dx * dx + dy * dy <= 1) set(x, y, c);
             }
     }
-    engine::SpriteRef sprite(const std::string& name) { return engine::Sprite::pixels(name, w_, h_, px_); }
+    std::vector<std::uint8_t> take() { return std::move(px_); }
     int w() const { return w_; }
     int h() const { return h_; }
 
@@ -46,8 +48,8 @@ class Canvas {
 
 // Segment i of the wheel is centred at 90 + i * 360 / n degrees (counter-clockwise, y up), so a
 // turn of A * (n - i) degrees brings it under the pointer at the top.
-engine::SpriteRef wheel() {
-    const int size = 480;
+std::vector<std::uint8_t> wheel() {
+    const int size = kWheelSide;
     Canvas c(size, size);
     const Rgba colours[] = {rgba(style::kDanger), rgba(style::kSecondary), rgba(style::kPrimary), rgba(style::kGoldDeep)};
     const float r = size / 2.0f, edge = r - 10;
@@ -67,21 +69,21 @@ engine::SpriteRef wheel() {
             const float within = std::fmod(deg, seg);
             c.set(x, y, within < 1.2f ? rgba(style::kGold) : colours[i % 4]);
         }
-    return c.sprite("economy/wheel");
+    return c.take();
 }
 
-engine::SpriteRef pointer() {
+std::vector<std::uint8_t> pointer() {
     Canvas c(60, 70);
     for (int y = 0; y < 70; ++y) {
         const float half = 30.0f * (70 - y) / 70.0f;
         for (int x = 0; x < 60; ++x)
             if (std::fabs(x + 0.5f - 30) <= half) c.set(x, y, rgba(style::kGold));
     }
-    return c.sprite("economy/pointer");
+    return c.take();
 }
 
 // Pile i: i + 1 columns of stacked chips, taller to the right.
-engine::SpriteRef chipPile(int i) {
+std::vector<std::uint8_t> chipPile(int i) {
     Canvas c(160, 140);
     const Rgba face = rgba(style::kGold), rim = rgba(style::kGoldDeep);
     const int columns = i + 1;
@@ -94,37 +96,44 @@ engine::SpriteRef chipPile(int i) {
             c.ellipse(cx, cy, 22, 9, face);
         }
     }
-    return c.sprite("economy/chips-" + std::to_string(i));
+    return c.take();
 }
 
-engine::SpriteRef coin(int i) {
+std::vector<std::uint8_t> coin(int i) {
     Canvas c(120, 120);
     const Rgba rims[] = {rgba(style::kGoldDeep), rgba(style::kCardEdge), rgba(style::kRim)};
     const Rgba faces[] = {rgba(style::kGold), rgba(style::kTextSecondary), rgba(style::kCardCourtBand)};
     c.ellipse(60, 60, 58, 58, rims[i % 3]);
     c.ellipse(60, 60, 48, 48, faces[i % 3]);
-    return c.sprite("economy/coin-" + std::to_string(i));
+    return c.take();
 }
 
-engine::SpriteRef dot() {
+std::vector<std::uint8_t> dot() {
     Canvas c(24, 24);
     c.ellipse(12, 12, 11, 11, Rgba{255, 255, 255, 255});
-    return c.sprite("economy/dot");
+    return c.take();
 }
 
-engine::SpriteRef white() {
+std::vector<std::uint8_t> white() {
     Canvas c(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) c.set(x, y, Rgba{255, 255, 255, 255});
-    return c.sprite("economy/white");
+    return c.take();
 }
 
 }  // namespace
 
 void registerEconomyArt(engine::SpriteCatalog& catalog) {
-    std::vector<engine::SpriteRef> all{wheel(), pointer(), dot(), white()};
-    for (int i = 0; i < kChipPileCount; ++i) all.push_back(chipPile(i));
-    for (int i = 0; i < kCoinCount; ++i) all.push_back(coin(i));
+    // Painted on their first draw, like the rest of the art.
+    using engine::Sprite;
+    std::vector<engine::SpriteRef> all{Sprite::painted("economy/wheel", kWheelSide, kWheelSide, wheel),
+                                       Sprite::painted("economy/pointer", 60, 70, pointer),
+                                       Sprite::painted("economy/dot", 24, 24, dot),
+                                       Sprite::painted("economy/white", 16, 16, white)};
+    for (int i = 0; i < kChipPileCount; ++i)
+        all.push_back(Sprite::painted("economy/chips-" + std::to_string(i), 160, 140, [i] { return chipPile(i); }));
+    for (int i = 0; i < kCoinCount; ++i)
+        all.push_back(Sprite::painted("economy/coin-" + std::to_string(i), 120, 120, [i] { return coin(i); }));
     for (auto& s : all)
         if (!catalog.has(s->name())) catalog.add(s);
 }

@@ -61,6 +61,8 @@ void Engine::step(double dt) {
     Engine* before = gCurrent;
     gCurrent = this;  // callbacks of this frame see this engine
     clock_.advance(dt);
+    handledSinceFrame_ = false;
+    if (clock_.realTime() + kTimeEpsilon >= frameAsked_) frameAsked_ = std::numeric_limits<double>::infinity();
     input_->flush();
     web_->poll();
     pictures_->poll();
@@ -74,6 +76,26 @@ void Engine::step(double dt) {
     scene_->flushDestroyed();
     onRender();
     gCurrent = before;
+}
+
+void Engine::stepNetwork() {
+    Engine* before = gCurrent;
+    gCurrent = this;
+    web_->poll();
+    pictures_->poll();
+    onNetwork();
+    scheduler_->resumeConditions();
+    scene_->flushDestroyed();
+    handledSinceFrame_ = true;
+    gCurrent = before;
+}
+
+double Engine::nextWorkAt() const {
+    const double now = clock_.realTime();
+    if (handledSinceFrame_ || tweens_->count() > 0 || input_->hasQueued() || web_->inFlight() > 0 ||
+        pictures_->pending() > 0)
+        return now;
+    return std::min(scheduler_->nextDue(), frameAsked_);
 }
 
 }  // namespace engine

@@ -9,14 +9,23 @@
 //   5. per-frame updates: components' start()/update(), then onUpdate, cameras
 //   6. nodes destroyed during the frame are deleted, then onRender (the renderer draws)
 //
+// Between frames the frame loop may run stepNetwork(): only step 2 and the routines waiting on a
+// condition (what waits for an answer), then the deletions. The transport thread asks for it
+// through wakeup(), so an answer is handled when it arrives instead of at the next frame.
+// Decision: such a step leaves the clocks alone; what it runs sees the time of the frame before,
+// so the frame count, the deltas and every timed wait stay as the frames made them.
+//
 // Engine::current() is the engine being stepped, else the newest one alive; engine::tweens() and friends
 // use it. Game code takes its services from here; tests build it through TestWorld.
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Signal.h"
+#include "engine/core/Wakeup.h"
 #include "engine/input/InputDispatcher.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -77,6 +86,19 @@ class Engine {
 
     // Runs one frame of dt seconds of real time.
     void step(double dt);
+    // Between two frames: the network step and the routines it may have released (see above).
+    void stepNetwork();
+    // Notified from any thread when something waits for stepNetwork().
+    Wakeup& wakeup() { return wakeup_; }
+
+    // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
+    // next frame with work to do. The clock's time while tweens run, input is queued, a routine
+    // waits for a frame or a condition, requests or pictures are under way, or an event was
+    // handled since the last frame; else the earliest timer or asked-for frame; infinity when
+    // nothing is scheduled.
+    double nextWorkAt() const;
+    // A frame at that real time at the latest, for what polls on frames (the bot's touches).
+    void requestFrameAt(double realTime) { frameAsked_ = std::min(frameAsked_, realTime); }
     // Set by game code to end the frame loop.
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -103,6 +125,9 @@ class Engine {
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<SpriteCatalog> sprites_;
+    Wakeup wakeup_;
+    double frameAsked_ = std::numeric_limits<double>::infinity();
+    bool handledSinceFrame_ = false;
     bool quit_ = false;
 };
 

@@ -1,26 +1,52 @@
 #include "engine/FrameLoop.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "engine/Engine.h"
 
 namespace engine {
 
+namespace {
+
+class SteadyTimer final : public FrameTimer {
+  public:
+    double now() override { return std::chrono::duration<double>(Wakeup::Clock::now() - origin_).count(); }
+    bool sleepUntil(double deadline, Wakeup& wakeup) override {
+        const auto at = origin_ + std::chrono::duration_cast<Wakeup::Clock::duration>(
+                                      std::chrono::duration<double>(deadline));
+        return wakeup.waitUntil(at);
+    }
+
+  private:
+    Wakeup::Clock::time_point origin_ = Wakeup::Clock::now();
+};
+
+}  // namespace
+
 long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration<double>(o.maxFps > 0 ? 1.0 / o.maxFps : 0.0);
-    auto last = Clock::now();
+    SteadyTimer steady;
+    FrameTimer& timer = o.timer ? *o.timer : steady;
+    const double frame = o.maxFps > 0 ? 1.0 / o.maxFps : 0.0;
+    double last = timer.now();
+    double longest = o.maxFrameSeconds;  // the longest frame that is not a stall
     long frames = 0;
     while (!engine.quitRequested() && !(o.stop && o.stop())) {
-        const auto begin = Clock::now();
-        double dt = std::chrono::duration<double>(begin - last).count();
+        const double begin = timer.now();
+        const double dt = std::min(begin - last, longest);
         last = begin;
-        if (dt > o.maxFrameSeconds) dt = o.maxFrameSeconds;
         engine.step(dt);
         ++frames;
-        const auto next = begin + std::chrono::duration_cast<Clock::duration>(frame);
-        if (Clock::now() < next) std::this_thread::sleep_until(next);
+        const double next = begin + frame;
+        double until = next;
+        if (o.maxIdleSeconds > 0)
+            until = begin + std::clamp(engine.nextWorkAt() - engine.clock().realTime(), frame,
+                                       std::max(frame, o.maxIdleSeconds));
+        longest = std::max(o.maxFrameSeconds, until - begin + frame);
+        while (!engine.quitRequested() && timer.now() < until && timer.sleepUntil(until, engine.wakeup())) {
+            engine.stepNetwork();
+            until = std::min(until, next);  // what the event started gets its frame at the cap
+        }
     }
     return frames;
 }

@@ -301,7 +301,7 @@ void DashboardUI::OnDashboardBtnClick(const std::string& code) {
         const ShareContent share =
             dashboardShareContent(phone.productName(), phone.appVersion(), gs->_shareTxt, gs->androidAppLink);
         if (phone.hasShareSheet()) {
-            phone.share(share.subject, share.text, gs->GameIconPath);
+            phone.share(share.subject, share.text, gs->gameIconForShare());
         } else {
             phone.setClipboard(share.text);
             gs->ShowToastMsg(gs->_localData.dashboard.ShareCopied, 2);

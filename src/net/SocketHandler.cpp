@@ -29,6 +29,8 @@ SocketHandler::SocketHandler(engine::Engine* engine, std::unique_ptr<net::Socket
         networkHook_ = engine_->onNetwork.connect([this] {
             if (socket) socket->update();
         });
+        // An answer is handled when it arrives, not at the next frame (Engine::stepNetwork).
+        if (socket) socket->setWake([wakeup = &engine_->wakeup()] { wakeup->notify(); });
         updateHook_ = engine_->onUpdate.connect([this](double) { Update(); });
     }
 }

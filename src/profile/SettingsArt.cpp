@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,9 +10,9 @@
 
 namespace {
 
-using Shade = std::function<std::optional<style::Hex>(double x, double y)>;
-
-// A w x h picture, 3x3 supersampled, from a shader that answers a colour or nothing (clear).
+// A w x h picture, 3x3 supersampled, from a shader that answers a colour or nothing (clear). A
+// template, not a std::function: it runs for every sample.
+template <class Shade>
 std::vector<uint8_t> paint(int w, int h, const Shade& shade) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
     for (int y = 0; y < h; ++y)
@@ -40,6 +39,12 @@ std::vector<uint8_t> paint(int w, int h, const Shade& shade) {
     return rgba;
 }
 
+// A picture painted on its first draw.
+template <class Shade>
+engine::SpriteRef painted(std::string name, int w, int h, Shade shade) {
+    return engine::Sprite::painted(std::move(name), w, h, [=] { return paint(w, h, shade); });
+}
+
 // A five-pointed star of outer radius r around (cx, cy), by the even-odd rule on its outline.
 bool inStar(double x, double y, double cx, double cy, double r) {
     constexpr double kPi = 3.14159265358979323846;
@@ -58,7 +63,7 @@ bool inStar(double x, double y, double cx, double cy, double r) {
 }
 
 // An oval felt in a walnut rim, the table's own shape, in the given cloth colours.
-Shade felt(int w, int h, style::Hex light, style::Hex deep) {
+auto felt(int w, int h, style::Hex light, style::Hex deep) {
     return [=](double x, double y) -> std::optional<style::Hex> {
         double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
         double d = std::sqrt(nx * nx + ny * ny);
@@ -83,9 +88,8 @@ constexpr Look kLooks[] = {
 engine::SpriteRef preview(int look) {
     const int w = 120, h = 72;
     const Look& l = kLooks[look];
-    Shade table = felt(w, h, l.light, l.deep);
-    return engine::Sprite::pixels(tableLookPreview(look), w, h,
-                                  paint(w, h, [=](double x, double y) -> std::optional<style::Hex> {
+    const auto table = felt(w, h, l.light, l.deep);
+    return painted(tableLookPreview(look), w, h, [=](double x, double y) -> std::optional<style::Hex> {
                                       for (int i = 0; i < 4; ++i) {
                                           double cx = 27 + i * 22.0, cy = h / 2.0;
                                           if (std::abs(x - cx) <= 9 && std::abs(y - cy) <= 13) {
@@ -94,7 +98,7 @@ engine::SpriteRef preview(int look) {
                                           }
                                       }
                                       return table(x, y);
-                                  }));
+                                  });
 }
 
 }  // namespace
@@ -109,26 +113,24 @@ void registerSettingsArt(engine::SpriteCatalog& catalog) {
     static const std::vector<engine::SpriteRef> art = [] {
         std::vector<engine::SpriteRef> all;
         // White, so the star's tint is its colour (lit or unlit).
-        all.push_back(engine::Sprite::pixels(kArtStar, 96, 96, paint(96, 96, [](double x, double y) {
-                                                 return inStar(x, y, 48, 50, 46)
-                                                            ? std::optional(style::Hex{0xFFFFFFFF})
-                                                            : std::nullopt;
-                                             })));
+        all.push_back(painted(kArtStar, 96, 96, [](double x, double y) {
+            return inStar(x, y, 48, 50, 46) ? std::optional(style::Hex{0xFFFFFFFF}) : std::nullopt;
+        }));
         // A gold disc with a dark tick: the marker of a switch that is on or of the chosen look.
-        all.push_back(engine::Sprite::pixels(kArtSwitchOn, 48, 48, paint(48, 48, [](double x, double y) {
+        all.push_back(painted(kArtSwitchOn, 48, 48, [](double x, double y) {
             double dx = x - 24, dy = y - 24;
             if (dx * dx + dy * dy > 23 * 23) return std::optional<style::Hex>();
             auto near = [&](double ax, double ay, double bx, double by) {
                 double vx = bx - ax, vy = by - ay;
                 double t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-                return std::hypot(x - ax - t * vx, y - ay - t * vy) < 3.5;
+                const double dx = x - ax - t * vx, dy = y - ay - t * vy;
+                return dx * dx + dy * dy < 3.5 * 3.5;
             };
             if (near(13, 25, 21, 33) || near(21, 33, 35, 16)) return std::optional(style::kTextOnGold);
             return std::optional(style::kGold);
-        })));
+        }));
         const Look& blue = kLooks[2];
-        all.push_back(engine::Sprite::pixels(kArtFeltBlue, 640, 360,
-                                             paint(640, 360, felt(640, 360, blue.light, blue.deep))));
+        all.push_back(painted(kArtFeltBlue, 640, 360, felt(640, 360, blue.light, blue.deep)));
         for (int i = 0; i < 3; ++i) all.push_back(preview(i));
         return all;
     }();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -60,8 +59,7 @@ const std::array<const char*, 7>* glyphRows(char ch) {
     }
 }
 
-// Shape coverage tests in a unit box: x and y in -1..1, y growing downwards.
-using Shape = std::function<bool(double x, double y)>;
+// Shape coverage tests take a unit box: x and y in -1..1, y growing downwards.
 
 bool inCircle(double x, double y, double cx, double cy, double r) {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
@@ -79,29 +77,30 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
     return !(negative && positive);
 }
 
-Shape suitShape(CardType suit) {
-    switch (suit) {
-        case CardType::l:  // hearts
-            return [](double x, double y) {
+struct SuitShape {
+    CardType suit;
+    bool operator()(double x, double y) const {
+        switch (suit) {
+            case CardType::l:  // hearts
                 return inCircle(x, y, -0.48, -0.3, 0.5) || inCircle(x, y, 0.48, -0.3, 0.5) ||
                        inTriangle(x, y, -0.96, -0.2, 0.96, -0.2, 0, 0.95);
-            };
-        case CardType::f:  // diamonds
-            return [](double x, double y) { return std::abs(x) / 0.75 + std::abs(y) <= 1.0; };
-        case CardType::k:  // spades
-            return [](double x, double y) {
+            case CardType::f:  // diamonds
+                return std::abs(x) / 0.75 + std::abs(y) <= 1.0;
+            case CardType::k:  // spades
                 return inCircle(x, y, -0.46, 0.2, 0.46) || inCircle(x, y, 0.46, 0.2, 0.46) ||
                        inTriangle(x, y, -0.92, 0.3, 0.92, 0.3, 0, -0.95) ||
                        inTriangle(x, y, 0, 0.3, -0.35, 0.98, 0.35, 0.98);
-            };
-        case CardType::c:  // clubs
-        default:
-            return [](double x, double y) {
+            case CardType::c:  // clubs
+            default:
                 return inCircle(x, y, 0, -0.5, 0.4) || inCircle(x, y, -0.5, 0.12, 0.4) ||
                        inCircle(x, y, 0.5, 0.12, 0.4) || inCircle(x, y, 0, 0.05, 0.25) ||
                        inTriangle(x, y, 0, 0.1, -0.35, 0.98, 0.35, 0.98);
-            };
+        }
     }
+};
+
+SuitShape suitShape(CardType suit) {
+    return {suit};
 }
 
 class Canvas {
@@ -118,7 +117,9 @@ class Canvas {
         p[3] = static_cast<uint8_t>(std::lround(std::min(255.0, p[3] + 255.0 * a * (1 - p[3] / 255.0))));
     }
 
-    // Fills the box (left, top, size w x h) where `inside` holds, with 4x4 supersampling.
+    // Fills the box (left, top, size w x h) where `inside` holds, with 4x4 supersampling. A
+    // template, not a std::function: it runs for every sample.
+    template <class Shape>
     void fillShape(double left, double top, double w, double h, const Shape& inside, Rgba c,
                    bool flip = false) {
         int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
@@ -248,7 +249,7 @@ CardArtImage drawCardFace(CardType suit, int value, CardInk inkSet) {
     canvas.roundedRect(0, 10, kEdge);
     canvas.roundedRect(2, 8, kPaper);
     const Rgba ink = rgba(suitInk(suit, inkSet));
-    const Shape shape = suitShape(suit);
+    const SuitShape shape = suitShape(suit);
     const std::string rank = rankLabel(value);
 
     // Corner index: rank over suit, 36 px wide at most, inside the top 66 px (what a second row

@@ -283,7 +283,7 @@ void PlayUI::OnUIClick(const std::string& code) {
         engine::PhoneBridge& phone = engine::Engine::current()->phone();
         // Without a share sheet (the desktop) the code in the clipboard is the whole answer.
         if (phone.hasShareSheet())
-            phone.share(phone.productName() + " " + phone.appVersion(), shareText(), GS::Inst->GameIconPath);
+            phone.share(phone.productName() + " " + phone.appVersion(), shareText(), GS::Inst->gameIconForShare());
     } else if (code == "invite") {
         GS::Inst->SocketHandler_OnSocketEmit("buddyListForWatch", Json::object());
     } else if (code == "setting") {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 #include "engine/Engine.h"
@@ -15,9 +14,10 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-// Pictures of plain shapes, drawn with 4x4 supersampling; `inside` sees coordinates in pixels.
-std::vector<uint8_t> paint(int w, int h,
-                           const std::function<std::optional<Rgba>(double x, double y)>& shade) {
+// Pictures of plain shapes, drawn with 4x4 supersampling; `shade` sees coordinates in pixels. A
+// template, not a std::function: it runs for every sample.
+template <class Shade>
+std::vector<uint8_t> paint(int w, int h, const Shade& shade) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -46,7 +46,18 @@ std::vector<uint8_t> paint(int w, int h,
 }
 
 double distance(double x, double y, double cx, double cy) {
-    return std::hypot(x - cx, y - cy);
+    return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+}
+
+// Within radius r of (cx, cy), compared squared.
+bool within(double x, double y, double cx, double cy, double r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+// A picture painted on its first draw.
+template <class Shade>
+engine::SpriteRef painted(const std::string& name, int w, int h, Shade shade) {
+    return engine::Sprite::painted(name, w, h, [=] { return paint(w, h, shade); });
 }
 
 bool inRoundedRect(double x, double y, double w, double h, double radius) {
@@ -54,38 +65,35 @@ bool inRoundedRect(double x, double y, double w, double h, double radius) {
     double cx = w / 2 - radius, cy = h / 2 - radius;
     if (px > w / 2 || py > h / 2) return false;
     if (px <= cx || py <= cy) return true;
-    return distance(px, py, cx, cy) <= radius;
+    return within(px, py, cx, cy, radius);
 }
 
 engine::SpriteRef disc(const std::string& name, int size, Rgba fill, Rgba edge, double edgeWidth) {
     double c = size / 2.0, r = size / 2.0;
-    return engine::Sprite::pixels(name, size, size,
-                                  paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-                                      double d = distance(x, y, c, c);
-                                      if (d > r) return std::nullopt;
-                                      return d > r - edgeWidth ? edge : fill;
-                                  }));
+    return painted(name, size, size, [=](double x, double y) -> std::optional<Rgba> {
+        double d = distance(x, y, c, c);
+        if (d > r) return std::nullopt;
+        return d > r - edgeWidth ? edge : fill;
+    });
 }
 
 engine::SpriteRef ring(const std::string& name, int size, double width) {
     double c = size / 2.0, r = size / 2.0;
-    return engine::Sprite::pixels(
-        name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-            double d = distance(x, y, c, c);
-            if (d > r || d < r - width) return std::nullopt;
-            return Rgba{255, 255, 255, 255};  // white, so the ring's tint is its colour
-        }));
+    return painted(name, size, size, [=](double x, double y) -> std::optional<Rgba> {
+        double d = distance(x, y, c, c);
+        if (d > r || d < r - width) return std::nullopt;
+        return Rgba{255, 255, 255, 255};  // white, so the ring's tint is its colour
+    });
 }
 
 engine::SpriteRef glow(const std::string& name, int size) {
     double c = size / 2.0;
-    return engine::Sprite::pixels(
-        name, size, size, paint(size, size, [=](double x, double y) -> std::optional<Rgba> {
-            double t = distance(x, y, c, c) / c;
-            if (t > 1) return std::nullopt;
-            double a = t < 0.72 ? 0 : std::sin((t - 0.72) / 0.28 * 3.14159265);
-            return Rgba{255, 214, 80, static_cast<uint8_t>(std::lround(std::max(0.0, a) * 230))};
-        }));
+    return painted(name, size, size, [=](double x, double y) -> std::optional<Rgba> {
+        double t = distance(x, y, c, c) / c;
+        if (t > 1) return std::nullopt;
+        double a = t < 0.72 ? 0 : std::sin((t - 0.72) / 0.28 * 3.14159265);
+        return Rgba{255, 214, 80, static_cast<uint8_t>(std::lround(std::max(0.0, a) * 230))};
+    });
 }
 
 // Rounded corners stay round however the picture is stretched.
@@ -95,18 +103,14 @@ engine::SpriteRef sliced(double border, engine::SpriteRef sprite) {
 }
 
 engine::SpriteRef panel(const std::string& name, int w, int h, double radius, Rgba fill, Rgba edge) {
-    return sliced(radius + 2, engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
-                                      if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
-                                      return inRoundedRect(x, y, w, h, radius) &&
-                                                     !inRoundedRect(x - 2, y - 2, w - 4, h - 4,
-                                                                    std::max(1.0, radius - 2))
-                                                 ? edge
-                                                 : fill;
-                                  })));
+    return sliced(radius + 2, painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
+                      if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
+                      return !inRoundedRect(x - 2, y - 2, w - 4, h - 4, std::max(1.0, radius - 2)) ? edge : fill;
+                  }));
 }
 
 engine::SpriteRef felt(const std::string& name, int w, int h) {
-    return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
+    return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
                                       double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
                                       double d = std::sqrt(nx * nx + ny * ny);
                                       if (d > 1.04) return Rgba{40, 24, 16, 255};
@@ -114,26 +118,25 @@ engine::SpriteRef felt(const std::string& name, int w, int h) {
                                       auto shade =
                                           static_cast<uint8_t>(std::clamp(120.0 - d * 40, 60.0, 130.0));
                                       return Rgba{20, shade, 60, 255};
-                                  }));
+                                  });
 }
 
 engine::SpriteRef chipStack(const std::string& name) {
     const int w = 52, h = 40;
-    return engine::Sprite::pixels(
-        name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
+    return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
             for (int i = 0; i < 3; ++i) {
                 double cy = h - 10.0 - i * 9;
                 double nx = (x - w / 2.0) / 24, ny = (y - cy) / 9;
                 if (nx * nx + ny * ny <= 1) return i % 2 ? Rgba{230, 230, 230, 255} : Rgba{200, 30, 40, 255};
             }
             return std::nullopt;
-        }));
+        });
 }
 
 engine::SpriteRef dealerTag(const std::string& name) {
     const int s = 40;
     // A gold disc with a dark "D".
-    return engine::Sprite::pixels(name, s, s, paint(s, s, [=](double x, double y) -> std::optional<Rgba> {
+    return painted(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
                                       double d = distance(x, y, 20, 20);
                                       if (d > 20) return std::nullopt;
                                       bool stem = x >= 12 && x <= 16 && y >= 10 && y <= 30;
@@ -141,47 +144,38 @@ engine::SpriteRef dealerTag(const std::string& name) {
                                       bool arc = x > 14 && bowl >= 7 && bowl <= 11;
                                       if (stem || arc) return Rgba{60, 40, 10, 255};
                                       return d > 18 ? Rgba{150, 110, 20, 255} : Rgba{250, 205, 60, 255};
-                                  }));
+                                  });
 }
 
 engine::SpriteRef profile(const std::string& name) {
     const int s = 112;
-    return engine::Sprite::pixels(name, s, s, paint(s, s, [=](double x, double y) -> std::optional<Rgba> {
-                                      double d = distance(x, y, 56, 56);
-                                      if (d > 56) return std::nullopt;
-                                      if (distance(x, y, 56, 42) <= 20) return Rgba{230, 230, 235, 255};
+    return painted(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+                                      if (!within(x, y, 56, 56, 56)) return std::nullopt;
+                                      if (within(x, y, 56, 42, 20)) return Rgba{230, 230, 235, 255};
                                       double nx = (x - 56) / 36, ny = (y - 100) / 30;
                                       if (nx * nx + ny * ny <= 1) return Rgba{230, 230, 235, 255};
                                       return Rgba{120, 130, 150, 255};
-                                  }));
+                                  });
 }
 
-engine::SpriteRef fromArt(const std::string& name, const CardArtImage& art) {
-    return engine::Sprite::pixels(name, art.width, art.height, art.rgba);
+// Face i of the deck order (suits as kCardSuitLetters, values 2..14 within each) in one ink set.
+engine::Sprite::Painter facePainter(size_t i, CardInk ink) {
+    constexpr size_t kValues = kHighestCardValue - kLowestCardValue + 1;
+    const CardType suit = cardTypeOfName(std::string(1, kCardSuitLetters[i / kValues]));
+    const int value = kLowestCardValue + static_cast<int>(i % kValues);
+    return [=] { return drawCardFace(suit, value, ink).rgba; };
 }
 
-// The faces' pixels in one ink set, drawn on first use.
-const std::vector<CardArtImage>& facesIn(CardInk ink) {
-    static std::vector<CardArtImage> sets[2];
-    std::vector<CardArtImage>& set = sets[ink == CardInk::FourColour ? 1 : 0];
-    if (set.empty()) {
-        for (char suitLetter : kCardSuitLetters) {
-            CardType suit = cardTypeOfName(std::string(1, suitLetter));
-            for (int value = kLowestCardValue; value <= kHighestCardValue; ++value)
-                set.push_back(drawCardFace(suit, value, ink));
-        }
-    }
-    return set;
-}
-
-// Drawing takes a while; every engine of the process (tests make many) shares one drawing.
+// Every engine of the process (tests make many) shares the pictures, each painted once at most.
 const std::vector<engine::SpriteRef>& drawnArt() {
     static const std::vector<engine::SpriteRef> art = [] {
         std::vector<engine::SpriteRef> all;
-        const auto& faces = facesIn(CardInk::TwoColour);
         const auto names = allCardNames();
-        for (size_t i = 0; i < names.size(); ++i) all.push_back(fromArt(kCardFolder + names[i], faces[i]));
-        all.push_back(fromArt(kArtCardBack, drawCardBack()));
+        for (size_t i = 0; i < names.size(); ++i)
+            all.push_back(engine::Sprite::painted(kCardFolder + names[i], kCardArtWidth, kCardArtHeight,
+                                                  facePainter(i, CardInk::TwoColour)));
+        all.push_back(engine::Sprite::painted(kArtCardBack, kCardArtWidth, kCardArtHeight,
+                                              [] { return drawCardBack().rgba; }));
         all.push_back(felt(kArtTableFelt, 640, 360));
         all.push_back(disc(kArtSeatBackground, 132, {24, 30, 44, 230}, {240, 200, 90, 255}, 4));
         all.push_back(disc(kArtSeatPlaceholder, 132, {0, 0, 0, 90}, {255, 255, 255, 120}, 3));
@@ -212,12 +206,11 @@ CardInk& paintedInk() {
     return ink;
 }
 
-// Repaints the shared face pictures when the ink set changes.
+// The shared face pictures are painted again, in the new ink set, when next drawn.
 void paintFaces(CardInk ink) {
     if (paintedInk() == ink) return;
     const auto& art = drawnArt();
-    const auto& faces = facesIn(ink);
-    for (size_t i = 0; i < kFaceCount; ++i) art[i]->setPixels(faces[i].width, faces[i].height, faces[i].rgba);
+    for (size_t i = 0; i < kFaceCount; ++i) art[i]->setPainter(kCardArtWidth, kCardArtHeight, facePainter(i, ink));
     paintedInk() = ink;
 }
 

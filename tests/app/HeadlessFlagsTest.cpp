@@ -10,7 +10,8 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     auto r = parseHeadlessFlags({"--config-url", "http://127.0.0.1:7601/config", "--settings", "s.json", "--data-dir",
                                  "/tmp/b1", "--bot", "--games", "3", "--seats", "5", "--stake", "250", "--private",
                                  "483921", "--log-level", "debug", "--timeout", "90", "--stats", "out.json",
-                                 "--media", "--mute-media-after", "12.5", "--isEncrypt=false"});
+                                 "--media", "--mute-media-after", "12.5", "--fps", "30", "--max-idle", "0",
+                                 "--isEncrypt=false"});
     ASSERT_TRUE(r.flags) << r.error;
     const HeadlessFlags& f = *r.flags;
     EXPECT_EQ(f.configUrl, "http://127.0.0.1:7601/config");
@@ -26,6 +27,8 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     EXPECT_EQ(f.statsFile, "out.json");
     EXPECT_TRUE(f.media);
     EXPECT_DOUBLE_EQ(f.muteMediaAfter, 12.5);
+    EXPECT_DOUBLE_EQ(f.fps, 30);
+    EXPECT_DOUBLE_EQ(f.maxIdleSeconds, 0);
     EXPECT_EQ(f.overrides, std::vector<std::string>{"--isEncrypt=false"});
 }
 
@@ -40,6 +43,8 @@ TEST(HeadlessFlags, DefaultsAndDirectMode) {
     EXPECT_EQ(r.flags->privateTable, "");
     EXPECT_EQ(r.flags->logLevel, "info");
     EXPECT_FALSE(r.flags->media);
+    EXPECT_DOUBLE_EQ(r.flags->fps, 60);
+    EXPECT_DOUBLE_EQ(r.flags->maxIdleSeconds, 0.25);
 }
 
 TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
@@ -61,6 +66,8 @@ TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
         {{"--data-dir"}, "--data-dir"},
         {{"--config-url", "--bot"}, "--config-url"},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--max-idle", "-1"}, "--max-idle"},
         {{"--config-url", "http://a/config", "--direct", "ws://b"}, "--direct"},
     };
     for (const auto& c : cases) {

@@ -281,7 +281,7 @@ TEST(ReachabilityProbe, AnUnansweredRequestHoldsTheProbe) {
     world.frame();
 }
 
-TEST(StartUp, TheGameIconIsWrittenForTheShareSheet) {
+TEST(StartUp, TheGameIconIsWrittenWhenTheShareSheetAsksForIt) {
     TestWorld world;
     GS gs;
     gs.reachabilityRequest = [](std::function<void(bool)> done) { done(true); };
@@ -290,13 +290,15 @@ TEST(StartUp, TheGameIconIsWrittenForTheShareSheet) {
     gs.gameIcon = engine::Sprite::encoded("icon", png);
     ASSERT_TRUE(engine::writeFileAtomic(gs.GameIconPath, "old"));
     gs.Start();
+    EXPECT_EQ(engine::readFile(gs.GameIconPath), "old");  // not at start: most runs never share
+    EXPECT_EQ(gs.gameIconForShare(), gs.GameIconPath);
     auto written = engine::readFile(gs.GameIconPath);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, std::string(png.begin(), png.end()));
 
     // A painted icon is encoded.
-    gs.gameIcon = engine::Sprite::pixels("icon", 3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200));
-    gs.Start();
+    gs.gameIcon = engine::Sprite::painted("icon", 3, 2, [] { return std::vector<std::uint8_t>(3 * 2 * 4, 200); });
+    gs.gameIconForShare();
     written = engine::readFile(gs.GameIconPath);
     ASSERT_TRUE(written);
     auto size = engine::pictureSize(std::vector<std::uint8_t>(written->begin(), written->end()));

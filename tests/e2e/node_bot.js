@@ -6,7 +6,8 @@
 // Usage: node node_bot.js --url http://127.0.0.1:PORT [--games N] [--seats 4|5] [--stake S]
 //                         [--count K] [--think MS] [--stats FILE] [--timeout S]
 // Exit 0 when every bot finished its games; the stats file holds round trips (ms from emitting
-// "throwCard" to receiving the server's "throwCard" for that seat) and event-loop lag.
+// "throwCard" to receiving the server's "throwCard" for that seat), answer times (ms from our
+// turn's "UTS" received to its "throwCard" emitted) and event-loop lag.
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
@@ -31,6 +32,7 @@ const build = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/sett
 const cipher = new Cipher(build.EncKeyString, build.EncIvString);
 
 const rtts = [];
+const answers = [];
 let finished = 0;
 let failed = 0;
 
@@ -52,6 +54,7 @@ function startBot(index) {
     let led = null;
     let played = 0;
     let sentAt = -1;
+    let turnAt = -1;
     let done = false;
     let ladder = null;
     const send = (en, data) => {
@@ -77,6 +80,8 @@ function startBot(index) {
       const card = choices.reduce((a, b) => (value(a) <= value(b) ? a : b));
       const go = () => {
         sentAt = performance.now();
+        if (turnAt >= 0) answers.push(sentAt - turnAt);
+        turnAt = -1;
         send('throwCard', { card });
       };
       if (think > 0) setTimeout(go, think);
@@ -116,6 +121,7 @@ function startBot(index) {
           led = null;
           break;
         case 'UTS':
+          turnAt = d.nt === mySi ? performance.now() : -1;
           if (d.nt === mySi) play();
           break;
         case 'throwCard':
@@ -167,7 +173,7 @@ function percentile(v, p) {
 
 function writeStats() {
   const stats = {
-    bots: count, finished, failed, rttMs: rtts,
+    bots: count, finished, failed, rttMs: rtts, answerMs: answers,
     rttMedianMs: percentile(rtts, 0.5), rttP99Ms: percentile(rtts, 0.99),
     lagP99Ms: percentile(lags, 0.99), lagMaxMs: Math.max(0, ...lags),
     lateTicks: lags.filter((l) => l > 16.7).length, ticks: lags.length,

@@ -337,3 +337,34 @@ TEST(Routine, ARoutineWithoutWaitsEndsInsideStart) {
     EXPECT_FALSE(world.engine().scheduler().isRunning(id));
     EXPECT_EQ(world.engine().scheduler().routineCount(), 0u);
 }
+
+namespace {
+Routine markWhen(WaitAwaiter wait, bool* done) {
+    co_await wait;
+    *done = true;
+}
+}  // namespace
+
+TEST(Scheduler, NetworkStepBetweenFramesResumesOnlyConditionsThatHold) {
+    TestWorld world;
+    Node* owner = world.root()->createChild("Owner");
+    bool answered = false;
+    bool onCondition = false, onOtherCondition = false, onNextFrame = false, onTime = false;
+    owner->startRoutine(markWhen(waitUntil([&] { return answered; }), &onCondition));
+    owner->startRoutine(markWhen(waitUntil([] { return false; }), &onOtherCondition));
+    owner->startRoutine(markWhen(nextFrame(), &onNextFrame));
+    owner->startRoutine(markWhen(waitRealtime(0), &onTime));
+    world.engine().stepNetwork();
+    EXPECT_FALSE(onCondition);  // nothing answered yet
+    answered = true;
+    const double before = world.clock().realTime();
+    world.engine().stepNetwork();
+    EXPECT_TRUE(onCondition);
+    EXPECT_FALSE(onOtherCondition);
+    EXPECT_FALSE(onNextFrame);  // frames and timers are the frames' business
+    EXPECT_FALSE(onTime);
+    EXPECT_EQ(world.clock().realTime(), before);
+    world.frame();
+    EXPECT_TRUE(onNextFrame);
+    EXPECT_TRUE(onTime);
+}

@@ -213,7 +213,7 @@ TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
     EXPECT_EQ(share.text, world.gs()._shareTxt + world.gs().androidAppLink);
     EXPECT_EQ(share.filePath, world.gs().GameIconPath);
     EXPECT_FALSE(share.filePath.empty());
-    // The attached file is there: the painted icon written as PNG at start.
+    // The attached file is there: the painted icon, written as PNG for the share.
     auto icon = engine::readFile(share.filePath);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->substr(0, 8), "\x89PNG\r\n\x1a\n");

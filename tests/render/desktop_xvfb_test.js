@@ -33,6 +33,7 @@ for (const tool of ['Xvfb', 'xdotool']) {
 if (!fs.existsSync(path.join(root, 'devserver/node_modules'))) skip('devserver/node_modules is missing (npm --prefix devserver ci)');
 
 const { GameServer } = require(path.join(root, 'devserver/src/server'));
+const { startXvfb } = require('./xvfb');
 const { loadSettings } = require(path.join(root, 'devserver/src/settings'));
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'desktop-xvfb-'));
@@ -46,22 +47,6 @@ function cleanup() {
   if (xvfb && xvfb.exitCode === null) xvfb.kill('SIGTERM');
   if (server) server.close();
   fs.rmSync(work, { recursive: true, force: true });
-}
-
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    // -displayfd: Xvfb picks a free display and writes its number on fd 3.
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x720x24', '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) resolve(`:${out.trim()}`);
-    });
-    xvfb.on('exit', () => reject(new Error('Xvfb exited')));
-    setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
-  });
 }
 
 function nodes() {
@@ -105,7 +90,7 @@ function click(n, repeat = 1) {
   server = new GameServer(settings);
   await server.listen();
   const port = server.port;
-  display = await startXvfb();
+  ({ display, xvfb } = await startXvfb());
 
   const data = path.join(work, 'data');
   game = spawn(exe, ['--data-dir', data, '--config-url', `http://127.0.0.1:${port}/config`, '--automation', automation], {

@@ -61,6 +61,7 @@ class InputDispatcher {
 
     // Frame step 1: delivers everything queued, in order. Input clock = real time of the frame.
     void flush();
+    bool hasQueued() const { return !queue_.empty(); }
 
     // --- switch ---
     void setEnabled(bool on);

@@ -1,6 +1,9 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "engine/io/Log.h"
 
@@ -35,7 +38,61 @@ std::shared_ptr<Sprite> Sprite::pixels(std::string name, int width, int height,
 void Sprite::setPixels(int width, int height, std::vector<std::uint8_t> rgba) {
     size_ = {static_cast<float>(width), static_cast<float>(height)};
     bytes_ = std::move(rgba);
+    painter_ = nullptr;
+    paintedNow_ = false;
     ++version_;
+}
+
+std::shared_ptr<Sprite> Sprite::painted(std::string name, int width, int height, Painter paint) {
+    auto s = std::make_shared<Sprite>();
+    s->name_ = std::move(name);
+    s->source_ = Source::Pixels;
+    s->setPainter(width, height, std::move(paint));
+    return s;
+}
+
+void Sprite::setPainter(int width, int height, Painter paint) {
+    size_ = {static_cast<float>(width), static_cast<float>(height)};
+    bytes_ = {};
+    painter_ = std::move(paint);
+    paintedNow_ = false;
+    ++version_;
+}
+
+void Sprite::paintNow() const {
+    bytes_ = painter_();
+    paintedNow_ = true;
+}
+
+void Sprite::releasePixels() {
+    if (!painter_ || !paintedNow_) return;
+    bytes_ = {};
+    bytes_.shrink_to_fit();
+    paintedNow_ = false;
+}
+
+void paintAll(const std::vector<Sprite*>& sprites) {
+    std::vector<Sprite*> waiting;
+    for (Sprite* s : sprites)
+        if (s && s->waitsForPaint() && std::find(waiting.begin(), waiting.end(), s) == waiting.end())
+            waiting.push_back(s);
+    if (waiting.empty()) return;
+    // Painters are pure: workers fill a result each, the pixels are handed over here.
+    std::vector<std::vector<std::uint8_t>> painted(waiting.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < waiting.size(); i = next++) painted[i] = waiting[i]->painter_();
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({waiting.size(), std::max(1u, std::thread::hardware_concurrency()), 4}) - 1;
+    std::vector<std::thread> pool;
+    for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        waiting[i]->bytes_ = std::move(painted[i]);
+        waiting[i]->paintedNow_ = true;
+    }
 }
 
 std::optional<Vec2> pictureSize(const std::vector<std::uint8_t>& b) {
@@ -79,6 +136,22 @@ SpriteRef SpriteCatalog::get(const std::string& name) {
 
 void SpriteCatalog::add(SpriteRef sprite) {
     if (sprite) sprites_[sprite->name()] = std::move(sprite);
+}
+
+void SpriteCatalog::paintAll() {
+    std::vector<Sprite*> all;
+    for (auto& [name, sprite] : sprites_) all.push_back(sprite.get());
+    engine::paintAll(all);
+}
+
+void SpriteCatalog::releasePainted() {
+    for (auto& [name, sprite] : sprites_) sprite->releasePixels();
+}
+
+std::size_t SpriteCatalog::paintedCount() const {
+    std::size_t n = 0;
+    for (const auto& [name, sprite] : sprites_) n += sprite->hasPainter() && !sprite->waitsForPaint() ? 1 : 0;
+    return n;
 }
 
 }  // namespace engine

@@ -2,9 +2,17 @@
 // Picture handles. The engine knows a picture's name and size; the renderer loads the pixels:
 // a named picture from the assets (assets/<name>.png), an encoded one from its bytes (a
 // download), or raw RGBA pixels (a camera frame) whose version counts each change.
+//
+// Decision: pictures drawn by code (the card faces, the interface art) are painted on the first
+// use of their pixels, usually their first draw, not when they are made: a headless run, which
+// draws nothing, paints nothing, and a screen pays only for what it shows. Their painters are
+// pure functions of what they captured, so many can be painted at once on several threads
+// (paintAll), and the pixels can be dropped and painted again later (releasePainted).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,27 +30,49 @@ class Sprite {
     static std::shared_ptr<Sprite> encoded(std::string name, std::vector<std::uint8_t> bytes);
     static std::shared_ptr<Sprite> pixels(std::string name, int width, int height,
                                           std::vector<std::uint8_t> rgba);
+    // RGBA pixels of width x height, made by `paint` when they are first asked for.
+    using Painter = std::function<std::vector<std::uint8_t>()>;
+    static std::shared_ptr<Sprite> painted(std::string name, int width, int height, Painter paint);
 
     const std::string& name() const { return name_; }
     Vec2 size() const { return size_; }
     Source source() const { return source_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }  // encoded bytes or RGBA
+    // Encoded bytes or RGBA; a painted picture is painted here when it still waits for it.
+    // NOTE: main thread only (painting fills the pixels in).
+    const std::vector<std::uint8_t>& bytes() const {
+        if (waitsForPaint()) paintNow();
+        return bytes_;
+    }
     std::uint64_t version() const { return version_; }
     void setPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    // A new painter: the picture is painted again, by it, on its next use (a new version).
+    void setPainter(int width, int height, Painter paint);
+    // Made by a painter and not painted since it was made or released.
+    bool waitsForPaint() const { return painter_ && !paintedNow_; }
+    bool hasPainter() const { return static_cast<bool>(painter_); }
+    // Drops the pixels of a painted picture; its next use paints it again, the same.
+    void releasePixels();
     // Picture pixels at each edge kept unstretched when the picture is drawn larger or smaller
     // (rounded corners of panels and buttons); 0 stretches the whole picture.
     float sliceBorder() const { return sliceBorder_; }
     void setSliceBorder(float pixels) { sliceBorder_ = pixels; }
 
   private:
+    friend void paintAll(const std::vector<Sprite*>& sprites);
+    void paintNow() const;
     std::string name_;
     Vec2 size_;
     Source source_ = Source::Asset;
-    std::vector<std::uint8_t> bytes_;
+    mutable std::vector<std::uint8_t> bytes_;
     std::uint64_t version_ = 0;
     float sliceBorder_ = 0;
+    Painter painter_;
+    mutable bool paintedNow_ = false;
 };
 using SpriteRef = std::shared_ptr<Sprite>;
+
+// Paints those of the pictures that wait for it, on several threads when there are many.
+void paintAll(const std::vector<Sprite*>& sprites);
 
 // Width and height of a PNG or JPEG from its header; nothing for anything else.
 std::optional<Vec2> pictureSize(const std::vector<std::uint8_t>& bytes);
@@ -57,6 +87,11 @@ class SpriteCatalog {
     void add(SpriteRef sprite);
     bool has(const std::string& name) const { return sprites_.count(name) != 0; }
     const std::string& assetDir() const { return assetDir_; }
+    // The pictures made by painters: paints every one that waits (the start-up painting of old),
+    // drops their pixels again, and counts those painted.
+    void paintAll();
+    void releasePainted();
+    std::size_t paintedCount() const;
 
   private:
     std::string assetDir_;

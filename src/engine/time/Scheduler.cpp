@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/io/Log.h"
 #include "engine/scene/Node.h"
@@ -187,9 +188,9 @@ std::size_t Scheduler::invokeCount() const {
     return n;
 }
 
-void Scheduler::step() {
-    ++depth_;
-    // Routines started during this step wait for the next frame (they have run up to their wait).
+template <class Due>
+void Scheduler::resumeWhere(const Due& due) {
+    // Routines started meanwhile wait for the next pass (they have run up to their wait).
     const std::size_t routineCount = routines_.size();
     for (std::size_t i = 0; i < routineCount; ++i) {
         RoutineEntry& e = *routines_[i];
@@ -198,11 +199,16 @@ void Scheduler::step() {
             e.dead = true;
             continue;
         }
-        Routine::Handle leaf = leafOf(e.handle);
-        if (!leaf.promise().armed) arm(leaf.promise());
-        if (!ready(leaf.promise())) continue;
-        if (resume(e)) e.dead = true;
+        if (due(leafOf(e.handle).promise()) && resume(e)) e.dead = true;
     }
+}
+
+void Scheduler::step() {
+    ++depth_;
+    resumeWhere([this](Routine::promise_type& p) {
+        if (!p.armed) arm(p);
+        return ready(p);
+    });
     const std::size_t invokeCount = invokes_.size();
     for (std::size_t i = 0; i < invokeCount; ++i) {
         InvokeEntry& e = *invokes_[i];
@@ -219,6 +225,41 @@ void Scheduler::step() {
         auto fn = e.fn;  // the entry may be cancelled inside
         if (fn) fn();
     }
+    --depth_;
+    compact();
+}
+
+double Scheduler::nextDue() const {
+    const double now = clock_.realTime();
+    // Game time runs at the time scale; at scale 0 its waits are due never.
+    auto realAt = [&](double due, bool real) {
+        if (real) return due;
+        if (clock_.timeScale() <= 0) return std::numeric_limits<double>::infinity();
+        return now + (due - clock_.gameTime()) / clock_.timeScale();
+    };
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : routines_) {
+        if (e->dead || ownerGone(e->owner, e->hasOwner)) continue;
+        const Routine::promise_type& p = leafOf(e->handle).promise();
+        if (!p.armed) return now;
+        switch (p.wait.kind) {
+            case WaitKind::RealTime: next = std::min(next, realAt(p.wait.due, true)); break;
+            case WaitKind::GameTime: next = std::min(next, realAt(p.wait.due, false)); break;
+            case WaitKind::None:
+            case WaitKind::NextFrame:
+            case WaitKind::Until: return now;
+        }
+    }
+    for (const auto& e : invokes_)
+        if (!e->dead && !ownerGone(e->owner, e->hasOwner)) next = std::min(next, realAt(e->due, e->real));
+    return next;
+}
+
+void Scheduler::resumeConditions() {
+    ++depth_;
+    resumeWhere([](Routine::promise_type& p) {
+        return p.wait.kind == WaitKind::Until && (!p.wait.until || p.wait.until());
+    });
     --depth_;
     compact();
 }

@@ -40,11 +40,20 @@ class Scheduler {
 
     // Frame step 3: resumes routines whose wait is over, then fires due invokes.
     void step();
+    // Between frames: resumes the routines of earlier frames whose waitUntil condition holds
+    // now; nothing timed, no invokes.
+    void resumeConditions();
+    // The real time of the next routine or invoke due, the clock's time when one waits for a
+    // frame or a condition (they are checked every frame), infinity when none is scheduled.
+    double nextDue() const;
 
   private:
     struct RoutineEntry;
     struct InvokeEntry;
     void arm(Routine::promise_type& p);
+    // Resumes, in order, the routines there when it began for which due(leaf promise) holds.
+    template <class Due>
+    void resumeWhere(const Due& due);
     bool ready(Routine::promise_type& p) const;
     // Resumes from the leaf awaited by the entry; true when the whole routine finished.
     bool resume(RoutineEntry& e);

@@ -29,6 +29,7 @@ void FakeSocket::close() {
         disconnectSent_ = true;
         connected_ = false;
         queue_.emplace_back("close", Json::object());
+        if (wake_) wake_();
     }
 }
 
@@ -46,16 +47,19 @@ void FakeSocket::serverAccepts(const std::string& sid) {
     connected_ = true;
     sid_ = sid;
     queue_.emplace_back("open", Json::object());
+    if (wake_) wake_();
 }
 
 void FakeSocket::serverDrops(bool asError) {
     connected_ = false;
     sid_.clear();
     queue_.emplace_back(asError ? "error" : "close", Json::object());
+    if (wake_) wake_();
 }
 
 void FakeSocket::push(const std::string& event, Json payload) {
     queue_.emplace_back(event, std::move(payload));
+    if (wake_) wake_();
 }
 
 std::vector<FakeSocket::Emitted> FakeSocket::emittedNamed(const std::string& event) const {

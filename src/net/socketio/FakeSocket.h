@@ -27,6 +27,7 @@ class FakeSocket : public SocketClient {
     std::string connectionId() const override { return sid_; }
     void clearConnectionId() override { sid_.clear(); }
     void update() override;
+    void setWake(std::function<void()> wake) override { wake_ = std::move(wake); }
 
     // Test controls.
     // Opens the link at once (as if the server accepted) and queues "open".
@@ -64,6 +65,7 @@ class FakeSocket : public SocketClient {
     std::vector<std::string> order_;
     std::deque<std::pair<std::string, Json>> queue_;
     std::vector<Emitted> emitted_;
+    std::function<void()> wake_;
 };
 
 }  // namespace net

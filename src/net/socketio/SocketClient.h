@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the game and its Socket.IO connection. The real client runs its transport on
-// a thread of its own; every implementation queues what arrives and hands it to the registered
-// handlers only from update(), which the main thread calls once per frame.
+// a thread of its own; every implementation queues what arrives, calls the wake function so that
+// the main thread need not wait for its next frame, and hands the queue to the registered
+// handlers only from update(), which the main thread calls in the network step.
 #include <functional>
 #include <string>
 
@@ -31,8 +32,10 @@ class SocketClient {
     // The "sid" of the Engine.IO open packet; empty when not connected.
     virtual std::string connectionId() const = 0;
     virtual void clearConnectionId() = 0;
-    // Main thread, once per frame: delivers every queued event to its handler in arrival order.
+    // Main thread, in the network step: delivers every queued event to its handler in arrival order.
     virtual void update() = 0;
+    // Called after each queued event, on the thread that queued it. Set before connect().
+    virtual void setWake(std::function<void()> wake) = 0;
 };
 
 }  // namespace net

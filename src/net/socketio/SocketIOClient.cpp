@@ -182,6 +182,10 @@ void SocketIOClient::clearConnectionId() {
     impl_->sid.clear();
 }
 
+void SocketIOClient::setWake(std::function<void()> wake) {
+    impl_->onQueued = std::move(wake);
+}
+
 void SocketIOClient::update() {
     std::vector<Impl::Item> batch;
     {

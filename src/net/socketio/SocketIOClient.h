@@ -37,6 +37,7 @@ class SocketIOClient final : public SocketClient {
     std::string connectionId() const override;
     void clearConnectionId() override;
     void update() override;
+    void setWake(std::function<void()> wake) override;
 
     struct Impl;
 

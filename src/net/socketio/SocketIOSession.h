@@ -88,6 +88,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     void onConnect(boost::system::error_code ec) {
         if (state_ == State::Done) return;
         if (ec) return fail("connect: " + ec.message());
+        // Small frames go out at once: with Nagle's rule a request written while the previous one
+        // awaits its acknowledgement waits for the server's delayed acknowledgement (40 ms).
+        boost::system::error_code noDelay;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), noDelay);
         if constexpr (Tls) {
             auto& stream = ws_.next_layer();
             // Server name indication is for names only; an address is verified against the IP entries.

@@ -97,6 +97,7 @@ struct SocketIOClient::Impl {
     std::vector<Item> queue;
 
     std::map<std::string, Handler> handlers;  // main thread only
+    std::function<void()> onQueued;            // set before the transport thread starts
 
     std::shared_ptr<detail::SessionBase> current;  // transport thread only
     std::string lastFailure;                       // transport thread only: repeats are not logged again
@@ -104,8 +105,11 @@ struct SocketIOClient::Impl {
     uint64_t failingEpoch = 0;
 
     void pushEvent(std::string name, Json payload) {
-        std::lock_guard lock(queueMutex);
-        queue.push_back({false, std::move(name), std::move(payload)});
+        {
+            std::lock_guard lock(queueMutex);
+            queue.push_back({false, std::move(name), std::move(payload)});
+        }
+        if (onQueued) onQueued();
     }
     void pushLog(std::string line) {
         std::lock_guard lock(queueMutex);

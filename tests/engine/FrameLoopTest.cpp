@@ -1,0 +1,96 @@
+// The headless frame loop idling: it sleeps until the next timer, event or asked-for frame, runs
+// every frame while something moves, and keeps the clock whole over a long sleep.
+#include <gtest/gtest.h>
+
+#include "engine/FrameLoop.h"
+#include "support/ScriptedTimer.h"
+#include "support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Frames run until the scripted time reaches `until`; the begin time of each.
+std::vector<double> runUntil(TestWorld& world, ScriptedTimer& timer, double until, double maxIdle) {
+    std::vector<double> frames;
+    FrameLoopOptions loop{.maxFps = 60, .maxIdleSeconds = maxIdle, .stop = [&] {
+                              if (timer.t >= until - 1e-9) return true;
+                              frames.push_back(timer.t);
+                              return false;
+                          },
+                          .timer = &timer};
+    runFrameLoop(world.engine(), loop);
+    return frames;
+}
+
+TEST(FrameLoopIdle, SleepsUntilTheNextTimerOfEitherClock) {
+    struct Case {
+        const char* what;
+        TimeKind kind;
+        double timeScale;
+        double delay;
+        double firesAt;  // real seconds
+    } cases[] = {
+        {"real time", TimeKind::Real, 1, 2.0, 2.0},
+        {"game time at scale 2", TimeKind::Game, 2, 2.0, 1.0},
+        {"game time at scale 0.5", TimeKind::Game, 0.5, 1.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        world.clock().setTimeScale(c.timeScale);
+        ScriptedTimer timer;
+        double firedAt = -1, clockAt = -1;
+        world.root()->createChild("Owner")->invoke("later", c.delay, [&] {
+            firedAt = timer.t;
+            clockAt = world.clock().realTime();
+        }, c.kind);
+        const std::vector<double> frames = runUntil(world, timer, 3.0, 10.0);
+        EXPECT_DOUBLE_EQ(firedAt, c.firesAt);
+        EXPECT_NEAR(clockAt, c.firesAt, 1e-9);  // one long sleep is not cut to a stall's length
+        EXPECT_EQ(frames.size(), 2u);  // the first frame, then the one the timer is due at
+    }
+}
+
+TEST(FrameLoopIdle, RunsEveryFrameWhileATweenMovesAndLooksAtLeastEveryMaxIdle) {
+    TestWorld world;
+    ScriptedTimer timer;
+    Node* card = world.root()->createChild("Card");
+    tweens().moveLocal(card, {100, 0, 0}, 0.5);
+    const std::vector<double> frames = runUntil(world, timer, 1.5, 0.25);
+    const auto during = std::count_if(frames.begin(), frames.end(), [](double t) { return t < 0.5 - 1e-6; });
+    EXPECT_EQ(during, 30);  // 60 a second while the tween runs
+    EXPECT_FLOAT_EQ(card->localPosition().x, 100);
+    ASSERT_GE(frames.size(), 2u);
+    for (size_t i = static_cast<size_t>(during) + 1; i < frames.size(); ++i)
+        EXPECT_NEAR(frames[i] - frames[i - 1], 0.25, 1e-9) << "idle frame " << i;
+}
+
+TEST(FrameLoopIdle, AnEventOrAnAskedFrameEndsTheSleep) {
+    TestWorld world;
+    ScriptedTimer timer;
+    int networkSteps = 0;
+    world.engine().onNetwork.connect([&] { ++networkSteps; });
+    world.engine().requestFrameAt(0.4);
+    timer.arrivals.push_back({1.0, [&] { world.engine().wakeup().notify(); }});
+    const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
+    // The first frame; the asked one; the event at 1.0 is handled at once and its frame follows
+    // at once (the cap has long passed); then nothing is due.
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_DOUBLE_EQ(frames[1], 0.4);
+    EXPECT_DOUBLE_EQ(frames[2], 1.0);
+    EXPECT_EQ(networkSteps, 4);  // three frames and the wake between them
+    EXPECT_DOUBLE_EQ(timer.sleptUntil.back(), 1.0 + 10.0);
+}
+
+TEST(FrameLoopIdle, WithoutIdlingEveryFrameRuns) {
+    TestWorld world;
+    ScriptedTimer timer;
+    const std::vector<double> frames = runUntil(world, timer, 1.0, 0);
+    EXPECT_EQ(frames.size(), 60u);
+    EXPECT_NEAR(frames[1] - frames[0], kFrame, 1e-12);
+}
+
+}  // namespace
