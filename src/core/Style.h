@@ -89,5 +89,8 @@ inline constexpr float kSpace6 = 48;
 inline constexpr float kButtonMinHeight = 48;  // nothing a finger presses is lower
 inline constexpr float kButtonHeight = 64;
 inline constexpr float kCornerRadius = 16;
+// Rounded screen corners and camera cut-outs: nothing pressable comes closer to a real edge; the
+// corner controls stand no farther from theirs than kSafeMargin + kSpace4.
+inline constexpr float kSafeMargin = 16;
 
 }  // namespace style

@@ -4,6 +4,7 @@
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ScreenEdges.h"
 
 namespace ui {
 
@@ -29,6 +30,18 @@ engine::Image* image(engine::Node* parent, const std::string& name, const std::s
     auto* img = node(parent, name, position, size)->addComponent<engine::Image>(picture);
     img->setTint(tint);
     return img;
+}
+
+engine::Image* backdrop(engine::Node* parent, const std::string& name, const std::string& sprite,
+                        engine::Color tint) {
+    engine::Image* img = image(parent, name, sprite, {0, 0, 0}, kCanvasSize, tint);
+    img->node()->addComponent<engine::FillScreen>();
+    return img;
+}
+
+engine::Node* toEdge(engine::Node* n, int horizontal, int vertical) {
+    n->addComponent<engine::EdgeAnchor>()->setSides(horizontal, vertical);
+    return n;
 }
 
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,

@@ -21,7 +21,7 @@ const Json& dataOf(const Json& envelope) {
 
 ShopUI* ShopUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "ShopUI", {0, 0, 0}, ui::kCanvasSize);
-    ui::image(root, "dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "dim", "", lobby::kDimColor);
     auto* s = root->addComponent<ShopUI>();
     s->shopParent = ui::node(root, "shopParent", {0, 0, 0}, ui::kCanvasSize);
     s->pages = std::make_unique<Pager>(root, s->shopParent, ui::kCanvasSize.x);

@@ -32,10 +32,9 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto* d = root->addComponent<DashboardUI>();
     auto click = [d](const char* code) { return [d, code] { d->OnDashboardBtnClick(code); }; };
 
-    d->BG = ui::image(root, "BG", "ui/loginBackground", {0, 0, 0}, ui::kCanvasSize,
-                      style::color(style::kBackdropTint));
+    d->BG = ui::backdrop(root, "BG", "ui/loginBackground", style::color(style::kBackdropTint));
     d->BG->setRaycastTarget(false);
-    d->rawimage = ui::image(root, "rawimage", "", {0, 0, 0}, ui::kCanvasSize);
+    d->rawimage = ui::backdrop(root, "rawimage", "");
     d->rawimage->setRaycastTarget(false);
     d->rawimage->node()->setLocalScale({1, -1, 1});  // the camera picture arrives upside down
     d->rawimage->node()->setActive(false);
@@ -74,7 +73,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {465, 310, 0}, {70, 70}, click("help"));
     help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
     engine::Button* setting =
-        ui::button(root, "settingBtn", "settingLbl", {570, 310, 0}, {110, 70}, click("setting"));
+        ui::button(root, "settingBtn", "settingLbl", {562, 310, 0}, {110, 70}, click("setting"));
     setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
 
     // The two ways to a table.
@@ -101,6 +100,12 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate");
     d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips");
     d->freeChipsBtn = d->GETFREECHIPS->node()->parent()->getComponent<engine::Button>();
+
+    // The corners' groups keep their distance to the real edges of a wider screen.
+    for (const char* name : {"profileBtn", "_userName", "_userChip", "levelBack", "levelProgress", "levelText"})
+        ui::toEdge(root->findChild(name), -1, 1);
+    for (const char* name : {"storeBtn", "helpBtn", "settingBtn"}) ui::toEdge(root->findChild(name), 1, 1);
+    ui::toEdge(bonus->node(), -1, -1);
 
     // Winner notification cards are made under the parent and slide to the reference.
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});

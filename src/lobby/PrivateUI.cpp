@@ -35,7 +35,7 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     p->_BG = root->addComponent<engine::GroupOpacity>();
     // The dimmed backdrop also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "Dim", "", lobby::kDimColor);
     lobby::panel(root, "Panel", {0, 0, 0}, {820, 520});
 
     p->privateTitle = ui::image(root, "privateTitle", "ui/privateTitle", {0, 220, 0}, {420, 70})->node();

@@ -29,7 +29,7 @@ class RulesSwipeArea : public engine::Component,
 RulesScript* RulesScript::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "RulesScript", {0, 0, 0}, ui::kCanvasSize);
     engine::Node* blur =
-        ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim))->node();
+        ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
     r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();

@@ -42,7 +42,7 @@ void WagerCell::onWagerClick() {
 
 WagerUI* WagerUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WagerUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* w = root->addComponent<WagerUI>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->helpOBJ = lobby::panel(root, "helpOBJ", {0, 0, 0}, {560, 600})->node();

@@ -28,7 +28,7 @@ engine::Label* captioned(engine::Button* b, const std::string& text) {
 RateUI* RateUI::Create(engine::Node* parent) {
     registerSettingsArt(engine::Engine::current()->sprites());
     engine::Node* root = ui::node(parent, "RateUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim))->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     auto* r = root->addComponent<RateUI>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
     r->popupObj = ui::image(root, "popupObj", "ui/panel", {0, 0, 0}, {760, 520})->node();

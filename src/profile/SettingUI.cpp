@@ -32,7 +32,7 @@ engine::Node* marker(engine::Node* parent, const std::string& name, engine::Vec3
 SettingUI* SettingUI::Create(engine::Node* parent) {
     registerSettingsArt(engine::Engine::current()->sprites());
     engine::Node* root = ui::node(parent, "SettingUI", {0, 0, 0}, ui::kCanvasSize);
-    ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "_blurBG", "", style::color(style::kDim));
     auto* s = root->addComponent<SettingUI>();
     s->_UI = root->addComponent<engine::GroupOpacity>();
     s->panelRect = ui::image(root, "panelRect", "ui/panel", {0, 0, 0}, {880, 620})->node();

@@ -45,7 +45,7 @@ BuddiesUI* BuddiesUI::Create(engine::Node* parent) {
 
     b->_blurBG = root->addComponent<engine::GroupOpacity>();
     // The dim also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "Dim", "", style::color(style::kDim));
     ui::image(root, "Panel", "ui/panel", {0, -10, 0}, {1040, 660});
     b->BUDDIES = ui::label(root, "BUDDIES", "", {0, 282, 0}, {600, 56}, style::kFontTitle);
     b->BUDDIES->setColor(style::color(style::kTextGold));

@@ -140,7 +140,7 @@ void ChatCell::showCloudChat(const Json& message) {
 ChatUI* ChatUI::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "ChatUI", {0, 0, 0}, ui::kCanvasSize);
     root->setLocalScale(engine::Vec3::zero());
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "Dim", "", lobby::kDimColor);
     auto* chat = root->addComponent<ChatUI>();
     chat->tableScreen_ = tableScreen;
     chat->_UI = root->addComponent<engine::GroupOpacity>();

@@ -70,7 +70,7 @@ void GiftRend::onSelected(GiftRend* cell) {
 
 GiftScreen* GiftScreen::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "GiftScreen", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* g = root->addComponent<GiftScreen>();
     g->_blurBG = blur->addComponent<engine::GroupOpacity>();
     g->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});

@@ -62,7 +62,7 @@ void InviteCell::onSelectClick() {
 engine::Template<> InviteUI::makeTemplate() {
     return engine::Template<>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "InviteUI", {0, 0, 0}, ui::kCanvasSize);
-        ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+        ui::backdrop(root, "Dim", "", lobby::kDimColor);
         auto* inv = root->addComponent<InviteUI>();
         inv->_UI = root->addComponent<engine::GroupOpacity>();
         inv->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});

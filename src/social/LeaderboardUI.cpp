@@ -23,7 +23,7 @@ LeaderboardUI* LeaderboardUI::Create(engine::Node* parent) {
     auto click = [l](const char* code) { return [l, code] { l->OnUIBtnClick(code); }; };
 
     l->_blurBG = root->addComponent<engine::GroupOpacity>();
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "Dim", "", style::color(style::kDim));
     ui::image(root, "Panel", "ui/panel", {0, -10, 0}, {1000, 680});
     l->LEADERBOARD = ui::label(root, "LEADERBOARD", "", {0, 292, 0}, {600, 56}, style::kFontTitle);
     l->LEADERBOARD->setColor(style::color(style::kTextGold));

@@ -10,7 +10,7 @@ PrivateMessageUI* PrivateMessageUI::Inst = nullptr;
 
 PrivateMessageUI* PrivateMessageUI::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "PrivateMessageUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* p = root->addComponent<PrivateMessageUI>();
     p->_blurBG = blur->addComponent<engine::GroupOpacity>();
     p->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});

@@ -3,6 +3,8 @@
 
 #include "core/GS.h"
 #include "core/AlertUI.h"
+#include "core/Style.h"
+#include "core/UiBuild.h"
 #include "engine/Engine.h"
 #include "engine/input/InputDispatcher.h"
 #include "engine/scene/Widgets.h"
@@ -79,6 +81,8 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     registerTableArt();
     engine::Node* root = addNode(parent, "PlayUI", {}, {1280, 720});
     root->setLocalScale(engine::Vec3::zero());
+    // The room around the table reaches the real edges; the table itself keeps the design's shape.
+    ui::backdrop(root, "Surround", "", style::color(style::kRimDark))->setRaycastTarget(false);
     addImage(root, "Background", kArtTableFelt, {1280, 720});
 
     std::vector<engine::Label*> captions;
@@ -172,6 +176,10 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     invite->onClick = [ui] { ui->OnUIClick("invite"); };
     privateBtn->onClick = [ui] { ui->OnUIClick("private"); };
     ui->inviteBtnObj->setActive(false);
+    // The corner controls keep their distance to the real edges of a wider screen.
+    for (engine::Node* n : {back->node(), invite->node(), privateBtn->node()}) ui::toEdge(n, -1, 1);
+    for (engine::Node* n : {setting->node(), score->node()}) ui::toEdge(n, 1, 1);
+    ui::toEdge(chat->node(), 1, 0);
 
     ui->registerEvents();
     ui->setUpCardPlay();

@@ -32,7 +32,7 @@ engine::Template<ScoreSheetUI> ScoreSheetUI::makeTemplate() {
     return engine::Template<ScoreSheetUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "ScoreSheetUI", {}, ui::kCanvasSize);
         root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, style::color(style::kDim));
+        ui::backdrop(root, "Dim", "ui/dim", style::color(style::kDim));
         engine::Node* panel = ui::node(root, "Panel", {}, {880, 600});
         ui::image(panel, "PanelBG", "ui/panel", {}, {880, 600});
         auto* sheet = root->addComponent<ScoreSheetUI>();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/Style.h"
 #include "engine/Engine.h"
 #include "model/CARD.h"
 #include "table/CardFaceArt.h"
@@ -14,6 +15,10 @@ namespace {
 struct Rgba {
     uint8_t r, g, b, a;
 };
+
+Rgba channels(style::Hex c) {
+    return {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+}
 
 // Pictures of plain shapes, drawn with 4x4 supersampling; `inside` sees coordinates in pixels.
 std::vector<uint8_t> paint(int w, int h,
@@ -109,7 +114,7 @@ engine::SpriteRef felt(const std::string& name, int w, int h) {
     return engine::Sprite::pixels(name, w, h, paint(w, h, [=](double x, double y) -> std::optional<Rgba> {
                                       double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
                                       double d = std::sqrt(nx * nx + ny * ny);
-                                      if (d > 1.04) return Rgba{40, 24, 16, 255};
+                                      if (d > 1.04) return channels(style::kRimDark);  // the table's surround, as far as the screen goes
                                       if (d > 1.0) return Rgba{120, 78, 40, 255};
                                       auto shade =
                                           static_cast<uint8_t>(std::clamp(120.0 - d * 40, 60.0, 130.0));
