@@ -110,3 +110,24 @@ TEST_P(SceneShotTest, FillsTheWholeScreenOfAWidePhone) {
     }
 }
 
+// At 960×540 (three quarters of the design size) the parts of a nine-part picture meet between
+// pixels; no pixel of a button or panel may show the backdrop behind it.
+TEST_P(SceneShotTest, NinePartPicturesShowNoBackdropAtAFractionalScale) {
+    ASSERT_TRUE(text().ready()) << text().error();
+    const std::string& scene = GetParam();
+    SceneShotRequest req{scene, "en", 960, 540, {}, {}};
+    req.behind = true;
+    SceneShot shot = shootScene(req, text());
+    if (shot.status == SceneShot::Status::Unavailable) GTEST_SKIP() << scene << ": " << shot.error;
+    ASSERT_EQ(shot.status, SceneShot::Status::Ok) << scene << ": " << shot.error;
+    ASSERT_EQ(shot.behind.width, shot.image.width);
+    for (const SceneShot::PanelBox& p : shot.panelBoxes) {
+        int gaps = 0, firstX = 0, firstY = 0;
+        for (int y = std::max(0, p.y0); y < std::min(p.y1, shot.image.height); ++y)
+            for (int x = std::max(0, p.x0); x < std::min(p.x1, shot.image.width); ++x)
+                if ((shot.image.at(x, y) & 0xFFFFFF) == (shot.behind.at(x, y) & 0xFFFFFF) && gaps++ == 0)
+                    firstX = x, firstY = y;
+        EXPECT_EQ(gaps, 0) << scene << ": " << p.path << " shows the backdrop at " << gaps << " pixels, first at "
+                           << firstX << "," << firstY;
+    }
+}
