@@ -14,7 +14,7 @@ AdvertView* AdvertView::build(engine::Node* parent, const char* name) {
     auto* v = root->addComponent<AdvertView>();
     v->picture = ui::image(root, "creative", "", {0, 0, 0}, {1120, 630});
     v->picture->setRaycastTarget(false);
-    ui::toEdge(ui::label(root, "adMark", economy::texts().advert, {-590, 330, 0}, {80, 40}, style::kFontCaption)->node(),
+    ui::toEdge(ui::label(root, "adMark", economy::texts().advert, {-565, 325, 0}, {130, 60}, style::kFontCaption)->node(),
                -1, 1);
     v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {580, 320, 0}, {80, 64}, [v] { v->OnCloseClick(); });
     ui::toEdge(v->closeBtn->node(), 1, 1);

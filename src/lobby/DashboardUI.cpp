@@ -68,13 +68,13 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
 
     // Top right: store, rules, settings.
-    d->storeBtn = ui::button(root, "storeBtn", "getChips", {320, 310, 0}, {200, 70}, click("store"));
+    d->storeBtn = ui::button(root, "storeBtn", "getChips", {300, 310, 0}, {200, 70}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {465, 310, 0}, {70, 70}, click("help"));
+    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {440, 310, 0}, {70, 70}, click("help"));
     help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
     engine::Button* setting =
-        ui::button(root, "settingBtn", "settingLbl", {562, 310, 0}, {110, 70}, click("setting"));
-    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
+        ui::button(root, "settingBtn", "settingLbl", {550, 310, 0}, {140, 70}, click("setting"));
+    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(style::kFontBody);
 
     // The two ways to a table.
     ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
@@ -91,7 +91,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code) {
         engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 70}, click(code));
         auto* label = b->node()->findChild(caption)->getComponent<engine::Label>();
-        label->setFontSize(24);
+        label->setFontSize(style::kFontBody);
         return label;
     };
     d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies");

@@ -46,7 +46,7 @@ engine::Button* addButton(engine::Node* parent, const std::string& name, const s
                           engine::Vec2 size, const std::string& caption = {}) {
     engine::Image* image = addImage(parent, name, sprite, size, at);
     image->setRaycastTarget(true);
-    if (!caption.empty()) addLabel(image->node(), "Caption", {}, 20, size)->setText(caption);
+    if (!caption.empty()) addLabel(image->node(), "Caption", {}, style::kFontButton, size)->setText(caption);
     return image->node()->addComponent<engine::Button>();
 }
 
@@ -56,7 +56,7 @@ std::vector<engine::Node*> addPlaceholders(engine::Node* layout, const std::arra
     std::vector<engine::Node*> refs;
     for (size_t i = 0; i < N; ++i) {
         engine::Image* seat = addImage(layout, "Placeholder" + std::to_string(i), kArtSeatPlaceholder, {132, 132}, at[i]);
-        captions.push_back(addLabel(seat->node(), "WaitingLbl", {0, 0, 0}, 20, {132, 32}));
+        captions.push_back(addLabel(seat->node(), "WaitingLbl", {0, 0, 0}, style::kFontMinimum, {132, 32}));
         refs.push_back(seat->node());
     }
     return refs;
@@ -97,7 +97,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Image* chipStack = addImage(pot, "centerChip", kArtChipStack, {52, 40}, kPotChipPosition);
     chipStack->node()->setActive(false);
     engine::Label* potLabel = addLabel(pot, "tableAmountTxt", kPotLabelPosition, 26, {140, 34});
-    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, 18, {140, 26});
+    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, style::kFontMinimum, {140, 30});
 
     // Behind the cards on the table (which take no touches there): pressing the middle peeks at
     // the last hand.
@@ -123,7 +123,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* requests = addNode(root, "buddyReqRef");
     std::vector<engine::Node*> requestSpots;
     for (int kind = 0; kind < 3; ++kind) {
-        requestSpots.push_back(addNode(requests, "buddyReqRef" + std::to_string(kind), {420, 180.0f - 110.0f * kind, 0}));
+        requestSpots.push_back(addNode(requests, "buddyReqRef" + std::to_string(kind), {420, 180.0f - 136.0f * kind, 0}));
     }
 
     engine::Node* buttons = addNode(root, "Buttons");
@@ -135,7 +135,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     // The code label is the private-table button itself, so hiding the code hides the button.
     engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-330, 318, 0}, {150, 60});
     engine::Label* code = privateBtn->node()->addComponent<engine::Label>();
-    code->setFontSize(18);
+    code->setFontSize(style::kFontMinimum);
     code->node()->setActive(false);
 
     PlayUI* ui = root->addComponent<PlayUI>();
