@@ -919,7 +919,8 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             if (!n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) continue;
             engine::Vec3 c = n->worldPosition();
             shot.buttonBoxes.push_back(
-                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}, {c.x, c.y}});
+                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}, {c.x, c.y},
+                 n->findChild("Icon") != nullptr});
         }
         shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;

@@ -42,6 +42,7 @@ struct SceneShot {
         std::string path;
         engine::Vec2 size;    // the node's size times its world scale
         engine::Vec2 centre;  // in canvas units, the canvas's middle at 0,0
+        bool icon = false;    // an icon control (a child "Icon")
     };
     std::vector<ButtonBox> buttonBoxes;
     // The middle of every opaque nine-part picture drawn upright (buttons, panels), grown by a

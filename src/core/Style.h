@@ -91,6 +91,7 @@ inline constexpr float kButtonMinHeight = 48;  // nothing a finger presses is lo
 inline constexpr float kButtonHeight = 64;
 inline constexpr float kCornerRadius = 16;
 inline constexpr float kCaptionPadding = 12;  // free on each side of a button's caption
+inline constexpr float kTouchTarget = 84;     // the least width and height of an icon control
 // Rounded screen corners and camera cut-outs: nothing pressable comes closer to a real edge; the
 // corner controls stand no farther from theirs than kSafeMargin + kSpace4.
 inline constexpr float kSafeMargin = 16;

@@ -1,5 +1,8 @@
 #include "core/UiBuild.h"
 
+#include <algorithm>
+
+#include "core/Style.h"
 #include "engine/Engine.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
@@ -51,6 +54,27 @@ engine::Button* button(engine::Node* parent, const std::string& name, const std:
     b->onClick = std::move(onClick);
     if (!captionName.empty()) label(img->node(), captionName, "", {0, 0, 0}, size, 30);
     return b;
+}
+
+engine::Image* iconOn(engine::Button* button, const std::string& picture) {
+    engine::Node* n = button->node();
+    n->setSize({std::max(n->size().x, style::kTouchTarget), std::max(n->size().y, style::kTouchTarget)});
+    for (engine::Label* caption : n->getComponentsInChildren<engine::Label>()) caption->setText("");
+    const float side = std::min(n->size().x, n->size().y) * 0.5f;
+    engine::Image* img = image(n, "Icon", picture, {0, 0, 0}, {side, side}, style::color(style::kTextPrimary));
+    img->setRaycastTarget(false);
+    return img;
+}
+
+void lookEnabled(engine::Button* button, bool enabled) {
+    const float shade = enabled ? 1.f : 0.72f;  // the renderer's greying of a button that takes no press
+    if (auto* face = button->node()->getComponent<engine::Image>()) face->setTint({shade, shade, shade, 1});
+    if (engine::Node* icon = button->node()->findChild("Icon"))
+        if (auto* img = icon->getComponent<engine::Image>()) {
+            engine::Color c = style::color(style::kTextPrimary);
+            c.a = enabled ? 1.f : 0.3f;
+            img->setTint(c);
+        }
 }
 
 void show(engine::Node* n, bool visible) {

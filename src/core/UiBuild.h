@@ -37,6 +37,13 @@ engine::Node* toEdge(engine::Node* node, int horizontal, int vertical);
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
                        engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick);
 
+// Turns the button into an icon control: its captions emptied, the named icon picture ("icons/close")
+// drawn in a child "Icon", and the button grown to a touch target of style::kTouchTarget.
+engine::Image* iconOn(engine::Button* button, const std::string& picture);
+// Shows whether an icon control leads anywhere: a disabled one is greyed out, its icon faint. It
+// still takes a press (the rules' arrows snap the pages back on the first and last page).
+void lookEnabled(engine::Button* button, bool enabled);
+
 // Hidden by a zero scale, shown by a scale of one.
 void show(engine::Node* node, bool visible);
 bool shown(const engine::Node* node);

@@ -16,9 +16,9 @@ AdvertView* AdvertView::build(engine::Node* parent, const char* name) {
     v->picture->setRaycastTarget(false);
     ui::toEdge(ui::label(root, "adMark", economy::texts().advert, {-565, 325, 0}, {130, 60}, style::kFontCaption)->node(),
                -1, 1);
-    v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {580, 320, 0}, {80, 64}, [v] { v->OnCloseClick(); });
+    v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {582, 314, 0}, {84, 84}, [v] { v->OnCloseClick(); });
     ui::toEdge(v->closeBtn->node(), 1, 1);
-    lobby::captioned(v->closeBtn, "X", style::kFontButton);
+    ui::iconOn(v->closeBtn, "icons/close");
     return v;
 }
 

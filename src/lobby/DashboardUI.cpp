@@ -68,12 +68,11 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
 
     // Top right: store, rules, settings.
-    d->storeBtn = ui::button(root, "storeBtn", "getChips", {300, 310, 0}, {200, 70}, click("store"));
+    d->storeBtn = ui::button(root, "storeBtn", "getChips", {285, 306, 0}, {200, 84}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {440, 310, 0}, {70, 70}, click("help"));
-    help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
+    ui::iconOn(ui::button(root, "helpBtn", "helpLbl", {436, 306, 0}, {84, 84}, click("help")), "icons/help");
     engine::Button* setting =
-        ui::button(root, "settingBtn", "settingLbl", {550, 310, 0}, {140, 70}, click("setting"));
+        ui::button(root, "settingBtn", "settingLbl", {550, 306, 0}, {140, 84}, click("setting"));
     setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(style::kFontBody);
 
     // The two ways to a table.

@@ -150,7 +150,7 @@ ChatUI* ChatUI::Create(engine::Node* tableScreen) {
     engine::Node* panel = chat->panelRect;
     chat->CHATMESSAGES = ui::label(panel, "CHATMESSAGES", "", {0, 280, 0}, {440, 50}, 30);
     ui::button(panel, "closeBtn", "Caption", {240, 280, 0}, {64, 64}, [chat] { chat->OnUIBtnClick("close"); });
-    lobby::captioned(panel->findChild("closeBtn")->getComponent<engine::Button>(), "X");
+    ui::iconOn(panel->findChild("closeBtn")->getComponent<engine::Button>(), "icons/close");
 
     engine::Node* list = ui::node(panel, "infinityScroll", {0, 10, 0}, kListSize);
     list->addComponent<engine::RectMask>();

@@ -79,7 +79,7 @@ GiftScreen* GiftScreen::Create(engine::Node* tableScreen) {
     g->Gifts = ui::label(g->popUp, "Gifts", "", {0, 235, 0}, {560, 54}, 34);
     engine::Button* close = ui::button(g->popUp, "closeBtn", "Caption", {335, 235, 0}, {64, 64},
                                        [g] { g->OnUIBtnClick("close"); });
-    lobby::captioned(close, "X");
+    ui::iconOn(close, "icons/close");
 
     engine::Node* list = ui::node(g->popUp, "Scroller", {0, 20, 0}, kListSize);
     list->addComponent<engine::RectMask>();

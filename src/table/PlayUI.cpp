@@ -127,13 +127,17 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     }
 
     engine::Node* buttons = addNode(root, "Buttons");
-    engine::Button* back = addButton(buttons, "backBtn", kArtButtonRound, {-590, 318, 0}, {64, 64}, "<");
-    engine::Button* setting = addButton(buttons, "settingBtn", kArtButtonRound, {590, 318, 0}, {64, 64}, "S");
-    engine::Button* chat = addButton(buttons, "chatBtn", kArtButtonRound, {590, -200, 0}, {64, 64}, "C");
-    engine::Button* score = addButton(buttons, "scoreBtn", kArtButtonRound, {510, 318, 0}, {64, 64}, "#");
-    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-480, 318, 0}, {130, 52}, "INVITE");
+    const engine::Vec2 round{style::kTouchTarget, style::kTouchTarget};
+    engine::Button* back = addButton(buttons, "backBtn", kArtButtonRound, {-582, 312, 0}, round);
+    engine::Button* setting = addButton(buttons, "settingBtn", kArtButtonRound, {582, 312, 0}, round);
+    engine::Button* chat = addButton(buttons, "chatBtn", kArtButtonRound, {582, -200, 0}, round);
+    engine::Button* score = addButton(buttons, "scoreBtn", kArtButtonRound, {486, 312, 0}, round);
+    for (auto [button, picture] : {std::pair{back, "icons/back"}, std::pair{setting, "icons/settings"},
+                                   std::pair{chat, "icons/chat"}, std::pair{score, "icons/scores"}})
+        ui::iconOn(button, picture);
+    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-470, 318, 0}, {130, 52}, "INVITE");
     // The code label is the private-table button itself, so hiding the code hides the button.
-    engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-330, 318, 0}, {150, 60});
+    engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-320, 318, 0}, {150, 60});
     engine::Label* code = privateBtn->node()->addComponent<engine::Label>();
     code->setFontSize(style::kFontMinimum);
     code->node()->setActive(false);

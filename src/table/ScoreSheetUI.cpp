@@ -39,9 +39,8 @@ engine::Template<ScoreSheetUI> ScoreSheetUI::makeTemplate() {
         sheet->title = ui::label(panel, "title", "", {0, 255, 0}, {600, 56}, 40);
         sheet->potText = ui::label(panel, "potText", "", {0, 200, 0}, {600, 36}, 26);
         sheet->container = ui::node(panel, "container", {0, 0, 0}, {820, 440});
-        ui::button(panel, "closeBtn", "Caption", {390, 255, 0}, {64, 64},
-                   [sheet] { sheet->OnUIClick("close"); });
-        panel->findChild("closeBtn/Caption")->getComponent<engine::Label>()->setText("X");
+        ui::iconOn(ui::button(panel, "closeBtn", "Caption", {390, 255, 0}, {84, 84}, [sheet] { sheet->OnUIClick("close"); }),
+                   "icons/close");
         return sheet;
     });
 }
