@@ -79,7 +79,13 @@ std::string clientLog(E2EClient& c) {
 }
 
 bool clickWhenReachable(E2EClient& c, const std::string& path) {
-    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+    return c.pumpUntil(
+        [&] {
+            // Closing a social screen may show an advert (three times in ten): a player closes it.
+            if (c.world().find("adCloseBtn")) (void)c.world().click("adCloseBtn");
+            return static_cast<bool>(c.world().click(path));
+        },
+        5);
 }
 
 // One line from the fd within the time limit, pumping the client meanwhile.

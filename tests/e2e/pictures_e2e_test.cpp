@@ -30,7 +30,7 @@ bool signIn(E2EClient& c) {
 }
 
 bool tap(E2EClient& c, const std::string& path) {
-    return c.pumpUntil([&] { return static_cast<bool>(c.world().click(path)); }, 5);
+    return clickWhenReachable(c, path);
 }
 
 // The profile of a player, opened on the dashboard as the server answers "userProfile".
