@@ -899,6 +899,47 @@ const std::map<std::string, SceneDef>& scenes() {
     return all;
 }
 
+// A picture over the whole design area (a backdrop, the felt, a dim).
+bool coversDesignArea(const engine::Node& n, const engine::Mat4& world) {
+    auto* img = n.getComponent<engine::Image>();
+    if (!img || !img->enabled()) return false;
+    engine::Vec3 s = world.lossyScale(), c = world.translation();
+    return n.size().x * std::abs(s.x) >= 1279 && n.size().y * std::abs(s.y) >= 719 && std::abs(c.x) < 1 &&
+           std::abs(c.y) < 1;
+}
+
+void collectPanels(engine::Engine& eng, SceneShot& shot) {
+    const engine::View& view = eng.view();
+    size_t coveredUpTo = 0;  // panels before the last opaque full-screen picture are hidden by it
+    eng.scene().visitDrawOrder([&](const engine::DrawItem& item) {
+        const engine::Node& n = *item.node;
+        auto* img = n.getComponent<engine::Image>();
+        if (!img || !img->enabled() || item.alpha < 0.99f || img->tint().a < 0.99f) return;
+        if (coversDesignArea(n, item.world)) {
+            coveredUpTo = shot.panelBoxes.size();
+            return;
+        }
+        const engine::SpriteRef& sp = img->sprite();
+        if (!sp || sp->sliceBorder() <= 0 || img->fillMethod() != engine::FillMethod::None) return;
+        const engine::Vec2 size = n.size();
+        if (std::abs(size.x - sp->size().x) < 1 && std::abs(size.y - sp->size().y) < 1) return;  // one piece
+        engine::Vec3 a = item.world.transformPoint({-size.x / 2, -size.y / 2, 0});
+        engine::Vec3 b = item.world.transformPoint({size.x / 2, size.y / 2, 0});
+        engine::Vec3 e = item.world.transformPoint({size.x / 2, -size.y / 2, 0});
+        if (std::abs(e.y - a.y) > 0.01f || std::abs(e.x - b.x) > 0.01f) return;  // turned
+        const float border = std::min({sp->sliceBorder(), size.x / 2, size.y / 2});
+        engine::Vec3 s = item.world.lossyScale();
+        if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return;  // scaled away
+        const float bx = border * std::abs(s.x), by = border * std::abs(s.y);
+        engine::Vec2 p0 = view.worldToScreen({std::min(a.x, b.x) + bx, std::max(a.y, b.y) - by});
+        engine::Vec2 p1 = view.worldToScreen({std::max(a.x, b.x) - bx, std::min(a.y, b.y) + by});
+        SceneShot::PanelBox box{nodePath(&n), int(std::floor(p0.x)) - 1, int(std::floor(p0.y)) - 1,
+                                int(std::ceil(p1.x)) + 1, int(std::ceil(p1.y)) + 1};
+        if (box.x1 > box.x0 && box.y1 > box.y0) shot.panelBoxes.push_back(box);
+    });
+    shot.panelBoxes.erase(shot.panelBoxes.begin(), shot.panelBoxes.begin() + long(coveredUpTo));
+}
+
 }  // namespace
 
 const std::vector<std::string>& sceneNames() {
@@ -984,17 +1025,28 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             auto* l = item.node->getComponent<engine::Label>();
             if (l && l->enabled() && item.alpha > 0.001f && !l->text().empty()) {
                 shot.labels.push_back(l->text());
+                const engine::Node* holder = item.node->getComponent<engine::Button>() ? item.node : item.node->parent();
+                const bool caption = holder && holder->getComponent<engine::Button>();
                 shot.labelBoxes.push_back({nodePath(item.node), l->text(), item.node->size(), l->fontSize(),
-                                           l->wrap(), l->richText(), item.world.lossyScale()});
+                                           l->wrap(), l->richText(), item.world.lossyScale(),
+                                           caption ? holder->size().x : 0.f});
             }
         });
+        collectPanels(eng, shot);
+        if (req.behind) {
+            engine::OffscreenTarget back(req.width, req.height, text);
+            renderer.draw(eng.scene(), eng.view(), back.canvas(),
+                          [&](const engine::Node& n) { return coversDesignArea(n, n.worldMatrix()); });
+            shot.behind = back.snapshot();
+        }
         for (engine::Button* b : eng.root()->getComponentsInChildren<engine::Button>()) {
             const engine::Node* n = b->node();
             engine::Vec3 s = n->worldScale();
             if (!n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) continue;
             engine::Vec3 c = n->worldPosition();
             shot.buttonBoxes.push_back(
-                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}, {c.x, c.y}});
+                {nodePath(n), {n->size().x * std::abs(s.x), n->size().y * std::abs(s.y)}, {c.x, c.y},
+                 n->findChild("Icon") != nullptr});
         }
         shot.scale = eng.view().scale();
         shot.status = SceneShot::Status::Ok;

@@ -15,6 +15,7 @@ struct SceneShotRequest {
     int height = 720;
     std::string fontDir;
     std::string eventsDir;  // where the recorded events are; empty: the source tree's copy
+    bool behind = false;    // also draw what lies behind the nine-part pictures (see SceneShot::behind)
 };
 
 
@@ -34,6 +35,7 @@ struct SceneShot {
         bool wrap = false;
         bool rich = true;
         engine::Vec3 worldScale;  // a zero axis: hidden by a zero scale somewhere above
+        float buttonWidth = 0;    // a button's caption: the button's width in the label's units
     };
     std::vector<LabelBox> labelBoxes;
     // Every button that a finger could press: active, not scaled away, its size in canvas units.
@@ -41,8 +43,20 @@ struct SceneShot {
         std::string path;
         engine::Vec2 size;    // the node's size times its world scale
         engine::Vec2 centre;  // in canvas units, the canvas's middle at 0,0
+        bool icon = false;    // an icon control (a child "Icon")
     };
     std::vector<ButtonBox> buttonBoxes;
+    // The middle of every opaque nine-part picture drawn upright (buttons, panels), grown by a
+    // pixel over the lines where its parts meet, in output pixels [x0, x1) × [y0, y1). Pictures
+    // that a later opaque full-screen picture covers are left out.
+    struct PanelBox {
+        std::string path;
+        int x0, y0, x1, y1;
+    };
+    std::vector<PanelBox> panelBoxes;
+    // With SceneShotRequest::behind: the scene drawn with its full-screen pictures only (backdrop,
+    // felt, dims), i.e. what a gap between a picture's parts would show.
+    engine::Bitmap behind;
     float scale = 1;  // output pixels per canvas unit
 };
 

@@ -28,7 +28,7 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
     auto* alert = root->addComponent<AlertUI>();
     alert->_BG = bg->addComponent<engine::GroupOpacity>();
     // The dimmed backdrop catches every touch meant for the screens below.
-    ui::image(bg, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(bg, "Dim", "", style::color(style::kDim));
 
     const auto click = [alert](const char* code) { return [alert, code] { alert->OnAlertBtnClick(code); }; };
     const engine::Vec2 titleSize{700, 60};

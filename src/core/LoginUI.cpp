@@ -39,8 +39,7 @@ bool connectionUp() {
 LoginUI* LoginUI::Create(engine::Node* screens, engine::Node* cover) {
     auto* root = ui::node(screens, "LoginUI", {0, 0, 0}, ui::kCanvasSize);
     auto* login = root->addComponent<LoginUI>();
-    ui::image(root, "Background", "ui/loginBackground", {0, 0, 0}, ui::kCanvasSize,
-              style::color(style::kBackdropTint));
+    ui::backdrop(root, "Background", "ui/loginBackground", style::color(style::kBackdropTint));
     ui::image(root, "Logo", "icon/gameIcon", {0, 180, 0}, {240, 240});
     const auto click = [login](const char* code) { return [login, code] { login->OnUIBtnCLick(code); }; };
     const engine::Vec2 size{300, 84};
@@ -54,8 +53,7 @@ LoginUI* LoginUI::Create(engine::Node* screens, engine::Node* cover) {
             "Sign in with Apple");
     ui::show(root, false);
 
-    login->splashUI = ui::image(cover, "splashUI", "ui/splash", {0, 0, 0}, ui::kCanvasSize,
-                                style::color(style::kBackdropTint))
+    login->splashUI = ui::backdrop(cover, "splashUI", "ui/splash", style::color(style::kBackdropTint))
                           ->node();
     ui::image(login->splashUI, "Logo", "icon/gameIcon", {0, 60, 0}, {300, 300});
     return login;

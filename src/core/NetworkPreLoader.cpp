@@ -9,8 +9,7 @@ NetworkPreLoader* NetworkPreLoader::Inst = nullptr;
 NetworkPreLoader* NetworkPreLoader::Create(engine::Node* parent) {
     auto* root = ui::node(parent, "NetworkPreLoader", {0, 0, 0}, ui::kCanvasSize);
     auto* indicator = root->addComponent<NetworkPreLoader>();
-    indicator->FullImage = ui::image(root, "FullImage", "ui/noNetwork", {0, 0, 0}, ui::kCanvasSize,
-                                     style::color(style::kPanel))
+    indicator->FullImage = ui::backdrop(root, "FullImage", "ui/noNetwork", style::color(style::kPanel))
                                ->node();
     indicator->msg1 = ui::label(indicator->FullImage, "msg1", "", {0, 40, 0}, {900, 60}, 40);
     indicator->msg2 = ui::label(indicator->FullImage, "msg2", "", {0, -40, 0}, {900, 100});

@@ -21,7 +21,7 @@ PreLoader* PreLoader::Create(engine::Node* parent) {
     auto* loader = root->addComponent<PreLoader>();
     loader->content_ = ui::node(root, "Loader", {0, 0, 0}, ui::kCanvasSize);
     // The backdrop keeps touches from the screens while a request waits.
-    ui::image(loader->content_, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(loader->content_, "Dim", "", style::color(style::kDim));
     // Spinner and text on a card of their own, so they read over any screen.
     ui::image(loader->content_, "Card", "ui/panel", {0, 0, 0}, {560, 220})->setRaycastTarget(false);
     ui::image(loader->content_, "Spinner", "ui/spinner", {0, 40, 0}, {96, 96});

@@ -71,7 +71,8 @@ inline constexpr Hex kCardPlayable = 0xFFFFFFFF;
 inline constexpr Hex kCardDisabled = 0x8A8A8AFF;
 
 // --- Type scale (canvas units at the 1280×720 design size) ------------------------------------
-inline constexpr float kFontCaption = 18;   // small notes, counters inside badges
+inline constexpr float kFontMinimum = 22;   // nothing is drawn smaller: a phone held at arm's length
+inline constexpr float kFontCaption = 22;   // small notes, counters inside badges
 inline constexpr float kFontBody = 22;      // names, chips, list rows
 inline constexpr float kFontButton = 26;    // button captions
 inline constexpr float kFontHeading = 32;   // panel titles, pot amount
@@ -89,5 +90,10 @@ inline constexpr float kSpace6 = 48;
 inline constexpr float kButtonMinHeight = 48;  // nothing a finger presses is lower
 inline constexpr float kButtonHeight = 64;
 inline constexpr float kCornerRadius = 16;
+inline constexpr float kCaptionPadding = 12;  // free on each side of a button's caption
+inline constexpr float kTouchTarget = 84;     // the least width and height of an icon control
+// Rounded screen corners and camera cut-outs: nothing pressable comes closer to a real edge; the
+// corner controls stand no farther from theirs than kSafeMargin + kSpace4.
+inline constexpr float kSafeMargin = 16;
 
 }  // namespace style

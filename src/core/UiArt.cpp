@@ -172,6 +172,71 @@ engine::SpriteRef wifi(const std::string& name, int s, bool crossed) {
 }
 
 // The game's icon: a fan of three cards on felt in a gold frame.
+// Distance from (x, y) to the segment a-b.
+double segment(double x, double y, double ax, double ay, double bx, double by) {
+    double dx = bx - ax, dy = by - ay;
+    double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return dist(x, y, ax + t * dx, ay + t * dy);
+}
+
+// The controls' icons: white strokes on a clear 64×64 picture, tinted by the screen. `inside` sees
+// coordinates in -1..1, y down.
+engine::SpriteRef icon(const std::string& name, const std::function<bool(double x, double y)>& inside) {
+    const int s = 64;
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        if (!inside((x - s / 2.0) / (s / 2.0), (y - s / 2.0) / (s / 2.0))) return std::nullopt;
+        return Rgba{255, 255, 255, 255};
+    });
+}
+
+constexpr double kStroke = 0.11;  // half the width of an icon's lines
+
+std::vector<engine::SpriteRef> icons() {
+    auto chevron = [](double dir) {  // dir -1 points left, 1 right
+        return [dir](double x, double y) {
+            return segment(x, y, -0.2 * dir, -0.55, 0.25 * dir, 0) <= kStroke ||
+                   segment(x, y, 0.25 * dir, 0, -0.2 * dir, 0.55) <= kStroke;
+        };
+    };
+    std::vector<engine::SpriteRef> all;
+    all.push_back(icon("icons/back", [](double x, double y) {
+        return segment(x, y, -0.6, 0, 0.6, 0) <= kStroke || segment(x, y, -0.6, 0, -0.1, -0.5) <= kStroke ||
+               segment(x, y, -0.6, 0, -0.1, 0.5) <= kStroke;
+    }));
+    all.push_back(icon("icons/prev", chevron(-1)));
+    all.push_back(icon("icons/next", chevron(1)));
+    all.push_back(icon("icons/close", [](double x, double y) {
+        return segment(x, y, -0.45, -0.45, 0.45, 0.45) <= kStroke || segment(x, y, -0.45, 0.45, 0.45, -0.45) <= kStroke;
+    }));
+    // Scores: three bars of a table of results.
+    all.push_back(icon("icons/scores", [](double x, double y) {
+        for (double row : {-0.45, 0.0, 0.45})
+            if (segment(x, y, -0.15, row, 0.6, row) <= kStroke || dist(x, y, -0.5, row) <= kStroke * 1.4) return true;
+        return false;
+    }));
+    // A gear: a ring with eight teeth around a hole.
+    all.push_back(icon("icons/settings", [](double x, double y) {
+        double r = std::hypot(x, y), a = std::atan2(y, x);
+        bool tooth = std::cos(a * 8) > 0.35 && r <= 0.72;
+        return r >= 0.22 && (r <= 0.52 || tooth);
+    }));
+    // A speech bubble: a rounded body with a tail at the lower left.
+    all.push_back(icon("icons/chat", [](double x, double y) {
+        double nx = x / 0.7, ny = (y + 0.1) / 0.5;
+        bool body = nx * nx + ny * ny <= 1;
+        bool tail = y >= 0.2 && y <= 0.7 && x >= -0.5 && x <= -0.5 + (0.7 - y) * 0.6;
+        return body || tail;
+    }));
+    // A question mark: an open arc, a stem and a dot.
+    all.push_back(icon("icons/help", [](double x, double y) {
+        double r = dist(x, y, 0, -0.25), a = std::atan2(y + 0.25, x);
+        bool arc = std::abs(r - 0.3) <= kStroke && !(a > 1.58 && a < 2.8);  // open at the lower left
+        bool stem = segment(x, y, 0, 0.05, 0, 0.3) <= kStroke;
+        return arc || stem || dist(x, y, 0, 0.58) <= kStroke * 1.3;
+    }));
+    return all;
+}
+
 engine::SpriteRef gameIcon(const std::string& name) {
     const int s = 240;
     const Rgba felt = rgba(style::kFelt), deep = rgba(style::kFeltDeep), gold = rgba(style::kGold);
@@ -322,6 +387,7 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
         for (int i = 0; i < kDefaultAvatarCount; ++i)
             all.push_back(avatar("avatars/avatar-" + std::to_string(i), i));
         for (int i = 0; i < kGiftPictureCount; ++i) all.push_back(gift("gifts/gift-" + std::to_string(i), i));
+        for (engine::SpriteRef& picture : icons()) all.push_back(std::move(picture));
         return all;
     }();
     return art;

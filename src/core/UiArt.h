@@ -2,7 +2,8 @@
 // The screens' own pictures, drawn by code at start in the palette of core/Style.h: buttons,
 // panels, the dim, the spinner, the network marks, the login and cover backdrops, the text field,
 // the private-table title, the game icon, the default profile picture, the default avatars and
-// the gift pictures.
+// the gift pictures, the controls' icons ("icons/back", "icons/close", "icons/prev", "icons/next",
+// "icons/scores", "icons/settings", "icons/chat", "icons/help").
 #include <string>
 #include <vector>
 

@@ -1,9 +1,13 @@
 #include "core/UiBuild.h"
 
+#include <algorithm>
+
+#include "core/Style.h"
 #include "engine/Engine.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ScreenEdges.h"
 
 namespace ui {
 
@@ -31,6 +35,18 @@ engine::Image* image(engine::Node* parent, const std::string& name, const std::s
     return img;
 }
 
+engine::Image* backdrop(engine::Node* parent, const std::string& name, const std::string& sprite,
+                        engine::Color tint) {
+    engine::Image* img = image(parent, name, sprite, {0, 0, 0}, kCanvasSize, tint);
+    img->node()->addComponent<engine::FillScreen>();
+    return img;
+}
+
+engine::Node* toEdge(engine::Node* n, int horizontal, int vertical) {
+    n->addComponent<engine::EdgeAnchor>()->setSides(horizontal, vertical);
+    return n;
+}
+
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
                        engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick) {
     auto* img = image(parent, name, "ui/button", position, size);
@@ -38,6 +54,27 @@ engine::Button* button(engine::Node* parent, const std::string& name, const std:
     b->onClick = std::move(onClick);
     if (!captionName.empty()) label(img->node(), captionName, "", {0, 0, 0}, size, 30);
     return b;
+}
+
+engine::Image* iconOn(engine::Button* button, const std::string& picture) {
+    engine::Node* n = button->node();
+    n->setSize({std::max(n->size().x, style::kTouchTarget), std::max(n->size().y, style::kTouchTarget)});
+    for (engine::Label* caption : n->getComponentsInChildren<engine::Label>()) caption->setText("");
+    const float side = std::min(n->size().x, n->size().y) * 0.5f;
+    engine::Image* img = image(n, "Icon", picture, {0, 0, 0}, {side, side}, style::color(style::kTextPrimary));
+    img->setRaycastTarget(false);
+    return img;
+}
+
+void lookEnabled(engine::Button* button, bool enabled) {
+    const float shade = enabled ? 1.f : 0.72f;  // the renderer's greying of a button that takes no press
+    if (auto* face = button->node()->getComponent<engine::Image>()) face->setTint({shade, shade, shade, 1});
+    if (engine::Node* icon = button->node()->findChild("Icon"))
+        if (auto* img = icon->getComponent<engine::Image>()) {
+            engine::Color c = style::color(style::kTextPrimary);
+            c.a = enabled ? 1.f : 0.3f;
+            img->setTint(c);
+        }
 }
 
 void show(engine::Node* n, bool visible) {

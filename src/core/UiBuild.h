@@ -25,10 +25,24 @@ engine::Label* label(engine::Node* parent, const std::string& name, const std::s
 // A picture node; a full-screen dim or a panel background. `sprite` names an asset picture.
 engine::Image* image(engine::Node* parent, const std::string& name, const std::string& sprite,
                      engine::Vec3 position, engine::Vec2 size, engine::Color tint = engine::Color::white());
+// A picture over the whole window (a backdrop, the felt, a dim behind a popup): the design area
+// and whatever a wider or taller screen shows beside it.
+engine::Image* backdrop(engine::Node* parent, const std::string& name, const std::string& sprite,
+                        engine::Color tint = engine::Color::white());
+// Keeps a node at its designed distance from the real edges it is anchored to: horizontal -1 left,
+// 1 right; vertical -1 bottom, 1 top; 0 stays put on that axis.
+engine::Node* toEdge(engine::Node* node, int horizontal, int vertical);
 // A button: a picture node with a Button, its caption a child label named `captionName` (none
 // when empty). The click handler runs through the input path.
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
                        engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick);
+
+// Turns the button into an icon control: its captions emptied, the named icon picture ("icons/close")
+// drawn in a child "Icon", and the button grown to a touch target of style::kTouchTarget.
+engine::Image* iconOn(engine::Button* button, const std::string& picture);
+// Shows whether an icon control leads anywhere: a disabled one is greyed out, its icon faint. It
+// still takes a press (the rules' arrows snap the pages back on the first and last page).
+void lookEnabled(engine::Button* button, bool enabled);
 
 // Hidden by a zero scale, shown by a scale of one.
 void show(engine::Node* node, bool visible);

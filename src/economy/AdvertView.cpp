@@ -10,13 +10,15 @@
 
 AdvertView* AdvertView::build(engine::Node* parent, const char* name) {
     engine::Node* root = ui::node(parent, name, {0, 0, 0}, ui::kCanvasSize);
-    ui::image(root, "backdrop", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 1});
+    ui::backdrop(root, "backdrop", "", engine::Color{0, 0, 0, 1});
     auto* v = root->addComponent<AdvertView>();
     v->picture = ui::image(root, "creative", "", {0, 0, 0}, {1120, 630});
     v->picture->setRaycastTarget(false);
-    ui::label(root, "adMark", economy::texts().advert, {-590, 330, 0}, {80, 40}, style::kFontCaption);
-    v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {580, 320, 0}, {80, 64}, [v] { v->OnCloseClick(); });
-    lobby::captioned(v->closeBtn, "X", style::kFontButton);
+    ui::toEdge(ui::label(root, "adMark", economy::texts().advert, {-565, 325, 0}, {130, 60}, style::kFontCaption)->node(),
+               -1, 1);
+    v->closeBtn = ui::button(root, "adCloseBtn", "Caption", {582, 314, 0}, {84, 84}, [v] { v->OnCloseClick(); });
+    ui::toEdge(v->closeBtn->node(), 1, 1);
+    ui::iconOn(v->closeBtn, "icons/close");
     return v;
 }
 

@@ -13,7 +13,7 @@ DailyBonusUI* DailyBonusUI::Inst = nullptr;
 DailyBonusUI* DailyBonusUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "DailyBonusUI", {0, 0, 0}, ui::kCanvasSize);
     auto* d = root->addComponent<DailyBonusUI>();
-    engine::Node* blur = ui::image(root, "BgBlur", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "BgBlur", "", lobby::kDimColor)->node();
     d->BgBlur = blur->addComponent<engine::GroupOpacity>();
     const auto& lang = GS::Inst->_localData;
     d->DailyTitle = ui::label(root, "DailyTitle", economy::texts().dailyTitle, {0, 600, 0}, {700, 70}, 48);

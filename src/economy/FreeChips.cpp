@@ -9,7 +9,7 @@
 FreeChips* FreeChips::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "FreeChips", {0, 0, 0}, ui::kCanvasSize);
     auto* f = root->addComponent<FreeChips>();
-    engine::Node* dim = ui::image(root, "backdrop", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* dim = ui::backdrop(root, "backdrop", "", lobby::kDimColor)->node();
     f->backdrop = dim->addComponent<engine::GroupOpacity>();
     f->panel = lobby::panel(root, "panel", {0, 0, 0}, {640, 380})->node();
     const auto& lang = GS::Inst->_localData;

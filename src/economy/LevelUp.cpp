@@ -14,7 +14,7 @@ LevelUp* LevelUp::Inst = nullptr;
 LevelUp* LevelUp::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "LevelUp", {0, 0, 0}, ui::kCanvasSize);
     auto* l = root->addComponent<LevelUp>();
-    ui::image(root, "dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "dim", "", lobby::kDimColor);
     l->group = root->addComponent<engine::GroupOpacity>();
     l->panel = lobby::panel(root, "panel", {0, 0, 0}, {640, 400})->node();
     GS* gs = GS::Inst;

@@ -88,19 +88,17 @@ ShopCell* ShopCell::Create(engine::Node* parent) {
     auto* c = root->addComponent<ShopCell>();
     engine::Node* panel = lobby::panel(root, "page", {0, 40, 0}, {1200, 580})->node();
     auto click = [c](const char* code) { return [c, code] { c->onUIOptionClick(code); }; };
-    lobby::captioned(ui::button(panel, "pageCloseBtn", "Caption", {555, 245, 0}, {70, 70}, click("close")), "X");
+    ui::iconOn(ui::button(panel, "pageCloseBtn", "Caption", {555, 245, 0}, {70, 70}, click("close")), "icons/close");
 
     // The picture strip, left.
     engine::Node* view = ui::node(panel, "productView", {-380, 60, 0}, {kPictureWidth, kPictureWidth});
     view->addComponent<engine::RectMask>();
     c->productParent = ui::node(view, "productParent", {0, 0, 0}, {kPictureWidth, kPictureWidth});
     c->strip = std::make_unique<Pager>(root, c->productParent, kPictureWidth);
-    lobby::captioned(ui::button(panel, "picPrevBtn", "Caption", {-590 + 40, 60, 0}, {56, 70},
-                                [c] { c->onScrollOptionClick("prev"); }),
-                     "<");
-    lobby::captioned(ui::button(panel, "picNextBtn", "Caption", {-170 - 40, 60, 0}, {56, 70},
-                                [c] { c->onScrollOptionClick("next"); }),
-                     ">");
+    ui::iconOn(ui::button(panel, "picPrevBtn", "Caption", {-590 + 52, 60, 0}, {84, 84}, [c] { c->onScrollOptionClick("prev"); }),
+               "icons/prev");
+    ui::iconOn(ui::button(panel, "picNextBtn", "Caption", {-170 - 52, 60, 0}, {84, 84}, [c] { c->onScrollOptionClick("next"); }),
+               "icons/next");
     ui::node(panel, "circleParent", {-380, -135, 0}, {300, 24});
     c->descriptionTxt = ui::label(panel, "descriptionTxt", "", {-380, -200, 0}, {400, 90}, style::kFontBody);
     c->descriptionTxt->setWrap(true);

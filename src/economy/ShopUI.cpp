@@ -21,7 +21,7 @@ const Json& dataOf(const Json& envelope) {
 
 ShopUI* ShopUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "ShopUI", {0, 0, 0}, ui::kCanvasSize);
-    ui::image(root, "dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "dim", "", lobby::kDimColor);
     auto* s = root->addComponent<ShopUI>();
     s->shopParent = ui::node(root, "shopParent", {0, 0, 0}, ui::kCanvasSize);
     s->pages = std::make_unique<Pager>(root, s->shopParent, ui::kCanvasSize.x);
@@ -29,9 +29,9 @@ ShopUI* ShopUI::Create(engine::Node* parent) {
     s->circleParent = ui::node(root, "circleParent", {0, 345, 0}, {600, 24});
     s->withdrawParent = ui::node(root, "withdrawParent", {0, -305, 0}, {1000, 100});
     auto click = [s](const char* code) { return [s, code] { s->onUIOptionClick(code); }; };
-    lobby::captioned(ui::button(root, "shopPrevBtn", "Caption", {-615, 0, 0}, {50, 90}, click("prev")), "<");
-    lobby::captioned(ui::button(root, "shopNextBtn", "Caption", {615, 0, 0}, {50, 90}, click("next")), ">");
-    lobby::captioned(ui::button(root, "shopCloseBtn", "Caption", {615, 330, 0}, {50, 50}, click("close")), "X", 24);
+    ui::iconOn(ui::button(root, "shopPrevBtn", "Caption", {-582, 0, 0}, {84, 90}, click("prev")), "icons/prev");
+    ui::iconOn(ui::button(root, "shopNextBtn", "Caption", {582, 0, 0}, {84, 90}, click("next")), "icons/next");
+    ui::iconOn(ui::button(root, "shopCloseBtn", "Caption", {582, 314, 0}, {84, 84}, click("close")), "icons/close");
     return s;
 }
 

@@ -49,12 +49,11 @@ StoreUI* StoreUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "StoreUI", {0, 0, 0}, ui::kCanvasSize);
     auto* s = root->addComponent<StoreUI>();
     s->UI = root->addComponent<engine::GroupOpacity>();
-    ui::image(root, "dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "dim", "", lobby::kDimColor);
     engine::Node* panel = lobby::panel(root, "panel", {0, 0, 0}, {1160, 640})->node();
     s->titleLbl = ui::label(panel, "titleLbl", "", {0, 275, 0}, {600, 60}, 40);
     s->titleLbl->setColor(style::color(style::kTextGold));
-    lobby::captioned(ui::button(panel, "closeBtn", "Caption", {530, 270, 0}, {70, 70}, [s] { s->onUIClick("close"); }),
-                     "X");
+    ui::iconOn(ui::button(panel, "closeBtn", "Caption", {530, 270, 0}, {70, 70}, [s] { s->onUIClick("close"); }), "icons/close");
     engine::Node* view = ui::node(panel, "storeScroll", {0, 20, 0}, {1100, 350});
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     s->scroll_ = view->addComponent<engine::ScrollView>();

@@ -32,10 +32,9 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto* d = root->addComponent<DashboardUI>();
     auto click = [d](const char* code) { return [d, code] { d->OnDashboardBtnClick(code); }; };
 
-    d->BG = ui::image(root, "BG", "ui/loginBackground", {0, 0, 0}, ui::kCanvasSize,
-                      style::color(style::kBackdropTint));
+    d->BG = ui::backdrop(root, "BG", "ui/loginBackground", style::color(style::kBackdropTint));
     d->BG->setRaycastTarget(false);
-    d->rawimage = ui::image(root, "rawimage", "", {0, 0, 0}, ui::kCanvasSize);
+    d->rawimage = ui::backdrop(root, "rawimage", "");
     d->rawimage->setRaycastTarget(false);
     d->rawimage->node()->setLocalScale({1, -1, 1});  // the camera picture arrives upside down
     d->rawimage->node()->setActive(false);
@@ -69,13 +68,12 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
 
     // Top right: store, rules, settings.
-    d->storeBtn = ui::button(root, "storeBtn", "getChips", {320, 310, 0}, {200, 70}, click("store"));
+    d->storeBtn = ui::button(root, "storeBtn", "getChips", {285, 306, 0}, {200, 84}, click("store"));
     d->getChips = d->storeBtn->node()->findChild("getChips")->getComponent<engine::Label>();
-    engine::Button* help = ui::button(root, "helpBtn", "helpLbl", {465, 310, 0}, {70, 70}, click("help"));
-    help->node()->findChild("helpLbl")->getComponent<engine::Label>()->setText("?");
+    ui::iconOn(ui::button(root, "helpBtn", "helpLbl", {436, 306, 0}, {84, 84}, click("help")), "icons/help");
     engine::Button* setting =
-        ui::button(root, "settingBtn", "settingLbl", {570, 310, 0}, {110, 70}, click("setting"));
-    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(18);
+        ui::button(root, "settingBtn", "settingLbl", {550, 306, 0}, {140, 84}, click("setting"));
+    setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(style::kFontBody);
 
     // The two ways to a table.
     ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
@@ -92,7 +90,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code) {
         engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 70}, click(code));
         auto* label = b->node()->findChild(caption)->getComponent<engine::Label>();
-        label->setFontSize(24);
+        label->setFontSize(style::kFontBody);
         return label;
     };
     d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies");
@@ -101,6 +99,12 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate");
     d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips");
     d->freeChipsBtn = d->GETFREECHIPS->node()->parent()->getComponent<engine::Button>();
+
+    // The corners' groups keep their distance to the real edges of a wider screen.
+    for (const char* name : {"profileBtn", "_userName", "_userChip", "levelBack", "levelProgress", "levelText"})
+        ui::toEdge(root->findChild(name), -1, 1);
+    for (const char* name : {"storeBtn", "helpBtn", "settingBtn"}) ui::toEdge(root->findChild(name), 1, 1);
+    ui::toEdge(bonus->node(), -1, -1);
 
     // Winner notification cards are made under the parent and slide to the reference.
     d->notificationParent = ui::node(root, "notificationParent", {0, 420, 0}, {600, 90});

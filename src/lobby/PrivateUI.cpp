@@ -35,7 +35,7 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
 
     p->_BG = root->addComponent<engine::GroupOpacity>();
     // The dimmed backdrop also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "Dim", "", lobby::kDimColor);
     lobby::panel(root, "Panel", {0, 0, 0}, {820, 520});
 
     p->privateTitle = ui::image(root, "privateTitle", "ui/privateTitle", {0, 220, 0}, {420, 70})->node();
@@ -53,8 +53,10 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->JoinTable1 =
         caption(ui::button(p->privateMain, "joinBtn", "JoinTable1", {170, 40, 0}, {300, 120}, click("join")),
                 "JoinTable1");
-    p->Close1 = caption(
-        ui::button(p->privateMain, "closeBtn", "Close1", {0, -130, 0}, {220, 70}, click("close")), "Close1");
+    // Every step of the private table closes from the same corner cross.
+    engine::Button* close1 = ui::button(p->privateMain, "closeBtn", "Close1", {360, 230, 0}, {84, 84}, click("close"));
+    p->Close1 = close1->node()->findChild("Close1")->getComponent<engine::Label>();
+    ui::iconOn(close1, "icons/close");
 
     // The stake and seat chooser.
     p->privateObj = ui::node(root, "privateObj", {0, -20, 0}, {760, 380});
@@ -75,9 +77,8 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     p->_5PLAYER = caption(ui::button(p->privateObj, "5PlayerBtn", "_5PLAYER", {150, -80, 0}, {240, 100},
                                      [p] { p->OnPlayOptionsClick(5); }),
                           "_5PLAYER");
-    lobby::captioned(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {70, 70},
-                                click("privateclose")),
-                     "X");
+    ui::iconOn(ui::button(p->privateObj, "privateCloseBtn", "Caption", {360, 230, 0}, {84, 84}, click("privateclose")),
+               "icons/close");
 
     // The code entry.
     p->joinObj = ui::node(root, "joinObj", {0, -20, 0}, {760, 380});
@@ -86,11 +87,11 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
         ui::image(p->joinObj, "joinCodeField", "ui/textField", {0, 40, 0}, {420, 70})->node();
     p->joinCodeField = field->addComponent<engine::TextField>();
     p->JoinTable2 = caption(
-        ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {-130, -90, 0}, {220, 80}, click("jointable")),
+        ui::button(p->joinObj, "joinTableBtn", "JoinTable2", {0, -90, 0}, {260, 80}, click("jointable")),
         "JoinTable2");
-    p->Close2 = caption(
-        ui::button(p->joinObj, "joinCloseBtn", "Close2", {130, -90, 0}, {220, 80}, click("joinclose")),
-        "Close2");
+    engine::Button* close2 = ui::button(p->joinObj, "joinCloseBtn", "Close2", {360, 230, 0}, {84, 84}, click("joinclose"));
+    p->Close2 = close2->node()->findChild("Close2")->getComponent<engine::Label>();
+    ui::iconOn(close2, "icons/close");
     p->joinObj->setActive(false);
 
     p->open();
@@ -126,8 +127,6 @@ void PrivateUI::open() {
     CreateTable->setText(texts.CreateTable);
     JoinTable1->setText(texts.JoinTable);
     JoinTable2->setText(texts.JoinTable);
-    Close1->setText(texts.Close);
-    Close2->setText(texts.Close);
     SELECTTABLE->setText(texts.SELECTTABLE);
     privateTitle->findChild("privateTitleLbl")
         ->getComponent<engine::Label>()

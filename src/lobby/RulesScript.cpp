@@ -29,7 +29,7 @@ class RulesSwipeArea : public engine::Component,
 RulesScript* RulesScript::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "RulesScript", {0, 0, 0}, ui::kCanvasSize);
     engine::Node* blur =
-        ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim))->node();
+        ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
     r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();
@@ -63,15 +63,12 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
         r->Rounds.push_back(ui::image(r->_rect, "Round" + std::to_string(i), "",
                                       {dotsLeft + 40.0f * static_cast<float>(i), -230, 0}, {22, 22}));
     }
-    lobby::captioned(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 70},
-                                [r] { r->OnHelpBtnClick("back"); }),
-                     "<");
-    lobby::captioned(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 70},
-                                [r] { r->OnHelpBtnClick("next"); }),
-                     ">");
-    lobby::captioned(ui::button(r->_rect, "closeBtn", "Caption", {460, 270, 0}, {70, 70},
-                                [r] { r->OnHelpBtnClick("close"); }),
-                     "X");
+    ui::iconOn(ui::button(r->_rect, "backBtn", "Caption", {-420, -230, 0}, {90, 84}, [r] { r->OnHelpBtnClick("back"); }),
+               "icons/prev");
+    ui::iconOn(ui::button(r->_rect, "nextBtn", "Caption", {420, -230, 0}, {90, 84}, [r] { r->OnHelpBtnClick("next"); }),
+               "icons/next");
+    ui::iconOn(ui::button(r->_rect, "closeBtn", "Caption", {450, 260, 0}, {84, 84}, [r] { r->OnHelpBtnClick("close"); }),
+               "icons/close");
 
     r->open();
     return r;
@@ -160,4 +157,7 @@ void RulesScript::update(double) {
 void RulesScript::recolorDots() {
     for (size_t i = 0; i < Rounds.size(); ++i)
         Rounds[i]->setTint(static_cast<float>(i) == page ? roundClr[1] : roundClr[0]);
+    // No way back from the first page, nor on from the last.
+    for (auto [name, open] : {std::pair{"backBtn", page > 0}, std::pair{"nextBtn", page < noOfPage}})
+        if (engine::Node* arrow = _rect->findChild(name)) ui::lookEnabled(arrow->getComponent<engine::Button>(), open);
 }

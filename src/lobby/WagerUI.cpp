@@ -42,14 +42,12 @@ void WagerCell::onWagerClick() {
 
 WagerUI* WagerUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WagerUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* w = root->addComponent<WagerUI>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->helpOBJ = lobby::panel(root, "helpOBJ", {0, 0, 0}, {560, 600})->node();
     w->helpOBJ->setLocalScale({0.5f, 0.5f, 1});
-    lobby::captioned(
-        ui::button(w->helpOBJ, "closeBtn", "Caption", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); }),
-        "X");
+    ui::iconOn(ui::button(w->helpOBJ, "closeBtn", "Caption", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); }), "icons/close");
     engine::Node* view = ui::node(w->helpOBJ, "scroller", {0, -20, 0}, {480, 500});
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     w->scroller = view->addComponent<engine::ScrollView>();

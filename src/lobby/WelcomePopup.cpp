@@ -9,7 +9,7 @@ WelcomePopup* WelcomePopup::Inst = nullptr;
 
 WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "WelcomePopup", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* w = root->addComponent<WelcomePopup>();
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});

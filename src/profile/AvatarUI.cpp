@@ -70,7 +70,7 @@ AvatarUI* AvatarUI::Create(engine::Node* parent) {
     engine::Node* root = ui::node(parent, "AvatarUI", {0, 0, 0}, ui::kCanvasSize);
     auto* a = root->addComponent<AvatarUI>();
     a->_blurBG = root->addComponent<engine::GroupOpacity>();
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "Dim", "", style::color(style::kDim));
     ui::image(root, "Panel", "ui/panel", {0, 0, 0}, {1140, 640});
     ui::label(root, "Title", GS::Inst->_localData.profile.UPDATEPROFILEPICTURE, {0, 280, 0}, {800, 60}, 36);
     ui::button(root, "closeBtn", "", {530, 280, 0}, {64, 64}, [a] { a->OnAvatarBtnClick("close"); });

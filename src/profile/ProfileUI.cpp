@@ -98,7 +98,7 @@ ProfileUI* ProfileUI::Create(engine::Node* parent, Layout layout) {
     auto click = [p](const char* code) { return [p, code] { p->OnUIBtnClick(code); }; };
     const bool own = layout == Layout::Own;
 
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim))->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     p->_blurBG = blur->addComponent<engine::GroupOpacity>();
     p->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
     p->bottomRef = ui::node(root, "bottomRef", {0, -800, 0}, {10, 10});

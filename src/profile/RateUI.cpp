@@ -28,7 +28,7 @@ engine::Label* captioned(engine::Button* b, const std::string& text) {
 RateUI* RateUI::Create(engine::Node* parent) {
     registerSettingsArt(engine::Engine::current()->sprites());
     engine::Node* root = ui::node(parent, "RateUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim))->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     auto* r = root->addComponent<RateUI>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
     r->popupObj = ui::image(root, "popupObj", "ui/panel", {0, 0, 0}, {760, 520})->node();
@@ -36,8 +36,8 @@ RateUI* RateUI::Create(engine::Node* parent) {
     const LocalizationData& t = GS::Inst->_localData;
 
     ui::label(p, "title", GS::Inst->_localData.dashboard.RATE, {0, 205, 0}, {600, 60}, style::kFontTitle);
-    captioned(ui::button(p, "closeBtn", "Caption", {330, 205, 0}, {64, 64}, [r] { r->OnrateUsClick("close"); }),
-              "X");
+    ui::iconOn(ui::button(p, "closeBtn", "Caption", {330, 205, 0}, {84, 84}, [r] { r->OnrateUsClick("close"); }),
+               "icons/close");
     for (int i = 0; i < kStarCount; ++i) {
         engine::Image* s = ui::image(p, "star" + std::to_string(i), kArtStar,
                                      {-240.f + 120.f * static_cast<float>(i), 100, 0}, {96, 96});

@@ -32,7 +32,7 @@ engine::Node* marker(engine::Node* parent, const std::string& name, engine::Vec3
 SettingUI* SettingUI::Create(engine::Node* parent) {
     registerSettingsArt(engine::Engine::current()->sprites());
     engine::Node* root = ui::node(parent, "SettingUI", {0, 0, 0}, ui::kCanvasSize);
-    ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "_blurBG", "", style::color(style::kDim));
     auto* s = root->addComponent<SettingUI>();
     s->_UI = root->addComponent<engine::GroupOpacity>();
     s->panelRect = ui::image(root, "panelRect", "ui/panel", {0, 0, 0}, {880, 620})->node();
@@ -40,7 +40,7 @@ SettingUI* SettingUI::Create(engine::Node* parent) {
     const auto click = [s](const char* name) { return [s, name] { s->OnSettingBtnClick(name); }; };
 
     s->SETTINGS = ui::label(p, "SETTINGS", "", {0, 262, 0}, {600, 60}, style::kFontTitle);
-    caption(ui::button(p, "closeBtn", "Caption", {392, 262, 0}, {64, 64}, click("close")))->setText("X");
+    ui::iconOn(ui::button(p, "closeBtn", "Caption", {392, 262, 0}, {84, 84}, click("close")), "icons/close");
 
     // The three switches: a name on the left, a switch button whose marker shows while it is on.
     struct Row {
@@ -65,9 +65,9 @@ SettingUI* SettingUI::Create(engine::Node* parent) {
 
     // The language: its name, the arrows and the current code between them.
     s->Langauge = ui::label(p, "Langauge", "", {210, 160, 0}, {320, 56}, style::kFontBody + 4);
-    caption(ui::button(p, "prevBtn", "Caption", {110, 80, 0}, {72, 64}, click("prev")))->setText("<");
+    ui::iconOn(ui::button(p, "prevBtn", "Caption", {110, 80, 0}, {84, 84}, click("prev")), "icons/prev");
     s->langauageType = ui::label(p, "langauageType", "", {210, 80, 0}, {110, 56}, style::kFontHeading);
-    caption(ui::button(p, "nextBtn", "Caption", {310, 80, 0}, {72, 64}, click("next")))->setText(">");
+    ui::iconOn(ui::button(p, "nextBtn", "Caption", {310, 80, 0}, {84, 84}, click("next")), "icons/next");
 
     // The table looks: one preview tile each, the chosen one marked.
     for (int i = 0; i < kTableLookCount; ++i) {
@@ -78,8 +78,7 @@ SettingUI* SettingUI::Create(engine::Node* parent) {
     }
 
     // The rules: a question mark, the same in every language.
-    caption(ui::button(p, "rulesBtn", "Caption", {-200, -180, 0}, {260, 70}, click("rules")), style::kFontHeading)
-        ->setText("?");
+    ui::iconOn(ui::button(p, "rulesBtn", "Caption", {-200, -180, 0}, {260, 84}, click("rules")), "icons/help");
     s->logOutBtn = ui::button(p, "logOutBtn", "Caption", {200, -180, 0}, {260, 70}, click("logout"));
     s->LogOut = caption(s->logOutBtn);
     s->version = ui::label(p, "version", "", {0, -260, 0}, {600, 40}, style::kFontCaption);

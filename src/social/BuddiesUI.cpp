@@ -45,12 +45,13 @@ BuddiesUI* BuddiesUI::Create(engine::Node* parent) {
 
     b->_blurBG = root->addComponent<engine::GroupOpacity>();
     // The dim also keeps touches away from the dashboard below.
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "Dim", "", style::color(style::kDim));
     ui::image(root, "Panel", "ui/panel", {0, -10, 0}, {1040, 660});
     b->BUDDIES = ui::label(root, "BUDDIES", "", {0, 282, 0}, {600, 56}, style::kFontTitle);
     b->BUDDIES->setColor(style::color(style::kTextGold));
-    ui::label(ui::button(root, "closeBtn", "", {470, 282, 0}, {72, 72}, click("close"))->node(), "closeLbl", "X",
-              {0, 0, 0}, {72, 72}, style::kFontHeading);
+    engine::Button* close = ui::button(root, "closeBtn", "", {470, 282, 0}, {84, 84}, click("close"));
+    ui::label(close->node(), "closeLbl", "", {0, 0, 0}, {84, 84}, style::kFontHeading);
+    ui::iconOn(close, "icons/close");
 
     b->optionsImgs[0] = ui::button(root, "onlineBtn", "ONLINE", {-320, 205, 0}, {300, 64}, click("online"));
     b->optionsImgs[1] = ui::button(root, "allfriendBtn", "ALLFRIENDS", {0, 205, 0}, {300, 64}, click("allfriend"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr engine::Vec2 kCardSize{440, 104};
+constexpr engine::Vec2 kCardSize{440, 130};
 // Kinds 1 and 2 slide in from beyond the right edge.
 constexpr float kOffscreenX = 880;
 
@@ -39,12 +39,12 @@ engine::Template<> BuddyReqCell::makeTemplate(int kind) {
         ui::image(root, "cardBG", "ui/panel", {0, 0, 0}, kCardSize);
         const bool withPicture = kind == 0;
         if (withPicture) c->profileImg = social::picture(root, "profileImg", {-172, 0, 0}, 72);
-        c->msgTxt = ui::label(root, "msgTxt", "", {withPicture ? -30.f : -70.f, 0, 0},
-                              {withPicture ? 200.f : 280.f, 96}, style::kFontCaption);
+        c->msgTxt = ui::label(root, "msgTxt", "", {withPicture ? -35.f : -75.f, 0, 0},
+                              {withPicture ? 190.f : 270.f, 124}, style::kFontCaption);
         const Codes codes = kCodes[static_cast<std::size_t>(kind)];
-        engine::Button* accept = ui::button(root, "acceptBtn", "acceptLbl", {150, 25, 0}, {124, 48},
+        engine::Button* accept = ui::button(root, "acceptBtn", "acceptLbl", {142, 28, 0}, {140, 48},
                                             [c, codes] { c->onBuddyOptionClick(codes.accept); });
-        engine::Button* decline = ui::button(root, "declineBtn", "declineLbl", {150, -25, 0}, {124, 48},
+        engine::Button* decline = ui::button(root, "declineBtn", "declineLbl", {142, -28, 0}, {140, 48},
                                              [c, codes] { c->onBuddyOptionClick(codes.decline); });
         const auto& texts = GS::Inst->_localData.buddies;
         for (auto [button, name, text] : {std::tuple{accept, "acceptLbl", &texts.ACCEPT},

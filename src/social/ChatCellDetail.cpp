@@ -59,7 +59,7 @@ std::string ChatCellDetail::timeText() const {
 }
 
 int chatHeight(const std::string& msg) {
-    return static_cast<int>(engine::utf8::codePoints(msg) / 35) * 20 + 45;
+    return static_cast<int>(engine::utf8::codePoints(msg) / 30) * 30 + 68;
 }
 
 int bubbleSeconds(const std::string& msg) {

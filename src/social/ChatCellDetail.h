@@ -25,7 +25,8 @@ struct ChatCellDetail {
     static std::optional<std::time_t> parseServerTime(std::string_view text);
 };
 
-// Row and bubble height for a message: 45 units, and 20 more for every 35 characters.
+// Row and bubble height for a message: 68 units (a header and a line), and a 30-unit line more for
+// every 30 characters.
 int chatHeight(const std::string& msg);
 // How long a bubble stays: 2 seconds, and one more for every 20 characters.
 int bubbleSeconds(const std::string& msg);

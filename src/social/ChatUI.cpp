@@ -22,7 +22,7 @@ namespace {
 constexpr engine::Vec2 kPanelSize{560, 640};
 constexpr engine::Vec2 kListSize{520, 470};
 constexpr float kRowWidth = 500;
-constexpr float kBubbleWidth = 200;
+constexpr float kBubbleWidth = 300;
 constexpr float kOpenSeconds = 0.5;
 constexpr float kCloseMoveSeconds = 0.4;
 constexpr float kCloseFadeSeconds = 0.5;
@@ -64,9 +64,9 @@ engine::Template<ChatCell> ChatCell::makeTemplate(const std::string& name) {
             const auto align = own ? engine::TextAlign::Right : engine::TextAlign::Left;
             CHATOBJ& o = cell->cellArr[static_cast<size_t>(v)];
             o.obj = obj;
-            o.cellNameTxt = plainLabel(obj, "cellNameTxt", {0, 10, 0}, {kRowWidth - 20, 20}, 14, align);
+            o.cellNameTxt = plainLabel(obj, "cellNameTxt", {0, 10, 0}, {kRowWidth - 20, 30}, style::kFontMinimum, align);
             o.cellNameTxt->setColor(style::color(style::kTextGold));
-            o.cellTxt = plainLabel(obj, "cellTxt", {0, -8, 0}, {kRowWidth - 20, 30}, 18, align);
+            o.cellTxt = plainLabel(obj, "cellTxt", {0, -8, 0}, {kRowWidth - 20, 30}, style::kFontBody, align);
             obj->setActive(false);
         }
         return cell;
@@ -83,9 +83,9 @@ namespace {
 // Sizes a variant's panel and labels to the cell's height.
 void fitVariant(CHATOBJ& o, engine::Vec2 size, bool withHeader) {
     o.obj->setSize(size);
-    o.cellTxt->node()->setSize({size.x - 16, size.y - (withHeader ? 22.f : 8.f)});
-    o.cellTxt->node()->setLocalPosition({0, withHeader ? -9.f : 0.f, 0});
-    o.cellNameTxt->node()->setLocalPosition({0, size.y / 2 - 12, 0});
+    o.cellTxt->node()->setSize({size.x - 16, size.y - (withHeader ? 38.f : 8.f)});
+    o.cellTxt->node()->setLocalPosition({0, withHeader ? -15.f : 0.f, 0});
+    o.cellNameTxt->node()->setLocalPosition({0, size.y / 2 - 19, 0});
     o.cellNameTxt->node()->setActive(withHeader);
 }
 }  // namespace
@@ -106,8 +106,8 @@ void ChatCell::ScrollCellIndex(int index) {
 }
 
 namespace {
-// A bubble is narrow: its text is smaller than a row's.
-constexpr float kBubbleFontSize = 14;
+// A bubble is narrow: its text is the least size, a row's the body size.
+constexpr float kBubbleFontSize = style::kFontMinimum;
 }  // namespace
 
 void ChatCell::showCloudChat(const Json& message) {
@@ -140,7 +140,7 @@ void ChatCell::showCloudChat(const Json& message) {
 ChatUI* ChatUI::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "ChatUI", {0, 0, 0}, ui::kCanvasSize);
     root->setLocalScale(engine::Vec3::zero());
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+    ui::backdrop(root, "Dim", "", lobby::kDimColor);
     auto* chat = root->addComponent<ChatUI>();
     chat->tableScreen_ = tableScreen;
     chat->_UI = root->addComponent<engine::GroupOpacity>();
@@ -150,7 +150,7 @@ ChatUI* ChatUI::Create(engine::Node* tableScreen) {
     engine::Node* panel = chat->panelRect;
     chat->CHATMESSAGES = ui::label(panel, "CHATMESSAGES", "", {0, 280, 0}, {440, 50}, 30);
     ui::button(panel, "closeBtn", "Caption", {240, 280, 0}, {64, 64}, [chat] { chat->OnUIBtnClick("close"); });
-    lobby::captioned(panel->findChild("closeBtn")->getComponent<engine::Button>(), "X");
+    ui::iconOn(panel->findChild("closeBtn")->getComponent<engine::Button>(), "icons/close");
 
     engine::Node* list = ui::node(panel, "infinityScroll", {0, 10, 0}, kListSize);
     list->addComponent<engine::RectMask>();

@@ -70,7 +70,7 @@ void GiftRend::onSelected(GiftRend* cell) {
 
 GiftScreen* GiftScreen::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "GiftScreen", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* g = root->addComponent<GiftScreen>();
     g->_blurBG = blur->addComponent<engine::GroupOpacity>();
     g->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
@@ -79,7 +79,7 @@ GiftScreen* GiftScreen::Create(engine::Node* tableScreen) {
     g->Gifts = ui::label(g->popUp, "Gifts", "", {0, 235, 0}, {560, 54}, 34);
     engine::Button* close = ui::button(g->popUp, "closeBtn", "Caption", {335, 235, 0}, {64, 64},
                                        [g] { g->OnUIBtnClick("close"); });
-    lobby::captioned(close, "X");
+    ui::iconOn(close, "icons/close");
 
     engine::Node* list = ui::node(g->popUp, "Scroller", {0, 20, 0}, kListSize);
     list->addComponent<engine::RectMask>();

@@ -62,7 +62,7 @@ void InviteCell::onSelectClick() {
 engine::Template<> InviteUI::makeTemplate() {
     return engine::Template<>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "InviteUI", {0, 0, 0}, ui::kCanvasSize);
-        ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor);
+        ui::backdrop(root, "Dim", "", lobby::kDimColor);
         auto* inv = root->addComponent<InviteUI>();
         inv->_UI = root->addComponent<engine::GroupOpacity>();
         inv->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
@@ -70,9 +70,8 @@ engine::Template<> InviteUI::makeTemplate() {
         inv->panelRect = lobby::panel(root, "panelRect", inv->bottomRef->localPosition(), {620, 620})->node();
         engine::Node* panel = inv->panelRect;
         inv->INVITEFRIENDS = ui::label(panel, "INVITEFRIENDS", "", {0, 265, 0}, {480, 54}, 32);
-        lobby::captioned(ui::button(panel, "closeBtn", "Caption", {270, 265, 0}, {64, 64},
-                                    [inv] { inv->onUIClick("close"); }),
-                         "X");
+        ui::iconOn(ui::button(panel, "closeBtn", "Caption", {270, 265, 0}, {64, 64},
+                                    [inv] { inv->onUIClick("close"); }), "icons/close");
 
         engine::Node* field = ui::image(panel, "inviteFriendField", "ui/panel", {-80, 185, 0}, {380, 60},
                                         style::color(style::kBackdropLight))->node();

@@ -23,12 +23,13 @@ LeaderboardUI* LeaderboardUI::Create(engine::Node* parent) {
     auto click = [l](const char* code) { return [l, code] { l->OnUIBtnClick(code); }; };
 
     l->_blurBG = root->addComponent<engine::GroupOpacity>();
-    ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, style::color(style::kDim));
+    ui::backdrop(root, "Dim", "", style::color(style::kDim));
     ui::image(root, "Panel", "ui/panel", {0, -10, 0}, {1000, 680});
     l->LEADERBOARD = ui::label(root, "LEADERBOARD", "", {0, 292, 0}, {600, 56}, style::kFontTitle);
     l->LEADERBOARD->setColor(style::color(style::kTextGold));
-    ui::label(ui::button(root, "closeBtn", "", {450, 292, 0}, {72, 72}, click("close"))->node(), "closeLbl", "X",
-              {0, 0, 0}, {72, 72}, style::kFontHeading);
+    engine::Button* close = ui::button(root, "closeBtn", "", {450, 292, 0}, {84, 84}, click("close"));
+    ui::label(close->node(), "closeLbl", "", {0, 0, 0}, {84, 84}, style::kFontHeading);
+    ui::iconOn(close, "icons/close");
 
     l->optionsImgs[0] = ui::button(root, "topEarnersBtn", "TOPEARNERS", {-210, 222, 0}, {400, 64}, click(kTopEarners));
     l->optionsImgs[1] = ui::button(root, "winRatioBtn", "WINTOLOSSRATIO", {210, 222, 0}, {400, 64}, click(kWinRatio));

@@ -10,13 +10,14 @@ PrivateMessageUI* PrivateMessageUI::Inst = nullptr;
 
 PrivateMessageUI* PrivateMessageUI::Create(engine::Node* tableScreen) {
     engine::Node* root = ui::node(tableScreen, "PrivateMessageUI", {0, 0, 0}, ui::kCanvasSize);
-    engine::Node* blur = ui::image(root, "_blurBG", "", {0, 0, 0}, ui::kCanvasSize, lobby::kDimColor)->node();
+    engine::Node* blur = ui::backdrop(root, "_blurBG", "", lobby::kDimColor)->node();
     auto* p = root->addComponent<PrivateMessageUI>();
     p->_blurBG = blur->addComponent<engine::GroupOpacity>();
     p->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
     p->bottomRef = ui::node(root, "bottomRef", {0, -800, 0}, {10, 10});
     p->popUp = lobby::panel(root, "popUp", p->bottomRef->localPosition(), {600, 460})->node();
-    ui::button(p->popUp, "closeBtn", "Caption", {250, 190, 0}, {64, 64}, [p] { p->OnUIBtnClick("close"); });
+    ui::iconOn(ui::button(p->popUp, "closeBtn", "Caption", {250, 186, 0}, {84, 84}, [p] { p->OnUIBtnClick("close"); }),
+               "icons/close");
     ui::button(p->popUp, "sendBtn", "Caption", {-110, -180, 0}, {180, 64}, [p] { p->OnUIBtnClick("send"); });
     ui::button(p->popUp, "allBtn", "Caption", {110, -180, 0}, {180, 64}, [p] { p->OnUIBtnClick("all"); });
     root->setActive(false);

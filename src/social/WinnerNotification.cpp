@@ -71,7 +71,7 @@ engine::Template<> NotificationCell::makeTemplate() {
         c->profileImgLoader = social::picture(root, "profileImgLoader", {-250, 0, 0}, 70);
         c->msgTxt = ui::label(root, "msgTxt", "", {40, 14, 0}, {480, 44}, style::kFontBody);
         c->msgTxt->setAlignment(engine::TextAlign::Left);
-        c->timeTxt = ui::label(root, "timeTxt", "", {40, -24, 0}, {480, 30}, style::kFontCaption);
+        c->timeTxt = ui::label(root, "timeTxt", "", {40, -24, 0}, {480, 34}, style::kFontCaption);
         c->timeTxt->setAlignment(engine::TextAlign::Left);
         c->timeTxt->setColor(style::color(style::kTextSecondary));
         return root;

@@ -3,6 +3,8 @@
 
 #include "core/GS.h"
 #include "core/AlertUI.h"
+#include "core/Style.h"
+#include "core/UiBuild.h"
 #include "engine/Engine.h"
 #include "engine/input/InputDispatcher.h"
 #include "engine/scene/Widgets.h"
@@ -44,7 +46,7 @@ engine::Button* addButton(engine::Node* parent, const std::string& name, const s
                           engine::Vec2 size, const std::string& caption = {}) {
     engine::Image* image = addImage(parent, name, sprite, size, at);
     image->setRaycastTarget(true);
-    if (!caption.empty()) addLabel(image->node(), "Caption", {}, 20, size)->setText(caption);
+    if (!caption.empty()) addLabel(image->node(), "Caption", {}, style::kFontButton, size)->setText(caption);
     return image->node()->addComponent<engine::Button>();
 }
 
@@ -54,7 +56,7 @@ std::vector<engine::Node*> addPlaceholders(engine::Node* layout, const std::arra
     std::vector<engine::Node*> refs;
     for (size_t i = 0; i < N; ++i) {
         engine::Image* seat = addImage(layout, "Placeholder" + std::to_string(i), kArtSeatPlaceholder, {132, 132}, at[i]);
-        captions.push_back(addLabel(seat->node(), "WaitingLbl", {0, 0, 0}, 20, {132, 32}));
+        captions.push_back(addLabel(seat->node(), "WaitingLbl", {0, 0, 0}, style::kFontMinimum, {132, 32}));
         refs.push_back(seat->node());
     }
     return refs;
@@ -79,6 +81,8 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     registerTableArt();
     engine::Node* root = addNode(parent, "PlayUI", {}, {1280, 720});
     root->setLocalScale(engine::Vec3::zero());
+    // The room around the table reaches the real edges; the table itself keeps the design's shape.
+    ui::backdrop(root, "Surround", "", style::color(style::kRimDark))->setRaycastTarget(false);
     addImage(root, "Background", kArtTableFelt, {1280, 720});
 
     std::vector<engine::Label*> captions;
@@ -93,7 +97,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Image* chipStack = addImage(pot, "centerChip", kArtChipStack, {52, 40}, kPotChipPosition);
     chipStack->node()->setActive(false);
     engine::Label* potLabel = addLabel(pot, "tableAmountTxt", kPotLabelPosition, 26, {140, 34});
-    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, 18, {140, 26});
+    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, style::kFontMinimum, {140, 30});
 
     // Behind the cards on the table (which take no touches there): pressing the middle peeks at
     // the last hand.
@@ -119,19 +123,23 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* requests = addNode(root, "buddyReqRef");
     std::vector<engine::Node*> requestSpots;
     for (int kind = 0; kind < 3; ++kind) {
-        requestSpots.push_back(addNode(requests, "buddyReqRef" + std::to_string(kind), {420, 180.0f - 110.0f * kind, 0}));
+        requestSpots.push_back(addNode(requests, "buddyReqRef" + std::to_string(kind), {420, 180.0f - 136.0f * kind, 0}));
     }
 
     engine::Node* buttons = addNode(root, "Buttons");
-    engine::Button* back = addButton(buttons, "backBtn", kArtButtonRound, {-590, 318, 0}, {64, 64}, "<");
-    engine::Button* setting = addButton(buttons, "settingBtn", kArtButtonRound, {590, 318, 0}, {64, 64}, "S");
-    engine::Button* chat = addButton(buttons, "chatBtn", kArtButtonRound, {590, -200, 0}, {64, 64}, "C");
-    engine::Button* score = addButton(buttons, "scoreBtn", kArtButtonRound, {510, 318, 0}, {64, 64}, "#");
-    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-480, 318, 0}, {130, 52}, "INVITE");
+    const engine::Vec2 round{style::kTouchTarget, style::kTouchTarget};
+    engine::Button* back = addButton(buttons, "backBtn", kArtButtonRound, {-582, 312, 0}, round);
+    engine::Button* setting = addButton(buttons, "settingBtn", kArtButtonRound, {582, 312, 0}, round);
+    engine::Button* chat = addButton(buttons, "chatBtn", kArtButtonRound, {582, -200, 0}, round);
+    engine::Button* score = addButton(buttons, "scoreBtn", kArtButtonRound, {486, 312, 0}, round);
+    for (auto [button, picture] : {std::pair{back, "icons/back"}, std::pair{setting, "icons/settings"},
+                                   std::pair{chat, "icons/chat"}, std::pair{score, "icons/scores"}})
+        ui::iconOn(button, picture);
+    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-470, 318, 0}, {130, 52}, "INVITE");
     // The code label is the private-table button itself, so hiding the code hides the button.
-    engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-330, 318, 0}, {150, 60});
+    engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-320, 318, 0}, {150, 60});
     engine::Label* code = privateBtn->node()->addComponent<engine::Label>();
-    code->setFontSize(18);
+    code->setFontSize(style::kFontMinimum);
     code->node()->setActive(false);
 
     PlayUI* ui = root->addComponent<PlayUI>();
@@ -172,6 +180,10 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     invite->onClick = [ui] { ui->OnUIClick("invite"); };
     privateBtn->onClick = [ui] { ui->OnUIClick("private"); };
     ui->inviteBtnObj->setActive(false);
+    // The corner controls keep their distance to the real edges of a wider screen.
+    for (engine::Node* n : {back->node(), invite->node(), privateBtn->node()}) ui::toEdge(n, -1, 1);
+    for (engine::Node* n : {setting->node(), score->node()}) ui::toEdge(n, 1, 1);
+    ui::toEdge(chat->node(), 1, 0);
 
     ui->registerEvents();
     ui->setUpCardPlay();

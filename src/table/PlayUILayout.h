@@ -4,7 +4,14 @@
 // Positions count on clockwise from the local player at the bottom.
 #include <array>
 
+#include "core/Style.h"
 #include "engine/core/Math.h"
+
+// A seat is drawn at nine tenths; its texts (and the chips flying from it) are sized so that they
+// still read at the body size.
+inline constexpr float kSeatScale = 0.9f;
+inline constexpr float kSeatFont = 25;
+static_assert(kSeatFont * kSeatScale >= style::kFontBody);
 
 struct LandingSpot {
     engine::Vec3 position;

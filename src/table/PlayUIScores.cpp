@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/GS.h"
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Widgets.h"
 #include "model/CARD.h"
@@ -60,7 +61,7 @@ void PlayUI::ShowLastHand() {
         if (CARD* card = GS::Inst->deck.getCardFromDeck(play.card); card && card->card_sprite.sprite())
             face->setSprite(card->card_sprite.sprite());
         SPlayer* seat = seatBySi(play.si);
-        ui::label(slot, "playerName", seat ? seat->_player.username : "", {0, -76, 0}, {kPeekCardGap - 4, 28}, 16);
+        ui::label(slot, "playerName", seat ? seat->_player.username : "", {0, -76, 0}, {kPeekCardGap - 4, 30}, style::kFontMinimum);
         x += kPeekCardGap;
     }
     SPlayer* taker = seatBySi(lastHand->si);

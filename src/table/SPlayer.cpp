@@ -5,10 +5,12 @@
 
 #include "core/GS.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "engine/Engine.h"
 #include "engine/scene/Widgets.h"
 #include "profile/IMGLoader.h"
 #include "table/PlayUI.h"
+#include "table/PlayUILayout.h"
 #include "table/TableArt.h"
 
 namespace {
@@ -57,18 +59,18 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         engine::Node* video = addImage(bg, "videoSurface", kArtDefaultProfile, {112, 112});
         video->setActive(false);
 
-        addLabel(root, "playerNameTxt", {0, -82, 0}, 22)->setRichText(false);  // names are plain text
-        addLabel(root, "playerChipTxt", {0, -104, 0}, 20);
+        addLabel(root, "playerNameTxt", {0, -82, 0}, kSeatFont)->setRichText(false);  // names are plain text
+        addLabel(root, "playerChipTxt", {0, -108, 0}, kSeatFont);
 
         engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});
-        addLabel(countPanel, "playerCardCountTxt", {}, 22, {44, 34})->setText("0");
+        addLabel(countPanel, "playerCardCountTxt", {}, kSeatFont, {44, 34})->setText("0");
         engine::Node* gift = addImage(root, "GiftImage", kArtGiftSlot, {48, 48}, {70, -30, 0});
         gift->setActive(false);
 
         engine::Node* dealer = addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {-62, 52, 0});
         dealer->setActive(false);
 
-        engine::Label* camera = addLabel(root, "CameraText", {0, 92, 0}, 18, {260, 28});
+        engine::Label* camera = addLabel(root, "CameraText", {0, 92, 0}, kSeatFont, {260, 34});
         camera->node()->setActive(false);
 
         root->createChild("chipsBlast")->addComponent<engine::ParticleEmitter>();
@@ -100,7 +102,7 @@ void SPlayer::awake() {
     GiftImage = root->findChild("GiftImage")->getComponent<engine::Image>();
 
     userInfo = TableUserData{};
-    root->setLocalScale(engine::Vec3::uniform(0.9f));
+    root->setLocalScale(engine::Vec3::uniform(kSeatScale));
 }
 
 void SPlayer::onEnable() {

@@ -32,16 +32,15 @@ engine::Template<ScoreSheetUI> ScoreSheetUI::makeTemplate() {
     return engine::Template<ScoreSheetUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "ScoreSheetUI", {}, ui::kCanvasSize);
         root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, style::color(style::kDim));
+        ui::backdrop(root, "Dim", "ui/dim", style::color(style::kDim));
         engine::Node* panel = ui::node(root, "Panel", {}, {880, 600});
         ui::image(panel, "PanelBG", "ui/panel", {}, {880, 600});
         auto* sheet = root->addComponent<ScoreSheetUI>();
         sheet->title = ui::label(panel, "title", "", {0, 255, 0}, {600, 56}, 40);
         sheet->potText = ui::label(panel, "potText", "", {0, 200, 0}, {600, 36}, 26);
         sheet->container = ui::node(panel, "container", {0, 0, 0}, {820, 440});
-        ui::button(panel, "closeBtn", "Caption", {390, 255, 0}, {64, 64},
-                   [sheet] { sheet->OnUIClick("close"); });
-        panel->findChild("closeBtn/Caption")->getComponent<engine::Label>()->setText("X");
+        ui::iconOn(ui::button(panel, "closeBtn", "Caption", {390, 255, 0}, {84, 84}, [sheet] { sheet->OnUIClick("close"); }),
+                   "icons/close");
         return sheet;
     });
 }

@@ -28,7 +28,7 @@ std::uintmax_t fileIdOf(const std::string& path) {
 engine::Template<> StreamVideo::makeTemplate() {
     return engine::Template<>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "StreamVideo", {0, 0, 0}, ui::kCanvasSize);
-        ui::image(root, "Dim", "", {0, 0, 0}, ui::kCanvasSize, engine::Color{0, 0, 0, 0.85f});
+        ui::backdrop(root, "Dim", "", engine::Color{0, 0, 0, 0.85f});
         engine::Image* picture = ui::image(root, "Picture", "", {0, 0, 0}, {kPictureWidth, kPictureHeight},
                                            engine::Color::white());
         auto* view = root->addComponent<StreamVideo>();

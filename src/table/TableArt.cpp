@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/Style.h"
 #include "engine/Engine.h"
 #include "model/CARD.h"
 #include "table/CardFaceArt.h"
@@ -13,6 +14,10 @@ namespace {
 struct Rgba {
     uint8_t r, g, b, a;
 };
+
+Rgba channels(style::Hex c) {
+    return {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+}
 
 // Pictures of plain shapes, drawn with 4x4 supersampling; `shade` sees coordinates in pixels. A
 // template, not a std::function: it runs for every sample.
@@ -113,7 +118,7 @@ engine::SpriteRef felt(const std::string& name, int w, int h) {
     return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
                                       double nx = (x - w / 2.0) / (w * 0.46), ny = (y - h / 2.0) / (h * 0.40);
                                       double d = std::sqrt(nx * nx + ny * ny);
-                                      if (d > 1.04) return Rgba{40, 24, 16, 255};
+                                      if (d > 1.04) return channels(style::kRimDark);  // the table's surround, as far as the screen goes
                                       if (d > 1.0) return Rgba{120, 78, 40, 255};
                                       auto shade =
                                           static_cast<uint8_t>(std::clamp(120.0 - d * 40, 60.0, 130.0));

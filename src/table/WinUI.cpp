@@ -74,7 +74,7 @@ engine::Template<WinUI> WinUI::makeTemplate() {
     return engine::Template<WinUI>([](engine::Node* parent) {
         engine::Node* root = ui::node(parent, "WinUI", {}, ui::kCanvasSize);
         auto* group = root->addComponent<engine::GroupOpacity>();
-        ui::image(root, "Dim", "ui/dim", {}, ui::kCanvasSize, style::color(style::kDim));
+        ui::backdrop(root, "Dim", "ui/dim", style::color(style::kDim));
         engine::Node* panel = ui::node(root, "Panel", {}, {760, 600});
         ui::image(panel, "PanelBG", "ui/panel", {}, {760, 600});
         engine::Node* win = ui::label(panel, "winLbl", "YOU WON!", {0, 250, 0}, {600, 60}, 44)->node();

@@ -1,9 +1,11 @@
 #include "table/collectChip.h"
 
 #include "core/GS.h"
+#include "core/Style.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
 #include "table/PlayUI.h"
+#include "table/PlayUILayout.h"
 #include "table/TableArt.h"
 
 engine::Template<collectChip> collectChip::makeTemplate() {
@@ -13,7 +15,7 @@ engine::Template<collectChip> collectChip::makeTemplate() {
         root->addComponent<engine::Image>(tableSprite(kArtChipLabel))->setRaycastTarget(false);
         engine::Node* text = root->createChild("chips");
         text->setSize({90, 36});
-        text->addComponent<engine::Label>()->setFontSize(20);
+        text->addComponent<engine::Label>()->setFontSize(kSeatFont);  // it flies from a seat, at the seat's scale
         return root->addComponent<collectChip>();
     });
 }

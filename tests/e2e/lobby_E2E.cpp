@@ -88,10 +88,9 @@ std::string clientLog(E2EClient& c) {
     ::testing::AssertionResult last = ::testing::AssertionFailure() << path << " never tried";
     const bool clicked = c.pumpUntil(
         [&] {
+            // Closing a screen may show an advert over the lobby (three times in ten): a player closes it.
+            if (c.world().find("InterstitialAd/adCloseBtn")) (void)c.world().click("InterstitialAd/adCloseBtn");
             last = c.world().click(path);
-            // Closing a screen sometimes shows an advert over the lobby: close it as a player would.
-            if (!last && std::string_view(last.message()).find("InterstitialAd") != std::string_view::npos)
-                c.world().click("adCloseBtn");
             return static_cast<bool>(last);
         },
         5);

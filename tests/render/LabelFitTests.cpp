@@ -1,13 +1,15 @@
 // Every label drawn in every named scene fits its box, in English, Panjabi and Hindi, at 1280×720
 // and at 2340×1080: the text is measured with the real font chain at the output's scale (as the
 // renderer rasterizes it) and compared with the label node's size. One line must not be wider
-// than its box; wrapped text must not need more lines than its box has room for.
+// than its box; wrapped text must not need more lines than its box has room for; a button's caption
+// keeps style::kCaptionPadding free each side; no label is drawn below style::kFontMinimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 #include "app/SceneShots.h"
+#include "core/Style.h"
 #include "engine/render/TextRenderer.h"
 
 namespace {
@@ -48,6 +50,22 @@ std::vector<Misfit> misfits(const SceneShot& shot) {
         float roomH = std::max(l.box.y, lineH);
         if (w > l.box.x + kSlackUnits || h > roomH + kSlackUnits)
             found.push_back({l.path + " \"" + l.text + "\"", w, h, l.box.x, l.box.y});
+        else if (l.buttonWidth > 0 && w + 2 * style::kCaptionPadding > l.buttonWidth + kSlackUnits)
+            found.push_back({l.path + " \"" + l.text + "\" leaves less than " +
+                                 std::to_string(int(style::kCaptionPadding)) + " units each side",
+                             w, h, l.buttonWidth, l.box.y});
+    }
+    return found;
+}
+
+// Labels drawn smaller than the least readable size, at their size on the design screen.
+std::vector<std::string> tooSmall(const SceneShot& shot) {
+    std::vector<std::string> found;
+    for (const auto& l : shot.labelBoxes) {
+        if (std::abs(l.worldScale.x) < 1e-4f || std::abs(l.worldScale.y) < 1e-4f) continue;  // hidden
+        const float drawn = l.fontSize * std::abs(l.worldScale.y);
+        if (drawn < style::kFontMinimum - 0.01f)
+            found.push_back(l.path + " \"" + l.text + "\" at " + std::to_string(drawn));
     }
     return found;
 }
@@ -66,6 +84,10 @@ TEST_P(LabelFitTest, EveryLabelFitsItsBoxInEveryLanguageAndSize) {
             if (shot.status == SceneShot::Status::Unavailable) GTEST_SKIP() << scene << ": " << shot.error;
             ASSERT_EQ(shot.status, SceneShot::Status::Ok) << scene << " " << lang << ": " << shot.error;
             measured += shot.labelBoxes.size();
+            if (w == 1280)
+                for (const std::string& small : tooSmall(shot))
+                    ADD_FAILURE() << scene << " " << lang << ": " << small << " units is below "
+                                  << style::kFontMinimum;
             for (const Misfit& m : misfits(shot))
                 ADD_FAILURE() << scene << " " << lang << " " << w << "x" << h << ": " << m.where << " needs "
                               << m.width << "x" << m.height << " in a box of " << m.boxWidth << "x"
@@ -91,4 +113,26 @@ TEST(LabelFit, MeasurementCatchesAnOverwideLabel) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].where.rfind("narrow", 0), 0u);
     EXPECT_EQ(found[1].where.rfind("wrapped", 0), 0u);
+}
+
+// A caption that fits its button but touches its sides, and a label drawn below the least size.
+TEST(LabelFit, MeasurementCatchesATightCaptionAndATinyLabel) {
+    ASSERT_TRUE(text().ready()) << text().error();
+    SceneShot shot;
+    engine::TextStyle st;
+    st.size = 26;
+    const float width = float(text().measure("LEADERBOARD", st, 1).first);
+    shot.labelBoxes.push_back({"tight", "LEADERBOARD", {width + 8, 60}, 26, false, true, {1, 1, 1}, width + 8});
+    shot.labelBoxes.push_back({"roomy", "LEADERBOARD", {width + 30, 60}, 26, false, true, {1, 1, 1}, width + 30});
+    std::vector<Misfit> found = misfits(shot);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].where.rfind("tight", 0), 0u);
+
+    shot.labelBoxes = {{"tiny", "13", {60, 40}, 18, false, true, {1, 1, 1}},
+                       {"scaledDown", "13", {60, 40}, 30, false, true, {0.6f, 0.6f, 1}},
+                       {"body", "13", {60, 40}, 22, false, true, {1, 1, 1}}};
+    std::vector<std::string> small = tooSmall(shot);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_EQ(small[0].rfind("tiny", 0), 0u);
+    EXPECT_EQ(small[1].rfind("scaledDown", 0), 0u);
 }

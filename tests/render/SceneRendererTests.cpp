@@ -1,10 +1,11 @@
 // The node tree drawn offscreen at real output sizes: transforms, scale zero, tint, group alpha,
-// fills, particles, labels, clipping and the letterbox.
+// fills, particles, labels, clipping, the margins beside the design area.
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/ScreenEdges.h"
 #include "engine/scene/Widgets.h"
 
 using namespace engine;
@@ -201,18 +202,39 @@ TEST(SceneRenderer, ScrollViewClipsItsContent) {
     EXPECT_EQ(rgbAt(b, px(0), py(150)), 0u);
 }
 
-TEST(SceneRenderer, LetterboxesTheDesignAreaOnAWidePhone) {
+TEST(SceneRenderer, DrawsBesideTheDesignAreaOnAWidePhone) {
     RenderWorld w;
     w.box(w.root(), "Background", {0, 0, 0}, {4000, 4000}, Color::white());
     w.box(w.root(), "Corner", {-630, 350, 0}, {20, 20}, Color::red());
-    Bitmap b = w.draw(2340, 1080);  // scale 1.5: the 1920×1080 stage sits between 210-pixel bars
-    EXPECT_EQ(rgbAt(b, 100, 540), 0u);
-    EXPECT_EQ(rgbAt(b, 2300, 540), 0u);
-    EXPECT_EQ(rgbAt(b, 1170, 540), 0xFFFFFFu);
+    Bitmap b = w.draw(2340, 1080);  // scale 1.5: the 1920×1080 design area with 210 pixels either side
+    EXPECT_EQ(rgbAt(b, 100, 540), 0xFFFFFFu);
+    EXPECT_EQ(rgbAt(b, 2300, 540), 0xFFFFFFu);
     EXPECT_EQ(rgbAt(b, 210 + 15, 15), 0xFF0000u);
     EXPECT_EQ(rgbAt(b, 210 + 35, 15), 0xFFFFFFu);
     // The pointer maps through the same view: the red corner is under its pixels.
     EXPECT_EQ(w.engine().input().hitTest({210 + 15, 15})->name(), "Corner");
+}
+
+// A backdrop that fills the screen reaches the real edges of a wide and of a narrow window; a
+// corner button anchored to the top left keeps its 10-unit distance to them.
+TEST(SceneRenderer, FilledBackdropAndAnchoredCornerFollowTheWindowsShape) {
+    struct Case {
+        int w, h;
+        int cornerX, cornerY;  // where the anchored corner's middle lands, in pixels
+    };
+    for (Case c : {Case{2340, 1080, 30, 15}, Case{960, 960, 15, 7}}) {
+        RenderWorld w;
+        w.engine().view().windowSize = {float(c.w), float(c.h)};
+        Node* backdrop = w.box(w.root(), "Backdrop", {0, 0, 0}, {1280, 720}, Color::white());
+        backdrop->addComponent<FillScreen>();
+        Node* corner = w.box(w.root(), "Corner", {-620, 350, 0}, {20, 20}, Color::red());
+        corner->addComponent<EdgeAnchor>()->setSides(-1, 1);
+        w.engine().step(1.0 / 60);
+        Bitmap b = w.draw(c.w, c.h);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{c.w - 1, c.h - 1}, std::pair{c.w - 1, 0}, std::pair{0, c.h - 1}})
+            EXPECT_NE(rgbAt(b, x, y), 0u) << c.w << "x" << c.h << " at " << x << "," << y;
+        EXPECT_EQ(rgbAt(b, c.cornerX, c.cornerY), 0xFF0000u) << c.w << "x" << c.h;
+    }
 }
 
 namespace {

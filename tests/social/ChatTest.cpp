@@ -87,7 +87,7 @@ TEST(Chat, RowsAndBubblesByWhoSentIt) {
     const ChatCellDetail first(world.chat().chatList[0]);
     EXPECT_EQ(rows[0]->shownVariant(), 0);
     EXPECT_EQ(rows[0]->cellArr[0].cellNameTxt->text(), first.timeText() + "  Player1");
-    EXPECT_EQ(rows[0]->_cellElement, 85);
+    EXPECT_EQ(rows[0]->_cellElement, 128);  // a header and three 30-unit lines for 70 characters
     EXPECT_EQ(rows[1]->shownVariant(), 1);
     EXPECT_EQ(rows[1]->cellArr[1].cellTxt->text(), kHindi);
     EXPECT_TRUE(rows[1]->cellArr[1].cellNameTxt->text().ends_with("  You"));
@@ -96,7 +96,7 @@ TEST(Chat, RowsAndBubblesByWhoSentIt) {
     auto bubbles = world.bubbles();
     ASSERT_EQ(bubbles.size(), 3u);
     EXPECT_EQ(bubbles[0]->shownVariant(), 0);
-    EXPECT_EQ(bubbles[0]->_rect->size(), (engine::Vec2{200, 85}));
+    EXPECT_EQ(bubbles[0]->_rect->size(), (engine::Vec2{300, 128}));
     EXPECT_EQ(bubbles[1]->shownVariant(), 0);  // own seat, position 0
     EXPECT_EQ(bubbles[2]->shownVariant(), 1);
     EXPECT_EQ(bubbles[2]->cellArr[1].cellTxt->text(), kPanjabi);

@@ -22,6 +22,15 @@ SDL_Surface* surfaceFromBitmap(const Bitmap& b) {
     return s;
 }
 
+// A rectangle whose sides are rounded to whole pixels. SDL truncates a float rectangle's position
+// and size on their own, so two pieces that meet at a fractional pixel (the nine parts of a
+// button at a scale of 0.75) could leave a pixel of what is behind between them; rounded edges
+// shared by both pieces meet exactly.
+SDL_FRect onPixelEdges(float x0, float y0, float x1, float y1) {
+    const float l = std::round(x0), t = std::round(y0), r = std::round(x1), b = std::round(y1);
+    return {l, t, r - l, b - t};
+}
+
 SDL_Color sdl(Rgba c) {
     return {c.r, c.g, c.b, c.a};
 }
@@ -224,7 +233,10 @@ void Canvas::drawQuad(TextureHandle t, const PixelQuad& q, UvRect uv, Rgba color
         SDL_Rect src{int(std::lround(uv.u0 * tw)), int(std::lround(uv.v0 * th)),
                      std::max(1, int(std::lround((uv.u1 - uv.u0) * tw))),
                      std::max(1, int(std::lround((uv.v1 - uv.v0) * th)))};
-        SDL_FRect dst{q[3].x, q[3].y, w, h};
+        // A picture at its own size (text) keeps it; a stretched one meets its neighbours exactly.
+        SDL_FRect dst = std::fabs(w - float(src.w)) < 0.01f && std::fabs(h - float(src.h)) < 0.01f
+                            ? SDL_FRect{std::round(q[3].x), std::round(q[3].y), w, h}
+                            : onPixelEdges(q[3].x, q[3].y, q[3].x + w, q[3].y + h);
         SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex, color.a);
         SDL_RenderCopyF(impl_->renderer, tex, &src, &dst);
@@ -271,7 +283,7 @@ void Canvas::drawSolid(const PixelQuad& q, Rgba color) {
         // A plain fill is far cheaper in software than stretching a texture.
         float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
         float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
-        SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_FRect r = onPixelEdges(x0, y0, x1, y1);
         SDL_RenderFillRectF(impl_->renderer, &r);
         return;
     }

@@ -120,23 +120,21 @@ std::string SceneRenderer::picturePath(const std::string& name) const {
     return {};
 }
 
-void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas) {
+void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas,
+                         const std::function<bool(const Node&)>& only) {
     stats_ = {};
     view.windowSize = {float(canvas.width()), float(canvas.height())};
     float s = view.scale();
     Frame f{view, canvas};
     canvas.clear({0, 0, 0, 255});
-    // The letterboxed area: everything outside it stays black.
-    PixelPoint tl = f.screen(Mat4::identity(), -view.designSize.x / 2, view.designSize.y / 2);
-    PixelPoint br = f.screen(Mat4::identity(), view.designSize.x / 2, -view.designSize.y / 2);
-    PixelRect stage{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
-                    int(std::lround(br.y - tl.y))};
+    // The whole window is drawn: screens fill the margins beside the design area themselves.
+    const PixelRect stage{0, 0, canvas.width(), canvas.height()};
     std::optional<PixelRect> currentClip;
     canvas.setClip(stage);
 
     scene.visitDrawOrder([&](const DrawItem& item) {
         Node* n = item.node;
-        if (item.alpha <= 0.001f) return;
+        if (item.alpha <= 0.001f || (only && !only(*n))) return;
         auto* image = n->getComponent<Image>();
         auto* label = n->getComponent<Label>();
         auto* particles = n->getComponent<ParticleEmitter>();

@@ -1,9 +1,11 @@
 #pragma once
 // Draws a scene's node tree on a canvas: the canvas units of the View (1280×720 design, origin at
-// the centre, y up) are fitted into the output with black bars on the longer side. Nodes draw in
+// the centre, y up) are fitted into the output and centred; the canvas beyond the design area on
+// the longer side is drawn too (backdrops reach it with FillScreen, edge buttons with EdgeAnchor). Nodes draw in
 // tree order with their world transform (position, rotation, scale), tint and group alpha;
 // images with their fill, labels as cached text, particle emitters as their live particles.
 // Content of a ScrollView is clipped to its viewport.
+#include <functional>
 #include <string>
 
 #include "engine/render/Canvas.h"
@@ -19,8 +21,9 @@ class SceneRenderer {
     // assetDir: where named pictures live (assets/<name>.png).
     explicit SceneRenderer(std::string assetDir);
 
-    // Sets the view's window size to the canvas's pixel size, then draws.
-    void draw(const Scene& scene, View& view, Canvas& canvas);
+    // Sets the view's window size to the canvas's pixel size, then draws; with `only`, just the
+    // nodes it accepts (in their places: what lies behind the rest).
+    void draw(const Scene& scene, View& view, Canvas& canvas, const std::function<bool(const Node&)>& only = {});
 
     struct Stats {
         int images = 0;
