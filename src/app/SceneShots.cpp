@@ -40,6 +40,7 @@
 #include "profile/ProfileUI.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
+#include "table/TableRandom.h"
 #include "net/socketio/FakeSocket.h"
 #include "profile/SettingUI.h"
 #include "social/InviteUI.h"
@@ -115,6 +116,9 @@ class SceneRun {
     // liveVideo: voice and video on, with test sources, through the scenes' Janus.
     SceneRun(const SceneShotRequest& req, const fs::path& events, bool signedIn, bool serverUp, bool liveVideo = false)
         : folders_(engine::Folders::temporary("scene")), lang_(req.lang) {
+        // The table's chance draws land on their last value: no advert over the result, the same
+        // coin burst and clip at every run.
+        TableRandom::shared = [](int, int hi) { return hi; };
         ClientOptions o;
         o.services.folders = folders_;
         std::map<std::string, engine::Preferences::Value> prefs{{"gameLanguage", languageIndex(req.lang)}};
@@ -157,6 +161,7 @@ class SceneRun {
         client_.reset();
         seatCalls.clear();
         folders_.removeAll();
+        TableRandom::shared = nullptr;
     }
 
     Client& client() { return *client_; }

@@ -4,8 +4,11 @@
 #include <functional>
 
 struct TableRandom {
-    // An integer from lo to hi, both included; empty: a shared generator seeded at start.
+    // An integer from lo to hi, both included; empty: `shared`.
     std::function<int(int lo, int hi)> range;
+    // What every table draws when its own `range` is empty; empty: a generator seeded at start.
+    // The screenshot scenes set it so that a scene looks the same at every run.
+    static std::function<int(int lo, int hi)> shared;
 
     int Range(int lo, int hi) const;
 };
