@@ -19,9 +19,12 @@ def main():
     e.require_node(a.source)
     logs = e.make_log_dir("e2e-proxy-")
     print(f"logs in {logs}", flush=True)
-    # Robots fill the other seats quickly; the bot's own connection is the one under test.
+    # Robots fill the other seats quickly; the bot's own connection is the one under test. No
+    # first-day bonus: a game that ends during a cut sends the bot back to the lobby, where the wheel
+    # would open again at each of the next sign-ins, cuts a few seconds apart, and keep it from playing.
     server = e.DevServer(a.source, logs, env={"ROBOT_WAIT": "0.5", "PING_INTERVAL": str(PING_INTERVAL),
-                                              "PING_TIMEOUT": str(PING_TIMEOUT)}).start()
+                                              "PING_TIMEOUT": str(PING_TIMEOUT),
+                                              "FIRST_LOGIN_DAILY_BONUS": "false"}).start()
     proxy = e.Process(["node", os.path.join(a.source, "tests", "e2e", "tcp_proxy.js"), "0", str(server.port)],
                       name="proxy", log_dir=logs, stdin=True)
     i = proxy.out.wait(r"proxy listening on 127\.0\.0\.1:(\d+)", 10)
@@ -67,7 +70,10 @@ def run(server, proxy, bot):
     # 2. Cuts at random moments, for the rest of this game and the next.
     games_before = out.count(r"^result ")
     mark = len(out.texts())
-    proxy.send("chaos 2 6")
+    # Cuts 3 to 8 s apart. A player away when a game ends loses the seat, so the bot missed that
+    # result and sat down at a new table; with cuts 2 to 6 s apart this sometimes repeated until
+    # the boots had taken its chips, and no result ever reached it.
+    proxy.send("chaos 3 8")
     if out.wait(r"^result ", 240, mark) is None:
         e.fail(f"no game finished under random cuts; last lines: {out.texts()[-10:]}")
     cuts = proxy.out.count(r"^cut ")
