@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
+constexpr double kRejoinWait = 5;  // seconds the dashboard is left alone while our table comes back
 constexpr std::uint64_t kVideoFramesWatched = 30;  // a second of the table video
 constexpr double kVideoPatience = 8;               // real seconds for a video that does not start
 
@@ -66,6 +67,7 @@ void Bot::onEvent(const Json& obj) {
     if (status == "error" || !envelope.contains("status")) {
         // Counted, not fatal: a refusal leaves the screens as they were and the bot tries again.
         ++refusals_;
+        rejoiningSince_ = -1;
         return;
     }
     if (en == "GAME_LOGIN") {
@@ -73,8 +75,10 @@ void Bot::onEvent(const Json& obj) {
         const Json empty = Json::object();
         const Json& d = envelope.contains("data") && envelope["data"].is_object() ? envelope["data"] : empty;
         if (GS::checkSTRINGParseAndGetValue(d, "tbid", "").empty()) seated_ = false;
+        else rejoiningSince_ = client_.engine().clock().realTime();
     } else if (en == "GT") {
         seated_ = true;
+        rejoiningSince_ = -1;
         everSeated_ = true;
     } else if (en == "userWinner" && seated_) {
         ++games_;
@@ -152,6 +156,8 @@ bool Bot::actDashboard() {
         return false;
     }
     if (PreLoader::Inst && PreLoader::Inst->isShown()) return false;
+    // Back to our table: wait for it (a few seconds at most, in case it never comes).
+    if (rejoiningSince_ >= 0 && client_.engine().clock().realTime() < rejoiningSince_ + kRejoinWait) return false;
     if (engine::Node* chooser = find(dash->node(), "PrivateUI")) return actChooser(chooser);
     // The welcome popup, the bonus wheel and the like close through their own buttons.
     for (const char* close : {"closeBtn", "CloseBtn", "OKBtn", "collectBtn"}) {

@@ -83,6 +83,9 @@ class Bot {
     int games_ = 0;
     int thrown_ = 0;
     bool seated_ = false;
+    // A login answer named our table: its "RJT" and "GT" are on their way. The dashboard shows
+    // between the two; a Play tap then would give the seat away. Real time it started, or -1.
+    double rejoiningSince_ = -1;
     bool leaving_ = false;
     bool everSeated_ = false;
     int refusals_ = 0;
