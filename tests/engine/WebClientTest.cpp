@@ -13,6 +13,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/WebClient.h"
+#include "support/TestMedia.h"
 #include "support/TestWorld.h"
 
 extern char** environ;
@@ -22,35 +23,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int runQuiet(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Makes a test authority and a certificate for "localhost" signed by it.
 bool makeCertificates(const fs::path& dir) {
     const std::string d = dir.string();
-    if (runQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key",
+    if (testmedia::run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key",
                   "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=Cardgame Test Authority"}) != 0)
         return false;
-    if (runQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/server.key", "-out",
+    if (testmedia::run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/server.key", "-out",
                   d + "/server.csr", "-subj", "/CN=localhost"}) != 0)
         return false;
     if (!writeFileAtomic(dir / "ext.cnf", "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"))
         return false;
-    return runQuiet({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
+    return testmedia::run({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
                      d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "2", "-extfile",
                      d + "/ext.cnf"}) == 0;
 }
