@@ -945,6 +945,20 @@ void collectPanels(engine::Engine& eng, SceneShot& shot) {
     shot.panelBoxes.erase(shot.panelBoxes.begin(), shot.panelBoxes.begin() + long(coveredUpTo));
 }
 
+void collectHandCards(engine::Engine& eng, SceneShot& shot) {
+    if (!PlayUI::Inst || !PlayUI::Inst->node()->activeInHierarchy()) return;
+    for (const CardCell* view : PlayUI::Inst->UserCards) {
+        const engine::Node* n = view->node();
+        if (!n->activeInHierarchy()) continue;
+        const engine::Vec3 c = n->worldPosition(), s = n->worldScale();
+        const float hw = n->size().x * std::abs(s.x) / 2, hh = n->size().y * std::abs(s.y) / 2;
+        engine::Vec2 a = eng.view().worldToScreen({c.x - hw, c.y + hh});
+        engine::Vec2 b = eng.view().worldToScreen({c.x + hw, c.y - hh});
+        shot.handCards.push_back({view->_card->card_name, a.x, a.y, b.x, b.y,
+                                  view->card_Btn && view->card_Btn->interactable(), view->markedPlayable()});
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& sceneNames() {
@@ -1038,6 +1052,7 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             }
         });
         collectPanels(eng, shot);
+        collectHandCards(eng, shot);
         if (req.behind) {
             engine::OffscreenTarget back(req.width, req.height, text);
             renderer.draw(eng.scene(), eng.view(), back.canvas(),

@@ -58,6 +58,15 @@ struct SceneShot {
     // felt, dims), i.e. what a gap between a picture's parts would show.
     engine::Bitmap behind;
     float scale = 1;  // output pixels per canvas unit
+    // The local hand's cards in the order they are drawn (a later one covers an earlier one),
+    // each upright, in output pixels [x0, x1) × [y0, y1).
+    struct HandCard {
+        std::string name;
+        float x0, y0, x1, y1;
+        bool playable = true;  // its button is clickable
+        bool rimmed = false;   // it wears the playable rim
+    };
+    std::vector<HandCard> handCards;
 };
 
 // Every scene name, in a fixed order.

@@ -5,6 +5,7 @@
 #include "engine/time/Tween.h"
 #include "model/CardColor.h"
 #include "model/CardSort.h"
+#include "table/CardFaceArt.h"
 #include "table/TableArt.h"
 
 CardCell* CardCell::Inst = nullptr;
@@ -12,6 +13,14 @@ CardCell* CardCell::Inst = nullptr;
 namespace {
 constexpr float kOpponentCardScale = 0.7f;
 constexpr double kDealFlightSeconds = 0.3;
+constexpr const char* kPlayableRimNode = "playableRim";
+
+// One picture for every view and every engine of the process, painted on its first draw.
+const engine::SpriteRef& playableRimSprite() {
+    static const engine::SpriteRef rim = engine::Sprite::painted(
+        "Table/playableRim", kCardArtWidth, kCardArtHeight, [] { return drawPlayableRim().rgba; });
+    return rim;
+}
 }  // namespace
 
 CardCell::CardCell() : _card(&emptyCard_) {}
@@ -21,7 +30,13 @@ engine::Template<CardCell> CardCell::makeTemplate() {
         engine::Node* root = parent->createChild("CardCell");
         root->setSize({kCardViewWidth, kCardViewHeight});
         root->addComponent<engine::Image>(tableSprite(kArtCardBack));
-        root->addComponent<engine::Button>();
+        // A card that may not be played is dimmed by its tint alone (the renderer's darker
+        // disabled look on top would turn red ink brown).
+        root->addComponent<engine::Button>()->setDimsWhenDisabled(false);
+        engine::Node* rim = root->createChild(kPlayableRimNode);
+        rim->setSize({kCardViewWidth, kCardViewHeight});
+        rim->addComponent<engine::Image>(playableRimSprite())->setRaycastTarget(false);
+        rim->setActive(false);
         auto* sound = root->addComponent<engine::SoundSource>();
         sound->clips = {engine::SoundClip{kSoundDeal}, engine::SoundClip{kSoundThrow}};
         return root->addComponent<CardCell>();
@@ -54,6 +69,15 @@ void CardCell::setTint(const std::string& hex) {
 }
 
 engine::Color CardCell::tint() const { return card_Img->tint(); }
+
+void CardCell::markPlayable(bool on) {
+    if (engine::Node* rim = node()->findChild(kPlayableRimNode)) rim->setActive(on);
+}
+
+bool CardCell::markedPlayable() const {
+    const engine::Node* rim = node()->findChild(kPlayableRimNode);
+    return rim && rim->activeSelf();
+}
 
 void CardCell::setInputEnabled(bool on) {
     setEnabled(on);

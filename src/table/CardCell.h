@@ -50,6 +50,9 @@ public:
     // Tint as "RRGGBBAA".
     void setTint(const std::string& hex);
     engine::Color tint() const;
+    // The gold rim of a card the local player may play now (only on his turn).
+    void markPlayable(bool on);
+    bool markedPlayable() const;
     // Whether the view takes touches at all (only the local hand's views do).
     void setInputEnabled(bool on);
     // Plays clip 0 (deal) or 1 (throw) when sound is on.

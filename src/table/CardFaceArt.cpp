@@ -1,6 +1,7 @@
 #include "table/CardFaceArt.h"
 
 #include "core/Style.h"
+#include "table/CardFaceArtGlyphs.h"
 
 #include <algorithm>
 #include <array>
@@ -22,43 +23,6 @@ constexpr Rgba kCourtBand = rgba(style::kCardCourtBand);
 constexpr Rgba kBack = rgba(style::kCardBack);
 constexpr Rgba kBackLine = rgba(style::kCardBackLine);
 
-// 5x7 glyphs, one string per row, '#' set.
-const std::array<const char*, 7>* glyphRows(char ch) {
-    static const std::array<const char*, 7> digits[10] = {
-        {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "},
-        {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "},
-        {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"},
-        {"#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "},
-        {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "},
-        {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "},
-        {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "},
-        {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "},
-        {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "},
-        {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "},
-    };
-    static const std::array<const char*, 7> J = {"  ###", "   # ", "   # ", "   # ",
-                                                 "   # ", "#  # ", " ##  "};
-    static const std::array<const char*, 7> Q = {" ### ", "#   #", "#   #", "#   #",
-                                                 "# # #", "#  # ", " ## #"};
-    static const std::array<const char*, 7> K = {"#   #", "#  # ", "# #  ", "##   ",
-                                                 "# #  ", "#  # ", "#   #"};
-    static const std::array<const char*, 7> A = {"  #  ", " # # ", "#   #", "#   #",
-                                                 "#####", "#   #", "#   #"};
-    if (ch >= '0' && ch <= '9') return &digits[ch - '0'];
-    switch (ch) {
-        case 'J':
-            return &J;
-        case 'Q':
-            return &Q;
-        case 'K':
-            return &K;
-        case 'A':
-            return &A;
-        default:
-            return nullptr;
-    }
-}
-
 // Shape coverage tests take a unit box: x and y in -1..1, y growing downwards.
 
 bool inCircle(double x, double y, double cx, double cy, double r) {
@@ -75,6 +39,18 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
     bool negative = d1 < 0 || d2 < 0 || d3 < 0;
     bool positive = d1 > 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
+}
+
+// Even-odd rule over the polygon's corners.
+template <size_t N>
+bool inPolygon(double x, double y, const std::array<GlyphPoint, N>& corners) {
+    bool inside = false;
+    for (size_t i = 0, j = N - 1; i < N; j = i++) {
+        const GlyphPoint& a = corners[i];
+        const GlyphPoint& b = corners[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
 }
 
 struct SuitShape {
@@ -156,32 +132,67 @@ class Canvas {
             c);
     }
 
-    // Text in the 5x7 font, `cellX` by `cellY` pixels per font dot; upside down when `flip`.
-    void text(const std::string& s, double left, double top, double cellX, double cellY, Rgba c,
-              bool flip = false) {
-        double width = textWidth(s, cellX);
-        for (size_t i = 0; i < s.size(); ++i) {
-            const auto* rows = glyphRows(s[i]);
-            if (!rows) continue;
-            for (int gy = 0; gy < 7; ++gy) {
-                for (int gx = 0; gx < 5; ++gx) {
-                    if ((*rows)[gy][gx] != '#') continue;
-                    double x = left + 6 * cellX * static_cast<double>(i) + gx * cellX;
-                    double y = top + gy * cellY;
-                    if (flip) {
-                        x = left + width - (x - left) - cellX;
-                        y = top + 7 * cellY - (y - top) - cellY;
-                    }
-                    // Dots overlap by a fraction so strokes read as solid lines, not a grid.
-                    fillShape(
-                        x - 0.3, y - 0.3, cellX + 0.6, cellY + 0.6, [](double, double) { return true; }, c);
-                }
+    // The polylines (unit box coordinates) drawn with a round pen of width `pen` inside the box
+    // (left, top, w x h), 4x4 supersampled; turned half round about the box's centre when `flip`.
+    void strokes(const std::vector<GlyphStroke>& lines, double left, double top, double w, double h,
+                 double pen, Rgba c, bool flip = false) {
+        struct Segment {
+            double ax, ay, bx, by;
+        };
+        std::vector<Segment> segments;
+        const double r = pen / 2;
+        auto place = [&](const GlyphPoint& p) {
+            double x = left + r + p.x * (w - pen), y = top + r + p.y * (h - pen);
+            if (flip) {
+                x = 2 * left + w - x;
+                y = 2 * top + h - y;
+            }
+            return GlyphPoint{x, y};
+        };
+        for (const GlyphStroke& line : lines) {
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                GlyphPoint a = place(line[i]), b = place(line[i + 1]);
+                segments.push_back({a.x, a.y, b.x, b.y});
+            }
+            if (line.size() == 1) {
+                GlyphPoint a = place(line[0]);
+                segments.push_back({a.x, a.y, a.x, a.y});
+            }
+        }
+        auto near = [&](double x, double y) {
+            for (const Segment& s : segments) {
+                double dx = s.bx - s.ax, dy = s.by - s.ay, len2 = dx * dx + dy * dy;
+                double t = len2 > 0 ? std::clamp(((x - s.ax) * dx + (y - s.ay) * dy) / len2, 0.0, 1.0) : 0;
+                double ex = s.ax + t * dx - x, ey = s.ay + t * dy - y;
+                if (ex * ex + ey * ey <= r * r) return true;
+            }
+            return false;
+        };
+        int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+        int x1 = static_cast<int>(std::ceil(left + w)), y1 = static_cast<int>(std::ceil(top + h));
+        for (int py = y0; py < y1; ++py) {
+            for (int px = x0; px < x1; ++px) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) hits += near(px + (sx + 0.5) / 4, py + (sy + 0.5) / 4);
+                blend(px, py, c, hits / 16.0);
             }
         }
     }
 
-    static double textWidth(const std::string& s, double cellX) {
-        return 6 * cellX * static_cast<double>(s.size()) - cellX;
+    // A rank in the box: one character fills it; "10" sets two narrower characters side by side.
+    void rank(const std::string& text, double left, double top, double w, double h, double pen, Rgba c,
+              bool flip = false) {
+        if (text.size() == 1) {
+            strokes(rankGlyph(text[0]), left, top, w, h, pen, c, flip);
+            return;
+        }
+        const double gap = pen / 3, each = (w - gap) / 2;
+        for (size_t i = 0; i < 2; ++i) {
+            // Turned half round, the characters also swap places.
+            const size_t slot = flip ? 1 - i : i;
+            strokes(rankGlyph(text[i]), left + static_cast<double>(slot) * (each + gap), top, each, h, pen, c, flip);
+        }
     }
 
     CardArtImage take() { return std::move(image_); }
@@ -192,9 +203,55 @@ class Canvas {
     CardArtImage image_;
 };
 
-// A rank's dots: "10" is condensed so that the corner index stays as narrow as the others.
-double cellWidthFor(const std::string& rank, double cell) {
-    return rank.size() > 1 ? cell * 0.62 : cell;
+// A court's emblem in the box (left, top, w x h): the king a spiked crown, the queen a rounded
+// coronet with pearls, the jack a shield with a chevron; in the suit's ink with gold jewels.
+void drawCourtEmblem(Canvas& canvas, int value, double left, double top, double w, double h, Rgba ink) {
+    const Rgba gold = rgba(style::kGoldDeep);
+    auto fill = [&](auto shape, Rgba c) { canvas.fillShape(left, top, w, h, shape, c); };
+    switch (value) {
+        case 13: {
+            static constexpr std::array<GlyphPoint, 7> crown{
+                {{-0.9, 0.5}, {-0.9, -0.45}, {-0.45, 0.05}, {0, -0.7}, {0.45, 0.05}, {0.9, -0.45}, {0.9, 0.5}}};
+            fill(
+                [](double x, double y) {
+                    return inPolygon(x, y, crown) || (std::abs(x) <= 0.9 && y >= 0.45 && y <= 0.8) ||
+                           inCircle(x, y, -0.85, -0.55, 0.15) || inCircle(x, y, 0, -0.8, 0.15) ||
+                           inCircle(x, y, 0.85, -0.55, 0.15);
+                },
+                ink);
+            fill([](double x, double y) { return inCircle(x, y, -0.45, 0.62, 0.11) || inCircle(x, y, 0, 0.62, 0.11) ||
+                                                 inCircle(x, y, 0.45, 0.62, 0.11); },
+                 gold);
+            break;
+        }
+        case 12:
+            fill(
+                [](double x, double y) {
+                    const bool dome = y <= 0.5 && y >= -0.35 &&
+                                      (x * x) / (0.9 * 0.9) + ((y - 0.5) * (y - 0.5)) / (0.85 * 0.85) <= 1;
+                    return dome || (std::abs(x) <= 0.9 && y >= 0.45 && y <= 0.8) || inCircle(x, y, 0, -0.62, 0.2) ||
+                           inCircle(x, y, -0.62, -0.1, 0.14) || inCircle(x, y, 0.62, -0.1, 0.14);
+                },
+                ink);
+            fill([](double x, double y) { return inCircle(x, y, 0, 0.1, 0.2) || inCircle(x, y, 0, 0.62, 0.1); },
+                 gold);
+            break;
+        default:
+            fill(
+                [](double x, double y) {
+                    if (std::abs(x) > 0.8 || y < -0.85) return false;
+                    if (y <= 0.1) return true;
+                    return (x * x) / (0.8 * 0.8) + (y - 0.1) * (y - 0.1) / (0.85 * 0.85) <= 1;
+                },
+                ink);
+            fill(
+                [](double x, double y) {
+                    const double d = y + 0.55 * std::abs(x);  // a chevron pointing up
+                    return std::abs(x) <= 0.62 && d >= -0.05 && d <= 0.22;
+                },
+                gold);
+            break;
+    }
 }
 
 }  // namespace
@@ -252,44 +309,42 @@ CardArtImage drawCardFace(CardType suit, int value, CardInk inkSet) {
     const SuitShape shape = suitShape(suit);
     const std::string rank = rankLabel(value);
 
-    // Corner index: rank over suit, 36 px wide at most, inside the top 66 px (what a second row
-    // of the hand leaves visible) and mirrored in the bottom right corner.
-    const double cell = 4, cellX = cellWidthFor(rank, cell);
-    const double rankW = Canvas::textWidth(rank, cellX);
-    const double indexLeft = 6, suitSize = 24;
-    const double rankLeft = indexLeft + (suitSize - rankW) / 2;
-    canvas.text(rank, std::max(5.0, rankLeft), 8, cellX, cell, ink);
-    canvas.fillShape(indexLeft, 40, suitSize, suitSize, shape, ink);
-    canvas.text(rank, W - std::max(5.0, rankLeft) - rankW, H - 8 - 7 * cell, cellX, cell, ink, true);
-    canvas.fillShape(W - indexLeft - suitSize, H - 40 - suitSize, suitSize, suitSize, shape, ink, true);
-
     if (value == kHighestCardValue) {
         // The ace: one large suit.
-        const double size = 66;
+        const double size = 54;
         canvas.fillShape((W - size) / 2, (H - size) / 2, size, size, shape, ink);
-        return canvas.take();
-    }
-    // Courts sit on a pale band so they stand apart from the numbers at a glance.
-    if (value >= 11) {
-        Canvas* c = &canvas;
-        const double left = 32, top = 30, right = W - 32, bottom = H - 30, r = 8;
-        c->fillShape(
-            left, top, right - left, bottom - top,
-            [=](double x, double y) {
-                double w = right - left, h = bottom - top;
-                double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
-                double cx = w / 2 - r, cy = h / 2 - r;
-                if (px <= cx || py <= cy) return true;
-                return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+    } else if (value >= 11) {
+        // Courts: the rank's emblem on a pale band, the suit under it.
+        canvas.fillShape(
+            28, 24, W - 56, H - 48,
+            [](double x, double y) {
+                const double w = (W - 56) / 2.0, h = (H - 48) / 2.0, r = 8;
+                double px = std::abs(x) * w, py = std::abs(y) * h;
+                if (px <= w - r || py <= h - r) return true;
+                return (px - w + r) * (px - w + r) + (py - h + r) * (py - h + r) <= r * r;
             },
             kCourtBand);
+        drawCourtEmblem(canvas, value, 40, 32, 40, 50, ink);
+        const double pip = 32;
+        canvas.fillShape((W - pip) / 2, 94, pip, pip, shape, ink);
+    } else {
+        // Numbers: a large rank over a large suit, readable on the table from across the felt.
+        const double bigW = rank.size() > 1 ? 50 : 30;
+        canvas.rank(rank, (W - bigW) / 2, 32, bigW, 46, 8, ink);
+        const double pip = 40;
+        canvas.fillShape((W - pip) / 2, 92, pip, pip, shape, ink);
     }
-    // The centre: a large rank over a large suit, readable on the table from across the felt.
-    const double bigCell = 6, bigCellX = cellWidthFor(rank, bigCell) * (rank.size() > 1 ? 1.1 : 1.0);
-    const double bigW = Canvas::textWidth(rank, bigCellX);
-    canvas.text(rank, (W - bigW) / 2, 40, bigCellX, bigCell, ink);
-    const double pip = 44;
-    canvas.fillShape((W - pip) / 2, 94, pip, pip, shape, ink);
+
+    // Corner index: rank over suit inside the strip an overlapping card leaves visible, drawn last
+    // so nothing covers it; mirrored in the bottom right corner.
+    const double centre = 22, rankW = rank.size() > 1 ? 34 : 26, suitSize = 26;
+    const double rankLeft = centre - rankW / 2, suitLeft = centre - suitSize / 2;
+    const double rankTop = 7, suitTop = rankTop + kCardIndexRankHeight + 5;
+    canvas.rank(rank, rankLeft, rankTop, rankW, kCardIndexRankHeight, 6, ink);
+    canvas.fillShape(suitLeft, suitTop, suitSize, suitSize, shape, ink);
+    canvas.rank(rank, W - rankLeft - rankW, H - rankTop - kCardIndexRankHeight, rankW, kCardIndexRankHeight, 6,
+                ink, true);
+    canvas.fillShape(W - suitLeft - suitSize, H - suitTop - suitSize, suitSize, suitSize, shape, ink, true);
     return canvas.take();
 }
 
@@ -311,5 +366,24 @@ CardArtImage drawCardBack() {
     canvas.fillShape((W - 56) / 2.0, (H - 76) / 2.0, 56, 76, suitShape(CardType::f), kBackLine);
     canvas.fillShape((W - 36) / 2.0, (H - 52) / 2.0, 36, 52, suitShape(CardType::f), kBack);
     canvas.fillShape((W - 20) / 2.0, (H - 20) / 2.0, 20, 20, suitShape(CardType::k), kBackLine);
+    return canvas.take();
+}
+
+CardArtImage drawPlayableRim() {
+    constexpr int W = kCardArtWidth, H = kCardArtHeight;
+    constexpr double kRadius = 10, kWidth = 6;
+    Canvas canvas(W, H);
+    canvas.fillShape(
+        0, 0, W, H,
+        [=](double x, double y) {
+            // Distance inside the rounded outline, in pixels; the rim is the outer kWidth of it.
+            double px = std::abs(x) * W / 2, py = std::abs(y) * H / 2;
+            double cx = W / 2.0 - kRadius, cy = H / 2.0 - kRadius;
+            double inside = px <= cx || py <= cy
+                                ? std::min(W / 2.0 - px, H / 2.0 - py)
+                                : kRadius - std::hypot(px - cx, py - cy);
+            return inside >= 0 && inside <= kWidth;
+        },
+        rgba(style::kGold));
     return canvas.take();
 }

@@ -36,10 +36,15 @@ enum class CardInk { TwoColour, FourColour };
 uint32_t suitInk(CardType suit, CardInk ink);
 
 // Corners carry the rank over the suit (top left, and upside down bottom right) within the strip a
-// hand's overlap leaves visible; the centre a large rank over a large suit (an ace: one big suit).
+// hand's overlap leaves visible; the centre a large rank over a large suit, a court's emblem over
+// its suit, or an ace's one big suit.
 CardArtImage drawCardFace(CardType suit, int value, CardInk ink = CardInk::TwoColour);
 CardArtImage drawCardBack();
+// The gold rim laid over a hand card that may be played now; clear inside.
+CardArtImage drawPlayableRim();
 
-// How much of a face's width the corner index takes, in picture pixels: what overlapping cards
-// must leave uncovered.
-inline constexpr int kCardIndexWidth = 36;
+// The corner index's extent from the top left, in picture pixels: what overlapping cards must
+// leave uncovered. The rank alone is kCardIndexRankHeight tall (26.7 units on a 118-unit card).
+inline constexpr int kCardIndexWidth = 40;
+inline constexpr int kCardIndexHeight = 76;
+inline constexpr int kCardIndexRankHeight = 38;

@@ -76,5 +76,6 @@ void PlayUI::UpdateUserCards() {
             view->card_Btn->setInteractable(false);
             view->setTint(colors.NormalDisable);
         }
+        view->markPlayable(isMyTurn && view->card_Btn->interactable());
     }
 }

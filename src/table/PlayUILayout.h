@@ -6,6 +6,7 @@
 
 #include "core/Style.h"
 #include "engine/core/Math.h"
+#include "table/HandLayout.h"
 
 // A seat is drawn at nine tenths; its texts (and the chips flying from it) are sized so that they
 // still read at the body size.
@@ -29,9 +30,10 @@ inline constexpr std::array<LandingSpot, 5> k5LandingSpots{
     {{{0, -82, 0}, 0}, {{-128, -12, 0}, 285}, {{-66, 74, 0}, 200}, {{66, 74, 0}, 160}, {{128, -12, 0}, 75}}};
 
 // The hand's parent; anchor 0 (single row, lower row, landing of dealt cards) and anchor 1 (upper row).
-inline constexpr engine::Vec3 kHandParent{0, -262, 0};
+// The lower row sits low enough that the upper one, a row gap above, stays clear of the played cards.
+inline constexpr engine::Vec3 kHandParent{0, -298, 0};
 inline constexpr engine::Vec3 kHandAnchor0{0, 0, 0};
-inline constexpr engine::Vec3 kHandAnchor1{0, 46, 0};
+inline constexpr engine::Vec3 kHandAnchor1{0, kHandRowGap, 0};
 
 inline constexpr engine::Vec3 kDeckPosition{0, 0, 0};
 // The pot sits right of the played cards, clear of the top seat's name and of every landing spot.

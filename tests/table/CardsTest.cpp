@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "core/Style.h"
@@ -7,6 +8,7 @@
 #include "model/CardColor.h"
 #include "model/CardDeck.h"
 #include "table/CardFaceArt.h"
+#include "table/TableArt.h"
 #include "table/TableUserData.h"
 
 namespace {
@@ -186,24 +188,109 @@ double inkShare(const CardArtImage& art, uint32_t ink, int x0, int y0, int x1, i
 }
 
 TEST(CardFaceArt, CornerIndexSitsInTheStripAnOverlapLeavesVisible) {
-    // The hand overlaps cards so that the left kCardIndexWidth pixels and, in two rows, the top 66
-    // stay visible: every face must show its rank and suit in ink there, and the faces must differ
+    // The hand leaves at least the left kCardIndexWidth pixels and the top kCardIndexHeight of a
+    // card visible: every face must show its rank and suit in ink there, and the faces must differ
     // there from each other (a rank drawn outside the strip would leave two faces alike).
+    constexpr int rankBottom = 7 + kCardIndexRankHeight;
     std::set<std::string> corners;
     for (char letter : kCardSuitLetters) {
         CardType suit = cardTypeOfName(std::string(1, letter));
         for (int value = kLowestCardValue; value <= kHighestCardValue; ++value) {
             CardArtImage art = drawCardFace(suit, value);
             uint32_t ink = suitInk(suit, CardInk::TwoColour);
-            EXPECT_GT(inkShare(art, ink, 0, 0, kCardIndexWidth, 36), 0.08) << letter << value << " rank";
-            EXPECT_GT(inkShare(art, ink, 0, 38, kCardIndexWidth, 66), 0.15) << letter << value << " suit";
+            EXPECT_GT(inkShare(art, ink, 0, 0, kCardIndexWidth, rankBottom), 0.08) << letter << value << " rank";
+            EXPECT_GT(inkShare(art, ink, 0, rankBottom, kCardIndexWidth, kCardIndexHeight), 0.15)
+                << letter << value << " suit";
             std::string corner;
-            for (int y = 0; y < 66; ++y)
+            for (int y = 0; y < kCardIndexHeight; ++y)
                 for (int x = 0; x < kCardIndexWidth; ++x) corner.push_back(char(art.pixel(x, y) >> 8));
             corners.insert(corner);
         }
     }
     EXPECT_EQ(corners.size(), 52u);
+}
+
+// Rows of the region holding any pixel at least half covered in `ink` (its alpha-blended edge
+// included), and whether some pixel is only partly covered: a smooth edge.
+struct InkRows {
+    int first = -1, last = -1;
+    bool smoothEdge = false;
+};
+InkRows inkRows(const CardArtImage& art, uint32_t ink, int x0, int y0, int x1, int y1) {
+    InkRows rows;
+    const uint32_t paper = style::kCardPaper;
+    auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            uint32_t p = art.pixel(x, y);
+            // How far the pixel is from the paper towards the ink, on the channel they differ most in.
+            int best = 0;
+            double share = 0;
+            for (int shift : {24, 16, 8}) {
+                int span = channel(ink, shift) - channel(paper, shift);
+                if (std::abs(span) > std::abs(best)) {
+                    best = span;
+                    share = double(channel(p, shift) - channel(paper, shift)) / span;
+                }
+            }
+            if (share >= 0.5) {
+                if (rows.first < 0) rows.first = y;
+                rows.last = y;
+            }
+            if (share > 0.15 && share < 0.85) rows.smoothEdge = true;
+        }
+    }
+    return rows;
+}
+
+TEST(CardFaceArt, IndexRanksAreTallAndSmooth) {
+    // A hand card is kCardViewHeight units tall; its rank must be at least 26 units of it.
+    const double pixelsPerUnit = double(kCardArtHeight) / kCardViewHeight;
+    const int least = int(std::ceil(26 * pixelsPerUnit));
+    for (CardType suit : {CardType::l, CardType::k}) {
+        for (int value = kLowestCardValue; value <= kHighestCardValue; ++value) {
+            SCOPED_TRACE(rankLabel(value));
+            CardArtImage art = drawCardFace(suit, value);
+            InkRows rank = inkRows(art, suitInk(suit, CardInk::TwoColour), 0, 0, kCardIndexWidth, 7 + kCardIndexRankHeight);
+            ASSERT_GE(rank.first, 0);
+            EXPECT_GE(rank.last - rank.first + 1, least);
+            EXPECT_TRUE(rank.smoothEdge);
+        }
+    }
+}
+
+TEST(CardFaceArt, CourtsShowADrawnEmblemOfTheirOwn) {
+    // The centre of J, Q and K: each its own picture (no lettered box), in the suit's ink and gold.
+    std::set<std::string> centres;
+    for (int value : {11, 12, 13}) {
+        CardArtImage art = drawCardFace(CardType::l, value);
+        std::string centre;
+        int gold = 0;
+        for (int y = 30; y < 90; ++y)
+            for (int x = 40; x < 80; ++x) {
+                centre.push_back(char(art.pixel(x, y) >> 16));
+                gold += art.pixel(x, y) == style::kGoldDeep;
+            }
+        centres.insert(centre);
+        EXPECT_GT(inkShare(art, style::kInkRed, 40, 30, 80, 84), 0.2) << value;
+        EXPECT_GT(gold, 20) << value;
+    }
+    EXPECT_EQ(centres.size(), 3u);
+}
+
+TEST(CardFaceArt, NeighbouringSuitsOfASortedHandDifferInInk) {
+    // A hand is sorted l, c, f, k: the art gives these suits alternating red and black (and in
+    // four colours, a colour each), so where one suit ends and the next begins reads at once.
+    for (CardInk inks : {CardInk::TwoColour, CardInk::FourColour}) {
+        for (size_t i = 0; i + 1 < std::size(kCardSuitLetters); ++i) {
+            const CardType a = cardTypeOfName(std::string(1, kCardSuitLetters[i]));
+            const CardType b = cardTypeOfName(std::string(1, kCardSuitLetters[i + 1]));
+            EXPECT_NE(suitInk(a, inks), suitInk(b, inks)) << kCardSuitLetters[i] << kCardSuitLetters[i + 1];
+            if (inks == CardInk::TwoColour) {
+                EXPECT_TRUE((suitInk(a, inks) == style::kInkRed) != (suitInk(b, inks) == style::kInkRed));
+            }
+        }
+    }
 }
 
 TEST(CardFaceArt, FourColourInksGiveEverySuitItsOwnColour) {

@@ -1,9 +1,12 @@
 // Boot collection, the pot and the deal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TableWorld.h"
 #include "engine/scene/Widgets.h"
 #include "table/CardFaceArt.h"
+#include "table/HandLayout.h"
 #include "table/PlayUILayout.h"
 
 namespace {
@@ -121,11 +124,12 @@ TEST_F(Deal, AnimatedDealOfFourHandsArrangesAt186Seconds) {
     EXPECT_EQ(ui.TempCardParent->childCount(), 0u);  // and are gone once they land
     world.advance(0.76);                             // 2.6 s: turned and laid out
     EXPECT_TRUE(first->isFaceUp);
-    // Two rows: 6 at anchor 1, 7 at anchor 0, 45 apart, centred.
+    // Two rows: 6 at anchor 1, 7 at anchor 0, centred; 45 apart, widened to show each index strip.
+    const float spacing = std::max(45.0f, kHandStripWidth);
     for (size_t i = 0; i < 13; ++i) {
         engine::Vec3 p = ui.UserCards[i]->node()->localPosition();
         bool upper = i < 6;
-        float x = 45.0f * (upper ? static_cast<float>(i) - 2.5f : static_cast<float>(i - 6) - 3.0f);
+        float x = spacing * (upper ? static_cast<float>(i) - 2.5f : static_cast<float>(i - 6) - 3.0f);
         EXPECT_NEAR(p.x, x, 0.01) << i;
         EXPECT_NEAR(p.y, upper ? kHandAnchor1.y : kHandAnchor0.y, 0.01) << i;
         EXPECT_EQ(ui.UserCards[i]->_card->card_Index, static_cast<int>(i));
@@ -176,7 +180,10 @@ TEST_F(Deal, HandLayoutsOnScreenForOneTo21Cards) {
             world.advance(0.41);
         }
         ASSERT_EQ(ui.UserCards.size(), static_cast<size_t>(n));
-        const float spacing = n <= 10 ? 65 : n <= 12 ? 55 : n <= 14 ? 45 : n <= 16 ? 40 : n <= 20 ? 35 : 30;
+        // The game's spacing, widened to the index strip (every one of these hands fits the width).
+        const float spacing =
+            std::max(n <= 10 ? 65.0f : n <= 12 ? 55.0f : n <= 14 ? 45.0f : n <= 16 ? 40.0f : n <= 20 ? 35.0f : 30.0f,
+                     kHandStripWidth);
         const size_t upper = n <= 7 ? 0 : static_cast<size_t>(n / 2);
         for (size_t i = 0; i < ui.UserCards.size(); ++i) {
             engine::Vec3 p = ui.UserCards[i]->node()->localPosition();
@@ -214,7 +221,7 @@ TEST_F(Deal, QuickDealPlaysNoSoundAndMakesNoViewsForOthers) {
     EXPECT_EQ(ui.UserCards.size(), 13u);
     EXPECT_EQ(ui.TempCardParent->childCount(), 0u);
     for (const auto& play : world.audio().plays) EXPECT_NE(play.clip.name, "sfx/cardDeal");
-    EXPECT_EQ(ui.UserCards[12]->node()->localPosition().x, 135.0f);  // laid out at once
+    EXPECT_EQ(ui.UserCards[12]->node()->localPosition().x, handLayout(13)[12].x);  // laid out at once
     EXPECT_EQ(ui._tableAmount, 400);
     world.advance(0.2);
     EXPECT_TRUE(ui.UserCards[0]->isFaceUp);

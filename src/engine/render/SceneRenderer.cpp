@@ -163,9 +163,9 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas,
             Color tint = image->tint();
             if (auto* b = n->getComponent<Button>()) {  // pressed and disabled looks, as a tint
                 // Darker but opaque: a see-through disabled card shows the cards under it.
-                if (!b->interactable())
+                if (!b->interactable() && b->dimsWhenDisabled())
                     tint = {tint.r * 0.72f, tint.g * 0.72f, tint.b * 0.72f, tint.a};
-                else if (b->pressed())
+                else if (b->interactable() && b->pressed())
                     tint = {tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a};
             }
             Rgba color = rgba(tint, item.alpha);

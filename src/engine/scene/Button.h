@@ -19,6 +19,10 @@ class Button : public Component,
     bool interactable() const { return interactable_; }
     void setInteractable(bool on) { interactable_ = on; }
     bool pressed() const { return pressed_; }
+    // The renderer darkens a button that is not clickable; a view that shows that state its own
+    // way (a card's tint) turns this off so the two do not add up.
+    bool dimsWhenDisabled() const { return dimsWhenDisabled_; }
+    void setDimsWhenDisabled(bool on) { dimsWhenDisabled_ = on; }
     // Clicks it as the input path would (for code, not for tests: tests click through input).
     void click() {
         if (interactable_ && onClick) onClick();
@@ -31,6 +35,7 @@ class Button : public Component,
   private:
     bool interactable_ = true;
     bool pressed_ = false;
+    bool dimsWhenDisabled_ = true;
 };
 
 }  // namespace engine
