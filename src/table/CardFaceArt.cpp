@@ -119,17 +119,24 @@ class Canvas {
         }
     }
 
-    void roundedRect(int inset, double radius, Rgba c) {
-        double w = image_.width - 2.0 * inset, h = image_.height - 2.0 * inset;
+    // A box with round corners: (left, top, w x h), corner radius `radius`; only its outer `band`
+    // pixels when band > 0 (a rim).
+    void roundedBox(double left, double top, double w, double h, double radius, Rgba c, double band = 0) {
         fillShape(
-            inset, inset, w, h,
+            left, top, w, h,
             [=](double x, double y) {
+                // How far the sample lies inside the outline, in pixels.
                 double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
                 double cx = w / 2 - radius, cy = h / 2 - radius;
-                if (px <= cx || py <= cy) return true;
-                return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
+                double inside = px <= cx || py <= cy ? std::min(w / 2 - px, h / 2 - py)
+                                                     : radius - std::hypot(px - cx, py - cy);
+                return inside >= 0 && (band <= 0 || inside <= band);
             },
             c);
+    }
+
+    void roundedRect(int inset, double radius, Rgba c) {
+        roundedBox(inset, inset, image_.width - 2.0 * inset, image_.height - 2.0 * inset, radius, c);
     }
 
     // The polylines (unit box coordinates) drawn with a round pen of width `pen` inside the box
@@ -315,15 +322,7 @@ CardArtImage drawCardFace(CardType suit, int value, CardInk inkSet) {
         canvas.fillShape((W - size) / 2, (H - size) / 2, size, size, shape, ink);
     } else if (value >= 11) {
         // Courts: the rank's emblem on a pale band, the suit under it.
-        canvas.fillShape(
-            28, 24, W - 56, H - 48,
-            [](double x, double y) {
-                const double w = (W - 56) / 2.0, h = (H - 48) / 2.0, r = 8;
-                double px = std::abs(x) * w, py = std::abs(y) * h;
-                if (px <= w - r || py <= h - r) return true;
-                return (px - w + r) * (px - w + r) + (py - h + r) * (py - h + r) <= r * r;
-            },
-            kCourtBand);
+        canvas.roundedBox(28, 24, W - 56, H - 48, 8, kCourtBand);
         drawCourtEmblem(canvas, value, 40, 32, 40, 50, ink);
         const double pip = 32;
         canvas.fillShape((W - pip) / 2, 94, pip, pip, shape, ink);
@@ -373,17 +372,6 @@ CardArtImage drawPlayableRim() {
     constexpr int W = kCardArtWidth, H = kCardArtHeight;
     constexpr double kRadius = 10, kWidth = 6;
     Canvas canvas(W, H);
-    canvas.fillShape(
-        0, 0, W, H,
-        [=](double x, double y) {
-            // Distance inside the rounded outline, in pixels; the rim is the outer kWidth of it.
-            double px = std::abs(x) * W / 2, py = std::abs(y) * H / 2;
-            double cx = W / 2.0 - kRadius, cy = H / 2.0 - kRadius;
-            double inside = px <= cx || py <= cy
-                                ? std::min(W / 2.0 - px, H / 2.0 - py)
-                                : kRadius - std::hypot(px - cx, py - cy);
-            return inside >= 0 && inside <= kWidth;
-        },
-        rgba(style::kGold));
+    canvas.roundedBox(0, 0, W, H, kRadius, rgba(style::kGold), kWidth);
     return canvas.take();
 }
