@@ -64,6 +64,13 @@ TEST(FollowSuit, MarksOnlyTheLedSuitWhenHeld) {
         for (CardCell* view : world.ui().UserCards) {
             const bool on = view->card_Btn->interactable();
             EXPECT_EQ(view->tint(), tintOf(on ? "FFFFFFFF" : "BABABAFF")) << view->_card->card_name;
+            // The rim marks what may be played now: only on the local turn.
+            EXPECT_EQ(view->markedPlayable(), on && c.turnSi == 0) << view->_card->card_name;
+        }
+        // Throwing ends the turn: no card of the hand keeps its rim.
+        if (c.turnSi == 0) {
+            serverThrow(world, 0, c.playable.front());
+            for (CardCell* view : world.ui().UserCards) EXPECT_FALSE(view->markedPlayable()) << view->_card->card_name;
         }
     }
 }
