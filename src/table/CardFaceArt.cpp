@@ -119,18 +119,42 @@ class Canvas {
         }
     }
 
+    // Fills the box (left, top, w x h) by a distance field: `inside(x, y, row)` says how far the
+    // point (in pixels) lies inside the shape, negative outside; `row` is the pixel row being
+    // filled, for shapes that prepare per row. A pixel whose centre lies farther than half its
+    // diagonal from the edge is wholly in or out; only the pixels on the edge are sampled 4x4.
+    template <class Inside>
+    void fillByDistance(double left, double top, double w, double h, Inside&& inside, Rgba c) {
+        constexpr double kHalfDiagonal = 0.7072;
+        int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+        int x1 = static_cast<int>(std::ceil(left + w)), y1 = static_cast<int>(std::ceil(top + h));
+        for (int py = y0; py < y1; ++py) {
+            for (int px = x0; px < x1; ++px) {
+                const double d = inside(px + 0.5, py + 0.5, py);
+                if (d <= -kHalfDiagonal) continue;
+                if (d >= kHalfDiagonal) {
+                    blend(px, py, c, 1.0);
+                    continue;
+                }
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) hits += inside(px + (sx + 0.5) / 4, py + (sy + 0.5) / 4, py) >= 0;
+                blend(px, py, c, hits / 16.0);
+            }
+        }
+    }
+
     // A box with round corners: (left, top, w x h), corner radius `radius`; only its outer `band`
     // pixels when band > 0 (a rim).
     void roundedBox(double left, double top, double w, double h, double radius, Rgba c, double band = 0) {
-        fillShape(
+        const double cx = left + w / 2, cy = top + h / 2;
+        fillByDistance(
             left, top, w, h,
-            [=](double x, double y) {
-                // How far the sample lies inside the outline, in pixels.
-                double px = std::abs(x) * w / 2, py = std::abs(y) * h / 2;
-                double cx = w / 2 - radius, cy = h / 2 - radius;
-                double inside = px <= cx || py <= cy ? std::min(w / 2 - px, h / 2 - py)
-                                                     : radius - std::hypot(px - cx, py - cy);
-                return inside >= 0 && (band <= 0 || inside <= band);
+            [=](double x, double y, int) {
+                double px = std::abs(x - cx), py = std::abs(y - cy);
+                double ix = w / 2 - radius, iy = h / 2 - radius;
+                double in = px <= ix || py <= iy ? std::min(w / 2 - px, h / 2 - py) : radius - std::hypot(px - ix, py - iy);
+                return band > 0 ? std::min(in, band - in) : in;
             },
             c);
     }
@@ -166,25 +190,29 @@ class Canvas {
                 segments.push_back({a.x, a.y, a.x, a.y});
             }
         }
-        auto near = [&](double x, double y) {
-            for (const Segment& s : segments) {
-                double dx = s.bx - s.ax, dy = s.by - s.ay, len2 = dx * dx + dy * dy;
-                double t = len2 > 0 ? std::clamp(((x - s.ax) * dx + (y - s.ay) * dy) / len2, 0.0, 1.0) : 0;
-                double ex = s.ax + t * dx - x, ey = s.ay + t * dy - y;
-                if (ex * ex + ey * ey <= r * r) return true;
-            }
-            return false;
-        };
-        int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
-        int x1 = static_cast<int>(std::ceil(left + w)), y1 = static_cast<int>(std::ceil(top + h));
-        for (int py = y0; py < y1; ++py) {
-            for (int px = x0; px < x1; ++px) {
-                int hits = 0;
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx) hits += near(px + (sx + 0.5) / 4, py + (sy + 0.5) / 4);
-                blend(px, py, c, hits / 16.0);
-            }
-        }
+        // Per row of pixels only the segments that reach it count.
+        std::vector<const Segment*> near;
+        int nearRow = -1;
+        fillByDistance(
+            left, top, w, h,
+            [&](double x, double y, int row) {
+                if (row != nearRow) {
+                    nearRow = row;
+                    near.clear();
+                    for (const Segment& s : segments)
+                        if (std::min(s.ay, s.by) - r < row + 1 && std::max(s.ay, s.by) + r > row) near.push_back(&s);
+                }
+                double best = 1e18;
+                for (const Segment* sp : near) {
+                    const Segment& s = *sp;
+                    double dx = s.bx - s.ax, dy = s.by - s.ay, len2 = dx * dx + dy * dy;
+                    double t = len2 > 0 ? std::clamp(((x - s.ax) * dx + (y - s.ay) * dy) / len2, 0.0, 1.0) : 0;
+                    double ex = s.ax + t * dx - x, ey = s.ay + t * dy - y;
+                    best = std::min(best, ex * ex + ey * ey);
+                }
+                return r - std::sqrt(best);
+            },
+            c);
     }
 
     // A rank in the box: one character fills it; "10" sets two narrower characters side by side.
