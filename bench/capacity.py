@@ -5,7 +5,8 @@ local server per --per-server bots, and the processor time per playing bot. Prin
 asserts nothing.
 
 The count doubles from --start until a step fails (or --max), then is halved between the last
-count that held and the first that failed, down to --resolution bots. Every process of the run
+count that held and the first that failed, down to --resolution bots (below --start when that
+fails). A bot that got no turn in a step counts as one that missed. Every process of the run
 (servers and bots) is kept to --cpus, and the load of those cores is given for every step.
 
   python3 bench/capacity.py --cpus 8-14 --seconds 30 --start 8 --max 512
@@ -46,10 +47,13 @@ def search(a, label, binary, cpus, report):
     def step(k):
         if k not in tried:
             before = busy(cpus)
-            ok, answers, shares, _ = b.capacity_step(a.logs, label, binary, k, a.seconds, a.per_server, a.extra)
+            ok, answers, shares, stats = b.capacity_step(a.logs, label, binary, k, a.seconds, a.per_server, a.extra)
+            idle = sum(1 for s in stats if not (s or {}).get("answerMs"))
+            late = sorted(max(s["answerMs"]) for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) >= 250)
             after = busy(cpus)
             used = (after[0] - before[0]) / max(1, after[1] - before[1])
-            report(f"{label} {k}: {ok}/{k} on time, answers p99 {b.pct(answers, .99):.0f} ms max "
+            report(f"{label} {k}: {ok}/{k} on time ({idle} without a turn, late bots' slowest "
+                   f"{', '.join(f'{x:.0f}' for x in late) or '-'} ms), answers p99 {b.pct(answers, .99):.0f} ms max "
                    f"{max(answers) if answers else 0:.0f} ms over {len(answers)}, processor per bot median "
                    f"{100 * statistics.median(shares) if shares else float('nan'):.2f}% of a core, "
                    f"cores {a.cpus} {100 * used:.0f}% busy, load {os.getloadavg()[0]:.1f}")
@@ -62,6 +66,12 @@ def search(a, label, binary, cpus, report):
             bad = k
             break
         good, k = k, k * 2
+    while bad is not None and good == 0 and bad > 1:  # the first step failed: look below it
+        k = max(1, bad // 2)
+        if step(k):
+            good = k
+        else:
+            bad = k
     while bad is not None and bad - good > a.resolution:
         mid = (good + bad) // 2
         if step(mid):

@@ -108,5 +108,5 @@ std::string headlessUsage() {
            "                         [--notifications] [--background] [--media [--mute-media-after SECONDS]]\n"
            "                         [--name=value ...]   (build settings, e.g. --isEncrypt=false)\n"
            "Prints one line per table event on standard output; exits 0 after N games (--bot).\n"
-           "--fps is 60, 20 for a bot.\n";
+           "--fps is 60, 30 for a bot.\n";
 }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-// A bot draws nothing and its answer (a double tap 0.1 s apart, then the card's throw) takes
-// about three frames beside the gap: at 20 frames a second every turn is still answered well
-// within a quarter of a second, for half the processor time of 60 (bench/README.md).
-inline constexpr double kBotFps = 20;
+// A bot draws nothing; its answer (a double tap 0.1 s apart, then the card's throw) takes the gap
+// and up to three frames: at 30 frames a second at most 0.2 s, within the quarter of a second a
+// turn is given, for about 70 % of the processor time of 60 (bench/README.md). At 20 it would be
+// 0.25 s, with nothing to spare.
+inline constexpr double kBotFps = 30;
 
 struct HeadlessFlags {
     std::string configUrl;     // --config-url: replaces the chosen entry of _versionUrls
