@@ -172,44 +172,55 @@ BOTS_PER_SERVER = 48
 ANSWER_LIMIT_MS = 250
 
 
+def seated_share(s):
+    """Processor share of a bot's process from its first table on (the start-up left out), else
+    from process start."""
+    if not s or not s.get("wallSeconds"):
+        return None
+    if s.get("seatedSeconds", -1) > 0 and s["wallSeconds"] - s["seatedSeconds"] > 1:
+        return (s["cpuSeconds"] - s["seatedCpuSeconds"]) / (s["wallSeconds"] - s["seatedSeconds"])
+    return s["cpuSeconds"] / s["wallSeconds"]
+
+
+def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
+    """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
+    local servers, and play for `seconds`. Returns (on time, answers, shares, stats): a bot is on
+    time when it answered turns and every answer took under 250 ms."""
+    servers = [e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
+               for _ in range((k + per_server - 1) // per_server)]
+    procs = []
+    for i in range(k):
+        name = f"cap-{label}-{k}-{i}"
+        server = servers[i // per_server]
+        if binary:
+            procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)] + list(extra)))
+        else:
+            procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)]))
+    time.sleep(seconds + 5)
+    for p, _ in procs:
+        p.stop()
+    for server in servers:
+        server.stop()
+    stats = [read_json(path) for _, path in procs]
+    on_time = sum(1 for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) < ANSWER_LIMIT_MS)
+    answers = [x for s in stats if s for x in s.get("answerMs", [])]
+    shares = [x for x in (seated_share(s) for s in stats) if x is not None]
+    return on_time, answers, shares, stats
+
+
 def capacity(a, logs, rows, starts, kinds):
-    """At each step K bots of a kind start at once (one process each) on ceil(K / 48) local servers
-    and play for --seconds; the step holds when every bot answered turns and all of its answers
-    took under 250 ms."""
+    """The steps of --steps for each kind, up to the first one where a bot missed (capacity.py
+    searches for the largest count)."""
     seconds = a.seconds
-
-    def answered(s):
-        v = (s or {}).get("answerMs", [])
-        return bool(v) and max(v) < ANSWER_LIMIT_MS
-
     for label, binary in kinds:
-        best, load, detail, worst = 0, [], [], []
+        best, load, detail = 0, [], []
         for k in a.steps:
-            servers = [e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
-                       for _ in range((k + BOTS_PER_SERVER - 1) // BOTS_PER_SERVER)]
-            procs = []
-            for i in range(k):
-                name = f"cap-{label}-{k}-{i}"
-                server = servers[i // BOTS_PER_SERVER]
-                if binary:
-                    procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)]))
-                else:
-                    procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)]))
-            time.sleep(seconds + 5)
-            for p, _ in procs:
-                p.stop()
-            for server in servers:
-                server.stop()
-            stats = [read_json(path) for _, path in procs]
-            ok = sum(1 for s in stats if answered(s))
-            cpu = [s["cpuSeconds"] / s["wallSeconds"] for s in stats if s and s.get("wallSeconds")]
-            answers = [x for s in stats if s for x in s.get("answerMs", [])]
-            if cpu:
-                load.append(statistics.median(cpu))
+            ok, answers, shares, stats = capacity_step(logs, label, binary, k, seconds)
+            if shares:
+                load.append(statistics.median(shares))
             if binary:
                 starts += [s["loginSentSeconds"] - 1.0 for s in stats if s and s.get("loginSentSeconds", -1) > 0]
             detail.append(f"{k}: {ok}/{k}, p99 {pct(answers, .99):.0f} ms, max {max(answers) if answers else 0:.0f} ms")
-            worst.append(max(answers) if answers else 0)
             if ok == k:
                 best = k
             else:
@@ -220,7 +231,7 @@ def capacity(a, logs, rows, starts, kinds):
         if load:
             share = statistics.median(load)
             rows.append((f"processor per playing bot, {label}", f"{100 * share:.2f}% of a core (median over the steps)",
-                         f"so about {int(1 / share) if share > 0 else 0} bots per free core, extrapolated"))
+                         "from the first table on"))
 
 
 def main():

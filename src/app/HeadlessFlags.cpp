@@ -21,6 +21,7 @@ bool isPrivateCode(const std::string& s) {
 
 HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
     HeadlessFlags f;
+    bool fpsGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
@@ -87,6 +88,7 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
         } else if (a == "--mute-media-after") {
             if (!number(v, f.muteMediaAfter) || f.muteMediaAfter <= 0) return fail("bad --mute-media-after '" + v + "'");
         } else if (a == "--fps") {
+            fpsGiven = true;
             if (!number(v, f.fps) || !(f.fps >= 1 && f.fps <= 1000)) return fail("bad --fps '" + v + "' (1 to 1000)");
         } else if (a == "--max-idle") {
             if (!number(v, f.maxIdleSeconds) || !(f.maxIdleSeconds >= 0 && f.maxIdleSeconds <= 60))
@@ -94,6 +96,7 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
         }
     }
     if (!f.configUrl.empty() && !f.directUrl.empty()) return {std::nullopt, "--config-url and --direct exclude each other"};
+    if (f.bot && !fpsGiven) f.fps = kBotFps;
     return {f, {}};
 }
 
@@ -104,5 +107,6 @@ std::string headlessUsage() {
            "                         [--fps N] [--max-idle SECONDS]\n"
            "                         [--notifications] [--background] [--media [--mute-media-after SECONDS]]\n"
            "                         [--name=value ...]   (build settings, e.g. --isEncrypt=false)\n"
-           "Prints one line per table event on standard output; exits 0 after N games (--bot).\n";
+           "Prints one line per table event on standard output; exits 0 after N games (--bot).\n"
+           "--fps is 60, 30 for a bot.\n";
 }

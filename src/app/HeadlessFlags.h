@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+// A bot draws nothing; its answer (a double tap 0.1 s apart, then the card's throw) takes the gap
+// and up to three frames: at 30 frames a second at most 0.2 s, within the quarter of a second a
+// turn is given, for about 70 % of the processor time of 60 (bench/README.md). At 20 it would be
+// 0.25 s, with nothing to spare.
+inline constexpr double kBotFps = 30;
+
 struct HeadlessFlags {
     std::string configUrl;     // --config-url: replaces the chosen entry of _versionUrls
     std::string directUrl;     // --direct URL: direct mode with that Socket.IO address
@@ -17,7 +23,7 @@ struct HeadlessFlags {
     std::string logLevel = "info";  // --log-level debug|info
     double timeoutSeconds = 0;      // --timeout S: a bot that has not finished by then fails (0: never)
     std::string statsFile;          // --stats FILE: per-play round trips and frame figures, JSON
-    double fps = 60;                // --fps N: frames a second at most
+    double fps = 60;                // --fps N: frames a second at most (a bot: kBotFps unless given)
     double maxIdleSeconds = 0.25;   // --max-idle S: longest sleep with nothing due (0: a frame every 1/fps)
     bool notifications = false;     // --notifications: push messages as desktop notifications
     bool background = false;        // --background: start as a game that is not in front

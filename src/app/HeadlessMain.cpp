@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         }
 
         bool quitAsked = false;
+        bool opened = false;
         std::string failure;
         engine::FrameLoopOptions loop;
         loop.maxFps = f.fps;
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         loop.stop = [&] {
             stats.frameStarts();
             if (media) media->frame(stats.secondsSinceStart());
-            if (client.socketHandler().isSocketConnected()) stats.mark("open");
+            if (!opened && client.socketHandler().isSocketConnected()) opened = true, stats.mark("open");
             if (bot && bot->outcome() == Bot::Outcome::Failed) {
                 failure = "bot: " + bot->failure();
                 return true;

@@ -54,6 +54,7 @@ void HeadlessStats::eventHandled(const Json& obj, int mySeat) {
         if (throwPending_) rtts_.push_back((secondsSinceStart() - throwSentAt_) * 1000.0);
         throwPending_ = false;
     } else if (en == "UTS" || en == "GT" || en == "GAME_LOGIN") {
+        if (en == "GT" && seatedAt_ < 0) seatedAt_ = secondsSinceStart(), seatedCpu_ = cpuSeconds();
         // A new turn or a rejoin: an unanswered throw of the old connection may be sent again.
         throwPending_ = false;
         const bool ours = en == "UTS" && mySeat >= 0 && GS::checkINTParseAndGetValue(d, "nt", -1) == mySeat;
@@ -129,7 +130,9 @@ bool HeadlessStats::writeJson(const std::string& path) const {
            {"peakKiBEnd", peakAtEndKiB_},
            {"games", games_},
            {"cpuSeconds", cpuSeconds()},
-           {"wallSeconds", secondsSinceStart()}};
+           {"wallSeconds", secondsSinceStart()},
+           {"seatedSeconds", seatedAt_},
+           {"seatedCpuSeconds", seatedCpu_}};
     Json marks = Json::object();
     for (const auto& m : marks_) marks[m.first] = m.second;
     j["startupSeconds"] = marks;

@@ -48,6 +48,9 @@ class HeadlessStats {
     int games_ = 0;
     std::vector<double> rtts_;
     double turnStartedAt_ = -1;  // our turn's "UTS", until its throw is sent
+    // The first "GT": the processor time of play, without the start-up, is counted from there.
+    double seatedAt_ = -1;
+    double seatedCpu_ = -1;
     std::vector<double> answers_;
     Clock::time_point lastFrame_{};
     long frames_ = 0;

@@ -35,7 +35,10 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
         const double begin = timer.now();
         const double dt = std::min(begin - last, longest);
         last = begin;
-        engine.step(dt);
+        if (o.frame)
+            o.frame(dt);
+        else
+            engine.step(dt);
         ++frames;
         const double next = begin + frame;
         double until = next;

@@ -1,6 +1,6 @@
 #pragma once
-// The headless frame loop: steps the engine at real time, at most maxFps frames a second. The
-// rest of each frame it sleeps, unless the engine's wakeup is notified (the socket queued an
+// The frame loop of both hosts: steps the engine at real time, at most maxFps frames a second
+// (the desktop host draws and presents in its frame callback). The rest of each frame it sleeps, unless the engine's wakeup is notified (the socket queued an
 // event): then it runs Engine::stepNetwork() at once and sleeps on to the frame's deadline, so
 // an answer is handled when it arrives while updates keep the frame cap. A long stall counts as
 // at most maxFrameSeconds.
@@ -37,6 +37,9 @@ struct FrameLoopOptions {
     std::function<bool()> stop;
     // Null: the steady clock.
     FrameTimer* timer = nullptr;
+    // One frame of dt seconds; null: Engine::step. The desktop host reads its window's events,
+    // steps, draws and presents here, so an answer handled between frames shows on the next one.
+    std::function<void(double dt)> frame = nullptr;
 };
 
 // Returns the number of frames run.

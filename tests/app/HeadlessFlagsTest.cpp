@@ -47,6 +47,23 @@ TEST(HeadlessFlags, DefaultsAndDirectMode) {
     EXPECT_DOUBLE_EQ(r.flags->maxIdleSeconds, 0.25);
 }
 
+TEST(HeadlessFlags, ABotRunsAtTheBotFrameRateUnlessOneIsGiven) {
+    const struct {
+        std::vector<std::string> args;
+        double fps;
+    } cases[] = {
+        {{"--bot"}, kBotFps},
+        {{"--bot", "--fps", "60"}, 60},
+        {{"--fps", "45", "--bot"}, 45},
+        {{}, 60},
+    };
+    for (const auto& c : cases) {
+        auto r = parseHeadlessFlags(c.args);
+        ASSERT_TRUE(r.flags) << r.error;
+        EXPECT_DOUBLE_EQ(r.flags->fps, c.fps) << ::testing::PrintToString(c.args);
+    }
+}
+
 TEST(HeadlessFlags, MalformedValuesAreRefusedByName) {
     struct Case {
         std::vector<std::string> args;

@@ -113,6 +113,7 @@ function startBot(index) {
           else pickTable();
           break;
         case 'GT':
+          if (seatedWall < 0) seatedWall = performance.now() / 1000, seatedCpu = cpuSeconds();
           for (const p of d.pi || []) if (p._id === myId) mySi = p.si;
           for (const p of d.pi || []) if (p._id === myId && Array.isArray(p.cards) && d.tst) hand = p.cards.slice();
           break;
@@ -171,6 +172,14 @@ function percentile(v, p) {
   return s[Math.min(s.length - 1, Math.round(p * (s.length - 1)))];
 }
 
+// From the first table on, for the processor time of play without the start-up.
+let seatedWall = -1;
+let seatedCpu = -1;
+function cpuSeconds() {
+  const u = process.cpuUsage();
+  return (u.user + u.system) / 1e6;
+}
+
 function writeStats() {
   const stats = {
     bots: count, finished, failed, rttMs: rtts, answerMs: answers,
@@ -178,8 +187,9 @@ function writeStats() {
     lagP99Ms: percentile(lags, 0.99), lagMaxMs: Math.max(0, ...lags),
     lateTicks: lags.filter((l) => l > 16.7).length, ticks: lags.length,
     peakRssKiB: Math.round(process.resourceUsage().maxRSS),
-    cpuSeconds: (process.cpuUsage().user + process.cpuUsage().system) / 1e6,
+    cpuSeconds: cpuSeconds(),
     wallSeconds: performance.now() / 1000,
+    seatedSeconds: seatedWall, seatedCpuSeconds: seatedCpu,
   };
   if (statsFile) fs.writeFileSync(statsFile, JSON.stringify(stats, null, 1));
   process.stdout.write(`node_bot done bots=${count} finished=${finished} rtt-median-ms=${stats.rttMedianMs.toFixed(2)} rtt-p99-ms=${stats.rttP99Ms.toFixed(2)}\n`);

@@ -1,11 +1,10 @@
 // The desktop window's platform events on SDL's dummy video driver (no display): SDL events are
 // pushed as the system would send them and must reach the engine's input as the finger, the back
-// key, typed text, focus, pause and quit; presenting is capped at 60 frames a second.
+// key, typed text, focus, pause and quit. (The frame cap is the host's loop: DesktopHostTests.)
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "engine/Engine.h"
@@ -194,15 +193,7 @@ TEST_F(DesktopWindowTest, FocusPauseAndOneQuitWhenTheWindowCloses) {
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DesktopWindowTest, PresentSleepsToSixtyFramesASecond) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 30; ++i) {
-        window_->canvas().clear({0, 0, 0, 255});
-        window_->present();
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 29.0 / 60.0 - 0.02);  // capped, not spinning
-    EXPECT_LT(seconds, 2.0);
+TEST_F(DesktopWindowTest, ClipboardKeepsText) {
     SDL_SetClipboardText("");
     DesktopWindow::setClipboard("ਕੋਡ 123456");
     EXPECT_EQ(DesktopWindow::clipboard(), "ਕੋਡ 123456");

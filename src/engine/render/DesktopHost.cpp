@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/FrameLoop.h"
 #include "engine/render/MixerAudio.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Image.h"
@@ -112,20 +113,14 @@ void DesktopHost::writeAutomation() {
 
 long DesktopHost::run(const std::function<bool()>& stop) {
     if (!ok()) return 0;
-    long frames = 0;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double dt = 0;
-    while (true) {
-        if (engine_.quitRequested() || (stop && stop())) break;
-        bool open = frame(dt);
-        ++frames;
-        if (!open) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        dt = std::min(double(now - last) / double(freq), options_.maxFrameSeconds);
-        last = now;
-    }
-    return frames;
+    bool open = true;
+    FrameLoopOptions loop;
+    loop.maxFps = options_.window.maxFps;
+    loop.maxFrameSeconds = options_.maxFrameSeconds;
+    loop.timer = options_.timer;
+    loop.stop = [&] { return !open || (stop && stop()); };
+    loop.frame = [&](double dt) { open = frame(dt); };
+    return runFrameLoop(engine_, loop);
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // Runs an engine in a desktop window: installs SDL_mixer as its sound output and the window's
 // clipboard in the phone bridge, feeds window events to its input, steps it at real time and
-// draws its scene after every frame, paced by vsync or the frame cap.
+// draws its scene after every frame, in the frame loop: paced by the frame cap (and vsync), and an
+// answer that arrives between frames is handled at once and shown by the next frame.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 namespace engine {
 
 class Engine;
+class FrameTimer;
 
 struct DesktopOptions {
     WindowOptions window;
@@ -21,6 +23,8 @@ struct DesktopOptions {
     // When set, the visible named nodes and their window rectangles are written there a few times
     // a second (JSON), so that a test driving the real mouse can find what to click.
     std::string automationFile;
+    // Null: the steady clock (tests script the time).
+    FrameTimer* timer = nullptr;
 };
 
 class DesktopHost {

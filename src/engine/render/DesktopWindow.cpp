@@ -21,7 +21,6 @@ struct DesktopWindow::Impl {
     bool mouseDown = false;
     bool quitSent = false;  // SDL reports a closing window twice (window close, then quit)
     SDL_FingerID finger = -1;
-    Uint64 lastPresent = 0;
 
     Vec2 toPixels(int wx, int wy) const {
         int ww = 1, wh = 1, pw = 1, ph = 1;
@@ -80,7 +79,6 @@ DesktopWindow::DesktopWindow(TextRenderer& text, WindowOptions options) : impl_(
     SDL_SetRenderDrawBlendMode(I.renderer, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();
     I.canvas = std::make_unique<Canvas>(std::make_unique<Canvas::Impl>(I.renderer, &text));
-    I.lastPresent = SDL_GetPerformanceCounter();
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -253,19 +251,7 @@ bool DesktopWindow::pumpEvents(InputDispatcher& input, View& view) {
 }
 
 void DesktopWindow::present() {
-    auto& I = *impl_;
-    SDL_RenderPresent(I.renderer);
-    // Vsync may be refused or ignored (a virtual display): cap the frame rate by sleeping.
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 frame = Uint64(double(freq) / (I.options.maxFps > 0 ? I.options.maxFps : 60));
-    Uint64 now = SDL_GetPerformanceCounter();
-    Uint64 elapsed = now - I.lastPresent;
-    if (elapsed < frame) {
-        Uint32 ms = Uint32((frame - elapsed) * 1000 / freq);
-        if (ms > 0) SDL_Delay(ms);
-        now = SDL_GetPerformanceCounter();
-    }
-    I.lastPresent = now;
+    SDL_RenderPresent(impl_->renderer);
 }
 
 void DesktopWindow::waitEvent(int timeoutMs) {

@@ -35,7 +35,8 @@ class DesktopWindow {
     // Delivers pending platform events to the dispatcher and keeps the view's size in pixels;
     // returns false once the window was closed.
     bool pumpEvents(InputDispatcher& input, View& view);
-    // Shows the frame, then sleeps what is left of the frame time (no busy loop, also without vsync).
+    // Shows the frame (waits for the display's refresh when vsync is on). The frame loop keeps
+    // the cap of maxFps, also without vsync, and handles answers while it waits.
     void present();
     // True while the window is minimized or hidden: the loop may draw nothing and wait.
     bool minimized() const;

@@ -32,15 +32,19 @@ void Scene::visitDrawOrder(const std::function<void(const DrawItem&)>& visit) co
     visitNode(root_.get(), Mat4::identity(), 1.0f, visit);
 }
 
+void Scene::collectUpdating(Node* n, UpdateList& list) {
+    if (!n->activeInHierarchy()) return;
+    for (auto& c : n->components())
+        if (c->enabled() && c->wantsUpdate()) list.emplace_back(c.get(), c->life_);
+    for (auto& ch : n->children()) collectUpdating(ch.get(), list);
+}
+
 void Scene::update(double dt) {
-    std::vector<std::pair<Component*, std::weak_ptr<int>>> list;
-    std::function<void(Node*)> collect = [&](Node* n) {
-        if (!n->activeInHierarchy()) return;
-        for (auto& c : n->components())
-            if (c->enabled() && c->wantsUpdate()) list.emplace_back(c.get(), c->life_);
-        for (auto& ch : n->children()) collect(ch.get());
-    };
-    collect(root_.get());
+    // The list of the last frame lends its storage: no allocation a frame once it is big enough.
+    // Taken out of the member while it runs, so an update that steps a scene again starts afresh.
+    UpdateList list = std::move(updating_);
+    list.clear();
+    collectUpdating(root_.get(), list);
     const std::uint64_t frame = engine_ ? engine_->clock().frameCount() : 0;
     for (auto& [c, life] : list) {
         if (life.expired()) continue;
@@ -53,6 +57,8 @@ void Scene::update(double dt) {
         }
         c->update(dt);
     }
+    list.clear();  // the weak references go now, not at the next frame
+    updating_ = std::move(list);
 }
 
 void Scene::flushDestroyed() {

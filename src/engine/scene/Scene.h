@@ -44,9 +44,12 @@ class Scene {
     std::size_t nodeCount() const;
 
   private:
+    using UpdateList = std::vector<std::pair<Component*, std::weak_ptr<int>>>;
+    static void collectUpdating(Node* n, UpdateList& list);
     Engine* engine_;
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> pending_;
+    UpdateList updating_;
 };
 
 }  // namespace engine
