@@ -168,7 +168,10 @@ class SceneRun {
     const std::string& lang() const { return lang_; }
     net::FakeSocket& socket() { return *socket_; }
     void advance(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame) client_->step(kFrame);
+        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
+            client_->step(kFrame);
+            answerHeartbeats();
+        }
     }
     // Real time for the media's own threads, the client's clock kept with it, until `done` or
     // the seconds have passed; whether `done` came true.
@@ -221,6 +224,12 @@ class SceneRun {
     }
 
   private:
+    // The recorded server answers every heartbeat, so the table's connection mark shows the link up.
+    void answerHeartbeats() {
+        const size_t beats = socket_->emittedNamed("hb").size();
+        for (; heartbeats_ < beats; ++heartbeats_) socket_->push("hb", Json::object());
+    }
+    size_t heartbeats_ = 0;
     engine::Folders folders_;
     net::FakeSocket* socket_ = nullptr;
     std::unique_ptr<Client> client_;
@@ -634,6 +643,13 @@ const std::map<std::string, SceneDef>& shellScenes() {
           [](SceneRun& run, const fs::path& ev) {
               return tableScene(run, ev, "game4.json", "userWinner", 1, 2.5);
           }}},
+        // A private table waiting for its players: its code at the top, to tap and share.
+        {"privateTable",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              std::string missing = tableScene(run, ev, "private.json", "GT", 1, 1.5);
+              return missing.empty() ? shownNode("privateTableTxt") : missing;
+          }}},
         // The game named a table video: it plays over the result.
         {"resultVideo",
          {true, true,
@@ -975,7 +991,9 @@ const std::vector<std::string>& sceneNames() {
         // Pictures and the profile.
         "profile", "profileOther", "avatars", "pictureChoice",
         // Settings and rating.
-        "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2"};
+        "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2",
+        // A private table's code at the table.
+        "privateTable"};
 
     return names;
 }

@@ -42,6 +42,10 @@ inline constexpr Hex kGold = 0xF5C542FF;
 inline constexpr Hex kGoldDeep = 0xA87813FF;
 inline constexpr Hex kTurn = 0xFFD23FFF;
 inline constexpr Hex kTurnGlow = 0xFFC83CE6;
+// The result screen's medals for the first three places.
+inline constexpr Hex kMedalGold = kGold;
+inline constexpr Hex kMedalSilver = 0xC9D1DAFF;
+inline constexpr Hex kMedalBronze = 0xCD8A4BFF;
 // Actions: primary (go on), secondary (neutral), danger (leave, cancel).
 inline constexpr Hex kPrimary = 0x2E8B57FF;
 inline constexpr Hex kSecondary = 0x34507AFF;

@@ -65,6 +65,14 @@ constexpr std::array kPlayingFields{
     FIELD(playing, LastHand),
     FIELD(playing, PickedUp),
     FIELD(playing, LeadsNext),
+    FIELD(playing, YOUWON),
+    FIELD(playing, GAMEOVER),
+    FIELD(playing, CONTINUE),
+    FIELD(playing, EXIT),
+    FIELD(playing, LeftWithCards),
+    FIELD(playing, NewGameStartingInX),
+    FIELD(playing, CODE),
+    FIELD(playing, INVITE),
 };
 
 constexpr std::array kStoreFields{
@@ -238,16 +246,26 @@ const std::string* LocalizationData::find(std::string_view section, std::string_
     return findField(*this, section, key);
 }
 
-std::string LocalizationData::startCountdownText(int seconds) const {
+namespace {
+std::string withSeconds(std::string_view text, int seconds) {
     const std::string number = std::to_string(seconds);
-    std::string text;
-    for (char c : playing.GamestartinginXseconD) {
+    std::string out;
+    for (char c : text) {
         if (c == 'X')
-            text += number;
+            out += number;
         else
-            text += c;
+            out += c;
     }
-    return text;
+    return out;
+}
+}  // namespace
+
+std::string LocalizationData::startCountdownText(int seconds) const {
+    return withSeconds(playing.GamestartinginXseconD, seconds);
+}
+
+std::string LocalizationData::nextGameCountdownText(int seconds) const {
+    return withSeconds(playing.NewGameStartingInX, seconds);
 }
 
 std::string LocalizationData::exitAlertText() const {

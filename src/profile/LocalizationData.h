@@ -65,6 +65,16 @@ struct playing {
     std::string LastHand;
     std::string PickedUp;
     std::string LeadsNext;
+    // The result screen; every capital "X" of NewGameStartingInX is replaced by the seconds left.
+    std::string YOUWON;
+    std::string GAMEOVER;
+    std::string CONTINUE;
+    std::string EXIT;
+    std::string LeftWithCards;
+    std::string NewGameStartingInX;
+    // The caption over a private table's code at the table, and its invitation button.
+    std::string CODE;
+    std::string INVITE;
 };
 
 struct store {
@@ -184,6 +194,8 @@ struct LocalizationData {
     // Texts that screens build from an entry:
     // the start countdown with every capital "X" replaced by the seconds left,
     std::string startCountdownText(int seconds) const;
+    // the result screen's countdown to the next game, the same way,
+    std::string nextGameCountdownText(int seconds) const;
     // the quit confirmation ("Areyousure", " \n ", "Youwanttoquitthegame"),
     std::string exitAlertText() const;
     // the network notice's second line ("msg2" directly followed by "msg3"),

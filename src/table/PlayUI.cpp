@@ -9,6 +9,7 @@
 #include "engine/input/InputDispatcher.h"
 #include "engine/scene/Widgets.h"
 #include "table/CardCell.h"
+#include "table/ConnectionMark.h"
 #include "table/PlayUILayout.h"
 #include "table/SPlayer.h"
 #include "table/ScoreSheetUI.h"
@@ -135,12 +136,15 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     for (auto [button, picture] : {std::pair{back, "icons/back"}, std::pair{setting, "icons/settings"},
                                    std::pair{chat, "icons/chat"}, std::pair{score, "icons/scores"}})
         ui::iconOn(button, picture);
-    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-470, 318, 0}, {130, 52}, "INVITE");
+    engine::Button* invite = addButton(buttons, "inviteBtn", kArtButtonWide, {-470, 318, 0}, {130, 52});
+    engine::Label* inviteCaption = addLabel(invite->node(), "Caption", {}, style::kFontButton, {130, 52});
     // The code label is the private-table button itself, so hiding the code hides the button.
     engine::Button* privateBtn = addButton(buttons, "privateTableTxt", kArtButtonWide, {-320, 318, 0}, {150, 60});
     engine::Label* code = privateBtn->node()->addComponent<engine::Label>();
     code->setFontSize(style::kFontMinimum);
     code->node()->setActive(false);
+    // Left of the scores button, a grid step clear of its touch target.
+    ConnectionMark* mark = ConnectionMark::create(buttons, {408, 330, 0});
 
     PlayUI* ui = root->addComponent<PlayUI>();
     ui->gameEventSystem = input;
@@ -166,6 +170,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     ui->TempCardParent = flying;
     ui->chatBtnObj = chat->node();
     ui->inviteBtnObj = invite->node();
+    ui->inviteCaption_ = inviteCaption;
     ui->Bet = bet;
     ui->waitingLbls = std::move(captions);
     ui->voiceSFX = root->addComponent<engine::SoundSource>();
@@ -182,7 +187,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     ui->inviteBtnObj->setActive(false);
     // The corner controls keep their distance to the real edges of a wider screen.
     for (engine::Node* n : {back->node(), invite->node(), privateBtn->node()}) ui::toEdge(n, -1, 1);
-    for (engine::Node* n : {setting->node(), score->node()}) ui::toEdge(n, 1, 1);
+    for (engine::Node* n : {setting->node(), score->node(), mark->node()}) ui::toEdge(n, 1, 1);
     ui::toEdge(chat->node(), 1, 0);
 
     ui->registerEvents();
@@ -254,7 +259,7 @@ void PlayUI::PlayDataUI() {
     tableAmountTxt->setText("");
     if (!privateTableCode.empty()) {
         privateTableTxt->node()->setActive(true);
-        privateTableTxt->setText("CODE \n" + privateTableCode);
+        privateTableTxt->setText(tableCodeText());
     } else {
         privateTableTxt->node()->setActive(false);
     }
@@ -264,6 +269,12 @@ void PlayUI::OnGameLocalization(int /*language*/) {
     const loc::playing& texts = GS::Inst->_localData.playing;
     Bet->setText(texts.Tokens);
     for (engine::Label* label : waitingLbls) label->setText(texts.WAITING);
+    if (!privateTableCode.empty()) privateTableTxt->setText(tableCodeText());
+    inviteCaption_->setText(texts.INVITE);
+}
+
+std::string PlayUI::tableCodeText() const {
+    return GS::Inst->_localData.playing.CODE + " \n" + privateTableCode;
 }
 
 void PlayUI::showStatus(const std::string& text) {

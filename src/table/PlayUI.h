@@ -235,12 +235,15 @@ class PlayUI : public engine::Behaviour {
     void onDestroy() override;
 
   private:
+    // The private table's code under its caption, in the player's language.
+    std::string tableCodeText() const;
     engine::Routine roundTimer(int seconds);
     void registerEvents();
     // Leaving the table: its scores and last hand go with it.
     void forgetTable();
     std::string scoredTable_;
     std::vector<int> handlerIds_;
+    engine::Label* inviteCaption_ = nullptr;
     int openUiSlot_ = -1;
     int languageSlot_ = -1;
     bool throwPending_ = false;

@@ -14,22 +14,33 @@
 
 namespace engine {
 class GroupOpacity;
+class Image;
 class Label;
 class ParticleEmitter;
 class SoundSource;
 }  // namespace engine
 class IMGLoader;
 
-// One winner: picture, name and chips won.
+// One winner: placing medal, picture, name and the chips won, signed ("+134") beside a chip.
 class WinnerRend : public engine::Component {
   public:
     IMGLoader* profileIMage = nullptr;
     engine::Label* playerName = nullptr;
     engine::Label* chipsText = nullptr;
+    engine::Image* medal = nullptr;
+    engine::Label* placeTxt = nullptr;
+    // The gold frame of the local player's own row.
+    engine::Node* ownHighlight = nullptr;
 
     static engine::Template<WinnerRend> makeTemplate();
     void Init(const Json& entry, bool isLoadNew);
+    // Place 1, 2, 3 wear gold, silver and bronze; later places show their number alone.
+    void SetPlace(int place);
+    void SetOwn(bool own);
 };
+
+// A chip change as the result shows it: "+134", "−1.5K", "0".
+std::string signedChips(double change);
 
 class WinUI : public engine::Behaviour {
   public:
@@ -47,6 +58,9 @@ class WinUI : public engine::Behaviour {
     bool isPractice = false;
     engine::ParticleEmitter* coinParticalSys = nullptr;
     engine::Label* countDownTxt = nullptr;
+    // The player left with cards: his name, and the gold frame when it is the local player.
+    engine::Label* loserName = nullptr;
+    engine::Node* loserHighlight = nullptr;
 
     static engine::Template<WinUI> makeTemplate();
 

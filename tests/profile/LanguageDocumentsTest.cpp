@@ -38,10 +38,13 @@ KeySet recordKeys() {
     return keys;
 }
 
-constexpr const char* kCountdown[2] = {"playing", "GamestartinginXseconD"};
+// The countdowns whose capital X the screens replace by the seconds left.
+constexpr std::pair<const char*, const char*> kCountdowns[] = {{"playing", "GamestartinginXseconD"},
+                                                               {"playing", "NewGameStartingInX"}};
 
 bool isCountdown(const std::string& section, const std::string& key) {
-    return section == kCountdown[0] && key == kCountdown[1];
+    return std::any_of(std::begin(kCountdowns), std::end(kCountdowns),
+                       [&](const auto& c) { return section == c.first && key == c.second; });
 }
 
 class LanguageDocument : public testing::TestWithParam<int> {};
@@ -73,10 +76,13 @@ TEST_P(LanguageDocument, CarriesExactlyTheRecordsKeysWithTexts) {
 }
 
 TEST_P(LanguageDocument, CountdownHoldsOneNumberPlaceholder) {
-    const auto text = readDocument(GetParam())[kCountdown[0]][kCountdown[1]].get<std::string>();
-    EXPECT_EQ(std::count(text.begin(), text.end(), 'X'), 1) << text;
-    EXPECT_NE(scriptcheck::withoutNumberPlaceholder(text), text)
-        << "the X is not a word of its own: " << text;
+    const auto doc = readDocument(GetParam());
+    for (const auto& [section, key] : kCountdowns) {
+        const auto text = doc[section][key].get<std::string>();
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'X'), 1) << key << ": " << text;
+        EXPECT_NE(scriptcheck::withoutNumberPlaceholder(text), text)
+            << "the X is not a word of its own: " << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, LanguageDocument, testing::Values(0, 1, 2),

@@ -42,7 +42,7 @@ nlohmann::json documentNamingEveryField() {
 
 TEST(LocalizationKeys, ListEverySectionWithItsFieldsInRecordOrder) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"Alert", 20},   {"dashboard", 8},    {"playing", 15}, {"store", 3},
+        {"Alert", 20},   {"dashboard", 8},    {"playing", 23}, {"store", 3},
         {"buddies", 11}, {"leaderboard", 3},  {"chat", 9},    {"profile", 14},
         {"settings", 6}, {"privateTable", 7}, {"welCome", 2},
     };
@@ -171,7 +171,9 @@ TEST(LocalizedTexts, CountdownReplacesEveryCapitalXOnly) {
           Case{"no placeholder", 3, "no placeholder"}, Case{"ਗੇਮ X ਸਕਿੰਟਾਂ ਵਿੱਚ", 10, "ਗੇਮ 10 ਸਕਿੰਟਾਂ ਵਿੱਚ"}}) {
         LocalizationData data;
         data.playing.GamestartinginXseconD = c.entry;
+        data.playing.NewGameStartingInX = c.entry;
         EXPECT_EQ(data.startCountdownText(c.seconds), c.shown) << c.entry;
+        EXPECT_EQ(data.nextGameCountdownText(c.seconds), c.shown) << c.entry;
     }
 }
 

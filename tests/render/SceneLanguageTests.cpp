@@ -33,16 +33,15 @@ bool isData(const std::string& path) {
 }
 
 // Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
-// result screen's captions, the leaderboard's game counts, the economy's worded texts, the avatar
+// leaderboard's game counts, the economy's worded texts, the avatar
 // row's "SELECT", the settings' music row and language codes.
 bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {
         "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
-        "Connecting to server", "GAME OVER", "YOU WON!", "CONTINUE",           "EXIT",
-        "Left with cards", "SELECT", "Music", "En", "Pa", "Hi"};
+        "Connecting to server", "SELECT", "Music", "En", "Pa", "Hi"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message, the prize shop's price captions and a product's colour codes.
-    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
+    return texts.contains(t) || t.size() == 1 ||
            t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
            t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||
            t.rfind('#', 0) == 0;

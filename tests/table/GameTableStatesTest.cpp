@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TableWorld.h"
+#include "core/AlertUI.h"
+#include "core/UiBuild.h"
 #include "engine/scene/Widgets.h"
 #include "table/PlayUILayout.h"
 
@@ -190,6 +192,40 @@ TEST(TableScreen, LeavingThroughTheConfirmation) {
         ASSERT_EQ(world.requestsNamed(c.request).size(), 1u) << c.request;
         EXPECT_EQ(world.lastPayload(c.request), Json::object());
     }
+}
+
+// In the middle of a game the back button only asks; "NO" keeps the game going, "YES" leaves.
+TEST(TableScreen, MidGameTheBackButtonAsksBeforeLeaving) {
+    TableWorld world;
+    world.serverSends("GT", TableWorld::table(4, dealtSeats(world, 4),
+                                              Json{{"tst", "RoundStarted"}, {"tos", 1}, {"userTurnTimer", 30}, {"pv", 400}}));
+    world.clearRequests();
+    auto leaveRequests = [&] {
+        return world.requestsNamed("leaveTable").size() + world.requestsNamed("leaveRoom").size();
+    };
+    AlertUI* alert = AlertUI::Inst;
+    ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
+    world.advance(0.3);
+    ASSERT_TRUE(alert->exitAlert->activeInHierarchy());
+    EXPECT_EQ(alert->ExitTxt->text(), world.gs()._localData.Alert.AreyousureLeave);
+    EXPECT_EQ(leaveRequests(), 0u);
+
+    ASSERT_TRUE(world.click("AlertUI/BG/exitAlert/NOBtn"));
+    world.advance(0.35);
+    EXPECT_FALSE(ui::shown(alert->node()));
+    EXPECT_EQ(leaveRequests(), 0u);
+    EXPECT_EQ(world.gs().currentState, UIState::Play);
+    EXPECT_EQ(world.ui().UserCards.size(), 13u);
+    EXPECT_FALSE(world.engine().quitRequested());
+
+    ASSERT_TRUE(world.click("PlayUI/Buttons/backBtn"));
+    world.advance(0.3);
+    ASSERT_TRUE(world.click("AlertUI/BG/exitAlert/YESBtn"));
+    EXPECT_EQ(world.requestsNamed("leaveTable").size(), 1u);
+    EXPECT_EQ(leaveRequests(), 1u);
+    world.serverSends("leaveTable", Json{{"uid", TableWorld::kMe}, {"chips", 4600}});
+    EXPECT_EQ(world.gs().currentState, UIState::Dashboard);
+    EXPECT_FALSE(ui::shown(alert->node()));
 }
 
 TEST(TableScreen, BackButtonIsLockedDuringTheCountdownOnly) {

@@ -3,6 +3,7 @@
 
 #include "PlayTable.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "engine/scene/Widgets.h"
 #include "profile/IMGLoader.h"
 #include "table/WinUI.h"
@@ -108,7 +109,7 @@ TEST_F(Result, RowsFollowTheWinnerListAndTheSeats) {
     world.serverSends("userWinner", result(Json::array({"2", 9, "\"3\"", 0, "x"})));
     // Seat 9 has no entry and "x" is no seat index: no rows for them.
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Player2", "Player3", "Me"}));
-    EXPECT_EQ(row(0)->chipsText->text(), GS::FormatNumber(1500));
+    EXPECT_EQ(row(0)->chipsText->text(), "+1.5K");  // the change, signed
     // A seated winner shows the seat's picture; one without a seat loads "pp".
     EXPECT_EQ(row(0)->profileIMage->loadCount(), 1);
     EXPECT_TRUE(row(0)->profileIMage->reference().empty());
@@ -201,6 +202,106 @@ TEST_F(Result, ContinueAndExitClose) {
     EXPECT_TRUE(PreLoader::Inst->isShown());
     world.advance(10.1);
     EXPECT_FALSE(PreLoader::Inst->isShown());
+}
+
+TEST(ResultRows, ChipChangesAreSigned) {
+    struct Case {
+        double change;
+        const char* text;
+    };
+    for (Case c : {Case{134, "+134"}, Case{1500, "+1.5K"}, Case{0, "0"}, Case{-250, "\u2212250"}})
+        EXPECT_EQ(signedChips(c.change), c.text) << c.change;
+}
+
+TEST_F(Result, RowsWearTheirPlacesAndTheOwnRowStandsOut) {
+    world.serverSends("userWinner", result(Json::array({2, 0})));
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"Player2", "Me"}));
+    struct Expect {
+        const char* place;
+        bool medal;
+        bool own;
+    };
+    const Expect expected[] = {{"1", true, false}, {"2", true, true}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row(i)->placeTxt->text(), expected[i].place);
+        EXPECT_EQ(row(i)->medal->enabled(), expected[i].medal);
+        EXPECT_EQ(row(i)->ownHighlight->activeSelf(), expected[i].own);
+        EXPECT_EQ(row(i)->chipsText->text(), "+1.5K");
+    }
+    EXPECT_NE(row(0)->medal->sprite(), row(1)->medal->sprite());  // gold, then silver
+    // The player left with cards is named; he is not the local player.
+    EXPECT_EQ(WinUI::Inst->loserName->text(), "Player1");
+    EXPECT_FALSE(WinUI::Inst->loserHighlight->activeSelf());
+}
+
+TEST_F(Result, TheLocalPlayerLeftWithCardsIsMarkedInTheLoserRow) {
+    Json data = result(Json::array({2, 1}));
+    data["pi"][0].erase("w");
+    data["pi"][1]["w"] = 1;
+    world.serverSends("userWinner", data);
+    EXPECT_EQ(WinUI::Inst->loserName->text(), "Me");
+    EXPECT_TRUE(WinUI::Inst->loserHighlight->activeSelf());
+    for (size_t i = 0; i < 2; ++i) EXPECT_FALSE(row(i)->ownHighlight->activeSelf());
+}
+
+// Four winners of a five-seat game: every row inside the list, the list clear of the player left
+// with cards, and the buttons kSpace3 or more inside the panel.
+TEST(ResultLayout, FourWinnersFitAndTheButtonsKeepTheirMargin) {
+    TableWorld world;
+    world.serverSends("GT", TableWorld::table(5, world.seats(5)));
+    Json pi = Json::array();
+    for (int si = 0; si < 5; ++si)
+        pi.push_back(entry(si, "Player" + std::to_string(si), 100, 1000, si != 4));
+    world.serverSends("userWinner", Json{{"winners", {3, 1, 0, 2}}, {"pi", pi}});
+    ASSERT_NE(WinUI::Inst, nullptr);
+    WinUI& ui = *WinUI::Inst;
+    engine::Node* panel = ui.container->parent();
+    auto box = [](const engine::Node* n, engine::Vec2 offset = {}) {
+        struct Box {
+            float left, right, bottom, top;
+        };
+        const engine::Vec3 at = n->localPosition();
+        const engine::Vec2 half{n->size().x / 2, n->size().y / 2};
+        return Box{offset.x + at.x - half.x, offset.x + at.x + half.x, offset.y + at.y - half.y,
+                   offset.y + at.y + half.y};
+    };
+    const auto list = box(ui.container);
+    ASSERT_EQ(ui.container->childCount(), 4u);
+    const engine::Vec2 origin{ui.container->localPosition().x, ui.container->localPosition().y};
+    for (const auto& child : ui.container->children()) {
+        const auto r = box(child.get(), origin);
+        EXPECT_GE(r.bottom, list.bottom - 0.01f) << child->name();
+        EXPECT_LE(r.top, list.top + 0.01f) << child->name();
+    }
+    const engine::Vec2 loserAt{ui.loserObj->localPosition().x, ui.loserObj->localPosition().y};
+    EXPECT_GE(list.bottom, box(ui.loserObj->findChild("Caption"), loserAt).top);
+    const float halfW = panel->size().x / 2, halfH = panel->size().y / 2;
+    for (const char* name : {"continueBtn", "exitBtn"}) {
+        const auto b = box(panel->findChild(name));
+        EXPECT_GE(b.bottom + halfH, style::kSpace3) << name;
+        EXPECT_GE(halfW - b.right, style::kSpace3) << name;
+        EXPECT_GE(b.left + halfW, style::kSpace3) << name;
+        EXPECT_LE(b.top, box(ui.countDownTxt->node()).bottom) << name;
+    }
+}
+
+TEST_F(Result, TextsComeFromThePlayersCatalogue) {
+    world.gs().gameLanguage = GameLanguage::Hindi;
+    world.gs().UpdateLanguage(GameLanguage::Hindi);
+    const loc::playing& hi = world.gs()._localData.playing;
+    ASSERT_NE(hi.YOUWON, "YOU WON!");
+    world.serverSends("userWinner", result(Json::array({0})));
+    engine::Node* panel = WinUI::Inst->container->parent();
+    auto text = [&](const char* path) { return panel->findChild(path)->getComponent<engine::Label>()->text(); };
+    EXPECT_EQ(text("winLbl"), hi.YOUWON);
+    EXPECT_EQ(text("gameOverLbl"), hi.GAMEOVER);
+    EXPECT_EQ(text("continueBtn/Caption"), hi.CONTINUE);
+    EXPECT_EQ(text("exitBtn/Caption"), hi.EXIT);
+    EXPECT_EQ(text("loserObj/Caption"), hi.LeftWithCards);
+    std::string ten = hi.NewGameStartingInX;
+    ten.replace(ten.find('X'), 1, "10");
+    EXPECT_EQ(countdown(), ten);
 }
 
 }  // namespace

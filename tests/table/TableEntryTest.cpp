@@ -330,3 +330,18 @@ TEST(TableEntry, SeatNamesWithMarkupAreShownAsTypedAndBadPictureReferencesKeepTh
     EXPECT_FALSE(seat->profilePic->isLoaded);
     EXPECT_TRUE(world.logContains("picture reference refused"));
 }
+
+// The code's caption follows the player's language at once; a tap copies the code alone.
+TEST(TableScreen, ThePrivateCodeReadsInThePlayersLanguageAndATapCopiesIt) {
+    TableWorld world;
+    world.serverSends("GT", TableWorld::table(4, world.seats(2), Json{{"privateTableCode", "Q7"}, {"_ip", 1}}));
+    PlayUI& ui = world.ui();
+    EXPECT_EQ(ui.privateTableTxt->text(), "CODE \nQ7");
+    world.gs().gameLanguage = GameLanguage::Panjabi;
+    world.gs().UpdateLanguage(GameLanguage::Panjabi);
+    EXPECT_EQ(ui.privateTableTxt->text(), world.gs()._localData.playing.CODE + " \nQ7");
+    EXPECT_NE(world.gs()._localData.playing.CODE, "CODE");
+    ASSERT_TRUE(world.click("PlayUI/Buttons/privateTableTxt"));
+    EXPECT_EQ(world.phone().clipboardText, "Q7");
+    EXPECT_EQ(world.phone().toasts.back().text, "Code copy success..");
+}
