@@ -42,9 +42,10 @@ inline constexpr Hex kGold = 0xF5C542FF;
 inline constexpr Hex kGoldDeep = 0xA87813FF;
 inline constexpr Hex kTurn = 0xFFD23FFF;
 inline constexpr Hex kTurnGlow = 0xFFC83CE6;
-// Actions: primary (go on), secondary (neutral), danger (leave, cancel).
-inline constexpr Hex kPrimary = 0x2E8B57FF;
-inline constexpr Hex kSecondary = 0x34507AFF;
+// Actions: primary (go on: gold, the one "look here" of its area, dark text on it), secondary
+// (neutral: navy, white text), danger (leave, cancel).
+inline constexpr Hex kPrimary = kGold;
+inline constexpr Hex kSecondary = 0x1E3A6BFF;
 inline constexpr Hex kDanger = 0xC0392BFF;
 inline constexpr Hex kSuccess = 0x4CC47AFF;
 

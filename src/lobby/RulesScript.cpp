@@ -52,7 +52,7 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
                                           {left + kPageSize.x * static_cast<float>(i), 0, 0}, kPageSize);
         const RulesPage* text =
             i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
-        ui::label(pageNode, "title", text ? text->title : "", {0, 170, 0}, {840, 60}, 38);
+        ui::header(pageNode, "title", text ? text->title : "");
         engine::Label* body =
             ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
         body->setAlignment(engine::TextAlign::Top);
