@@ -65,8 +65,6 @@ engine::Button* primary(engine::Button* button) {
 }
 
 namespace {
-// Room for one line of a heading in Devanagari or Gurmukhi, whose marks reach above and below Latin.
-constexpr float kHeaderTitleHeight = 56;
 constexpr float kHeaderRule = 2;
 }  // namespace
 

@@ -45,6 +45,9 @@ engine::Button* primary(engine::Button* button);
 // heading size, a thin rule under it. Sized from the panel's own size, so a panel built to its
 // content keeps its title in place.
 engine::Label* header(engine::Node* panel, const std::string& name, const std::string& text = "");
+// The title's line: room for a heading in Devanagari or Gurmukhi, whose marks reach above and
+// below Latin. A corner cross sits level with it.
+inline constexpr float kHeaderTitleHeight = 56;
 // The height a header takes from the top of its panel (padding, title, rule and the gap below).
 float headerHeight();
 

@@ -43,9 +43,9 @@ PrivateUI* PrivateUI::Create(engine::Node* parent) {
     lobby::panel(root, "Panel", {0, 0, 0}, panelSize);
     const float contentTop = panelSize.y / 2 - ui::headerHeight();
     const float contentMiddle = (contentTop - panelSize.y / 2) / 2;
-    // The corner cross, inside the header's band at the panel's right.
+    // The corner cross at the panel's right, level with the header's title.
     const engine::Vec3 corner{panelSize.x / 2 - style::kSpace3 - style::kTouchTarget / 2,
-                              panelSize.y / 2 - style::kSpace3 - style::kTouchTarget / 2 + 14, 0};
+                              panelSize.y / 2 - style::kSpace3 - ui::kHeaderTitleHeight / 2, 0};
 
     // The titles: the private choice's and the public chooser's, in the popups' one header style.
     p->privateTitle = ui::node(root, "privateTitle", {0, 0, 0}, panelSize);
