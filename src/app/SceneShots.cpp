@@ -452,7 +452,7 @@ const std::map<std::string, SceneDef>& shellScenes() {
               // connection is up: the cover brought back shows that start.
               if (!LoginUI::Inst) return std::string("the login screen is not part of this build");
               LoginUI::Inst->splashUI->setLocalScale(engine::Vec3::one());
-              run.advance(0.5);
+              run.advance(1.0);  // the loader's next once-a-second look at what lies below it
               return std::string();
           }}},
         {"login",

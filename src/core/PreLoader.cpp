@@ -1,6 +1,7 @@
 #include "core/PreLoader.h"
 
 #include "core/GS.h"
+#include "core/LoginUI.h"
 #include "core/Style.h"
 #include "core/UiBuild.h"
 #include "engine/scene/Image.h"
@@ -69,7 +70,6 @@ void PreLoader::onDestroy() {
 void PreLoader::start() {
     if (GS::Inst) OnGameLocalization(GS::Inst->gameLanguage);
     ui::show(node(), true);
-    setStartUpLook(true);
     startRoutine(waitForConnection());
 }
 
@@ -103,6 +103,9 @@ engine::Routine PreLoader::waitForConnection() {
             DisablePreloader();
             co_return;
         }
+        // Over the cover it keeps below the wordmark; once a screen opens before the connection
+        // (the login screen in direct mode) it dims that screen like a request.
+        setStartUpLook(LoginUI::Inst && ui::shown(LoginUI::Inst->splashUI));
         std::uniform_int_distribution<int> pick(0, 1);
         loadTxt->setText(loadindStr[static_cast<size_t>(pick(random_))]);
         co_await engine::waitRealtime(1.0);

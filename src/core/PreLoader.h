@@ -3,9 +3,10 @@
 // start until the connection is up, with rotating texts.
 //
 // Decisions:
-// - At start it lies over the cover without dimming it: the spinner and the text sit below the
-//   wordmark, so the first thing a player sees is the game, not a dark card. A request shows the
-//   dim (which also keeps touches from the screen below) and the card.
+// - At start, while the cover is up, it lies over it without dimming it: the spinner and the text
+//   sit below the wordmark, so the first thing a player sees is the game, not a dark card. Over a
+//   screen (a request, or a start that opens the login screen before the connection) it shows the
+//   dim, which also keeps touches from the screen, and the card.
 // - The texts are the catalogue's (`Alert` keys `Loading`, `Connectingtoserver`); the link, which
 //   knows no catalogue, names them in English and the indicator shows them in the player's language.
 #include <array>
