@@ -15,6 +15,7 @@
 #include "app/Client.h"
 #include "core/AlertUI.h"
 #include "core/GS.h"
+#include "core/LoginUI.h"
 #include "core/NetworkPreLoader.h"
 #include "core/PreLoader.h"
 #include "economy/AdmobManagar.h"
@@ -455,7 +456,12 @@ const std::map<std::string, SceneDef>& shellScenes() {
         {"cover",
          {false, false,
           [](SceneRun& run, const fs::path&) {
-              run.advance(0.5);
+              // The scenes' direct mode opens the login screen at once; a phone that fetches its
+              // configuration first keeps the cover up, the loader below its wordmark, until the
+              // connection is up: the cover brought back shows that start.
+              if (!LoginUI::Inst) return std::string("the login screen is not part of this build");
+              LoginUI::Inst->splashUI->setLocalScale(engine::Vec3::one());
+              run.advance(1.0);  // the loader's next once-a-second look at what lies below it
               return std::string();
           }}},
         {"login",

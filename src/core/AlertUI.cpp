@@ -12,13 +12,39 @@ AlertUI* AlertUI::Inst = nullptr;
 namespace {
 
 constexpr double kFadeSeconds = 0.3;
-const engine::Vec2 kPanelSize{760, 420};
+constexpr float kPanelWidth = 720;
+const engine::Vec2 kButtonSize{220, 80};
 
-engine::Node* panel(engine::Node* parent, const std::string& name) {
-    auto* p = ui::image(parent, name, "ui/panel", {0, 0, 0}, kPanelSize)->node();
+// One panel of the alert, as tall as its header, its message (`messageHeight`) and its row of
+// buttons with the panel padding between them.
+struct AlertPanel {
+    engine::Node* node;
+    engine::Label* title;
+    engine::Label* text;
+    float buttonsY;
+};
+
+AlertPanel panel(engine::Node* parent, const std::string& name, const std::string& titleName,
+                 const std::string& textName, float messageHeight) {
+    const float height = ui::headerHeight() + messageHeight + style::kSpace3 + kButtonSize.y + style::kSpace3;
+    auto* p = ui::image(parent, name, "ui/panel", {0, 0, 0}, {kPanelWidth, height})->node();
     p->setActive(false);
-    return p;
+    engine::Label* title = ui::header(p, titleName);
+    const float messageY = height / 2 - ui::headerHeight() - messageHeight / 2;
+    engine::Label* text = ui::label(p, textName, "", {0, messageY, 0}, {kPanelWidth - 2 * style::kSpace3, messageHeight});
+    return {p, title, text, -height / 2 + style::kSpace3 + kButtonSize.y / 2};
 }
+
+// A button on the panel's bottom row, its caption handed back; `x` 0 for a single button.
+engine::Label* panelButton(const AlertPanel& panel, const char* name, const char* captionName, float x,
+                           std::function<void()> onClick, bool primary) {
+    engine::Button* b = ui::button(panel.node, name, captionName, {x, panel.buttonsY, 0}, kButtonSize, std::move(onClick));
+    if (primary) ui::primary(b);
+    return b->node()->findChild(captionName)->getComponent<engine::Label>();
+}
+
+// Two lines of the message size; the permission request needs three.
+constexpr float kMessageRows = 120, kLongMessageRows = 160;
 
 }  // namespace
 
@@ -31,60 +57,35 @@ AlertUI* AlertUI::Create(engine::Node* parent) {
     ui::backdrop(bg, "Dim", "", style::color(style::kDim));
 
     const auto click = [alert](const char* code) { return [alert, code] { alert->OnAlertBtnClick(code); }; };
-    const engine::Vec2 titleSize{700, 60};
-    const engine::Vec2 textSize{680, 200};
-    const engine::Vec2 buttonSize{220, 80};
+    // The accepting button is each panel's main action (gold), the refusing one neutral.
+    constexpr float kLeft = -130, kRight = 130;
 
-    alert->bgAlert = panel(bg, "bgAlert");
-    alert->title1 = ui::label(alert->bgAlert, "title1", "", {0, 160, 0}, titleSize, style::kFontHeading);
-    alert->Msg = ui::label(alert->bgAlert, "Msg", "", {0, 20, 0}, textSize);
-    alert->OK = ui::button(alert->bgAlert, "OKBtn", "OK", {0, -140, 0}, buttonSize, click("close"))
-                    ->node()
-                    ->findChild("OK")
-                    ->getComponent<engine::Label>();
+    const AlertPanel message = panel(bg, "bgAlert", "title1", "Msg", kMessageRows);
+    alert->bgAlert = message.node;
+    alert->title1 = message.title;
+    alert->Msg = message.text;
+    alert->OK = panelButton(message, "OKBtn", "OK", 0, click("close"), true);
 
-    alert->exitAlert = panel(bg, "exitAlert");
-    alert->title2 = ui::label(alert->exitAlert, "title2", "", {0, 160, 0}, titleSize, style::kFontHeading);
-    alert->ExitTxt = ui::label(alert->exitAlert, "ExitTxt", "", {0, 20, 0}, textSize);
-    alert->YES = ui::button(alert->exitAlert, "YESBtn", "YES", {-160, -140, 0}, buttonSize, click("leave"))
-                     ->node()
-                     ->findChild("YES")
-                     ->getComponent<engine::Label>();
-    alert->NO = ui::button(alert->exitAlert, "NOBtn", "NO", {160, -140, 0}, buttonSize, click("close"))
-                    ->node()
-                    ->findChild("NO")
-                    ->getComponent<engine::Label>();
+    const AlertPanel exit = panel(bg, "exitAlert", "title2", "ExitTxt", kMessageRows);
+    alert->exitAlert = exit.node;
+    alert->title2 = exit.title;
+    alert->ExitTxt = exit.text;
+    alert->YES = panelButton(exit, "YESBtn", "YES", kLeft, click("leave"), true);
+    alert->NO = panelButton(exit, "NOBtn", "NO", kRight, click("close"), false);
 
-    alert->videoAlert = panel(bg, "videoAlert");
-    alert->WatchVideo =
-        ui::label(alert->videoAlert, "WatchVideo", "", {0, 160, 0}, titleSize, style::kFontHeading);
-    alert->Watchvideoandgetfreechips =
-        ui::label(alert->videoAlert, "Watchvideoandgetfreechips", "", {0, 20, 0}, textSize);
-    alert->Watch =
-        ui::button(alert->videoAlert, "WatchBtn", "Watch", {-160, -140, 0}, buttonSize, click("freechip"))
-            ->node()
-            ->findChild("Watch")
-            ->getComponent<engine::Label>();
-    alert->Cancel =
-        ui::button(alert->videoAlert, "CancelBtn", "Cancel", {160, -140, 0}, buttonSize, click("close"))
-            ->node()
-            ->findChild("Cancel")
-            ->getComponent<engine::Label>();
+    const AlertPanel video = panel(bg, "videoAlert", "WatchVideo", "Watchvideoandgetfreechips", kMessageRows);
+    alert->videoAlert = video.node;
+    alert->WatchVideo = video.title;
+    alert->Watchvideoandgetfreechips = video.text;
+    alert->Watch = panelButton(video, "WatchBtn", "Watch", kLeft, click("freechip"), true);
+    alert->Cancel = panelButton(video, "CancelBtn", "Cancel", kRight, click("close"), false);
 
-    alert->permissionAlert = panel(bg, "permissionAlert");
-    alert->title3 =
-        ui::label(alert->permissionAlert, "title3", "", {0, 160, 0}, titleSize, style::kFontHeading);
-    alert->permissionText = ui::label(alert->permissionAlert, "permissionText", "", {0, 20, 0}, textSize);
-    alert->continueText = ui::button(alert->permissionAlert, "continueBtn", "continueText", {-160, -140, 0},
-                                     buttonSize, click("continue"))
-                              ->node()
-                              ->findChild("continueText")
-                              ->getComponent<engine::Label>();
-    alert->noText =
-        ui::button(alert->permissionAlert, "noBtn", "noText", {160, -140, 0}, buttonSize, click("close"))
-            ->node()
-            ->findChild("noText")
-            ->getComponent<engine::Label>();
+    const AlertPanel permission = panel(bg, "permissionAlert", "title3", "permissionText", kLongMessageRows);
+    alert->permissionAlert = permission.node;
+    alert->title3 = permission.title;
+    alert->permissionText = permission.text;
+    alert->continueText = panelButton(permission, "continueBtn", "continueText", kLeft, click("continue"), true);
+    alert->noText = panelButton(permission, "noBtn", "noText", kRight, click("close"), false);
 
     alert->CloseAlert();
     return alert;

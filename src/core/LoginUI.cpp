@@ -1,5 +1,7 @@
 #include "core/LoginUI.h"
 
+#include <cctype>
+
 #include "core/AlertUI.h"
 #include "core/LoginAnswer.h"
 #include "core/NetworkPreLoader.h"
@@ -36,27 +38,63 @@ bool connectionUp() {
 
 }  // namespace
 
+namespace {
+
+// The game's name as its wordmark, the same in every language: the product's name in capitals.
+engine::Label* wordmark(engine::Node* parent, float y) {
+    std::string name = engine::phone().productName();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    engine::Label* mark = ui::label(parent, "Wordmark", name, {0, y, 0}, {900, 84}, style::kFontDisplay);
+    mark->setColor(style::color(style::kTextGold));
+    return mark;
+}
+
+// A sign-in choice: the provider's mark at the left, the caption in the room beside it.
+engine::Label* signInButton(engine::Node* parent, const char* name, const char* mark, engine::Vec3 at,
+                            std::function<void()> onClick) {
+    constexpr engine::Vec2 kSize{460, 84};
+    constexpr float kMark = 56, kMarkInset = 14;
+    engine::Button* b = ui::button(parent, name, "", at, kSize, std::move(onClick));
+    ui::image(b->node(), "Mark", mark, {-kSize.x / 2 + kMarkInset + kMark / 2, 0, 0}, {kMark, kMark})
+        ->setRaycastTarget(false);
+    const float left = kMarkInset * 2 + kMark, right = style::kCaptionPadding;
+    return ui::label(b->node(), "Caption", "", {(left - right) / 2, 0, 0}, {kSize.x - left - right, kSize.y},
+                     style::kFontButton);
+}
+
+}  // namespace
+
 LoginUI* LoginUI::Create(engine::Node* screens, engine::Node* cover) {
     auto* root = ui::node(screens, "LoginUI", {0, 0, 0}, ui::kCanvasSize);
     auto* login = root->addComponent<LoginUI>();
     ui::backdrop(root, "Background", "ui/loginBackground", style::color(style::kBackdropTint));
-    ui::image(root, "Logo", "icon/gameIcon", {0, 180, 0}, {240, 240});
+    ui::image(root, "Logo", "icon/gameIcon", {0, 200, 0}, {176, 176});
+    wordmark(root, 62);
     const auto click = [login](const char* code) { return [login, code] { login->OnUIBtnCLick(code); }; };
-    const engine::Vec2 size{300, 84};
-    auto caption = [](engine::Button* b, const char* text) {
-        b->node()->findChild("Caption")->getComponent<engine::Label>()->setText(text);
-    };
-    caption(ui::button(root, "GuestBtn", "Caption", {-330, -120, 0}, size, click("guest")), "Play as Guest");
-    caption(ui::button(root, "FacebookBtn", "Caption", {0, -120, 0}, size, click("facebook")), "Facebook");
-    caption(ui::button(root, "GoogleBtn", "Caption", {330, -120, 0}, size, click("google")), "Google");
-    caption(ui::button(root, "AppleBtn", "Caption", {0, -240, 0}, size, click("apple")),
-            "Sign in with Apple");
+    // Two by two, the guest's quick start first and in gold; 24 units between the columns and rows.
+    constexpr float kColumn = 242, kTopRow = -80, kBottomRow = -188;
+    login->captions_[0] = signInButton(root, "GuestBtn", "marks/guest", {-kColumn, kTopRow, 0}, click("guest"));
+    ui::primary(root->findChild("GuestBtn")->getComponent<engine::Button>());
+    login->captions_[1] =
+        signInButton(root, "FacebookBtn", "marks/facebook", {kColumn, kTopRow, 0}, click("facebook"));
+    login->captions_[2] = signInButton(root, "GoogleBtn", "marks/google", {-kColumn, kBottomRow, 0}, click("google"));
+    login->captions_[3] = signInButton(root, "AppleBtn", "marks/apple", {kColumn, kBottomRow, 0}, click("apple"));
     ui::show(root, false);
 
+    // The cover: the icon and the wordmark; the start-up loader shows its texts below them.
     login->splashUI = ui::backdrop(cover, "splashUI", "ui/splash", style::color(style::kBackdropTint))
                           ->node();
-    ui::image(login->splashUI, "Logo", "icon/gameIcon", {0, 60, 0}, {300, 300});
+    ui::image(login->splashUI, "Logo", "icon/gameIcon", {0, 110, 0}, {260, 260});
+    wordmark(login->splashUI, -90);
     return login;
+}
+
+void LoginUI::OnGameLocalization(GameLanguage) {
+    if (!GS::Inst) return;
+    const loc::login& texts = GS::Inst->_localData.login;
+    const std::string* const shown[] = {&texts.PlayasGuest, &texts.SigninwithFacebook, &texts.SigninwithGoogle,
+                                        &texts.SigninwithApple};
+    for (size_t i = 0; i < captions_.size(); ++i) captions_[i]->setText(*shown[i]);
 }
 
 void LoginUI::awake() {
@@ -73,13 +111,17 @@ void LoginUI::awake() {
 }
 
 void LoginUI::start() {
-    if (GS::Inst) GS::Inst->isFromSplash = true;
+    if (!GS::Inst) return;
+    GS::Inst->isFromSplash = true;
+    OnGameLocalization(GS::Inst->gameLanguage);
 }
 
 void LoginUI::onEnable() {
     GS* gs = GS::Inst;
     if (!gs) return;
     if (screenSub_ == 0) screenSub_ = gs->OnOpenUI.connect([this](const std::string& s) { OpenLoginUI(s); });
+    if (languageSub_ == 0)
+        languageSub_ = gs->OnUpdateLangauge.connect([this](GameLanguage l) { OnGameLocalization(l); });
     if (backSub_ == 0)
         if (auto* e = engine::Engine::current())
             backSub_ = e->input().onBack.connect([] {
@@ -91,6 +133,8 @@ void LoginUI::onEnable() {
 void LoginUI::onDisable() {
     if (GS::Inst && screenSub_ != 0) GS::Inst->OnOpenUI.disconnect(screenSub_);
     screenSub_ = 0;
+    if (GS::Inst && languageSub_ != 0) GS::Inst->OnUpdateLangauge.disconnect(languageSub_);
+    languageSub_ = 0;
     if (auto* e = engine::Engine::current(); e && backSub_ != 0) e->input().onBack.disconnect(backSub_);
     backSub_ = 0;
 }

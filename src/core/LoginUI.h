@@ -1,12 +1,15 @@
 #pragma once
-// The login screen with its four sign-in buttons, the start-up cover, the login request for each
+// The login screen with its four sign-in buttons (two by two, each with its provider's mark), the
+// start-up cover with the game's wordmark, the login request for each
 // sign-in kind, the remembered sign-in, and the server's answers about the session: the login
 // answer, "UC", "multiLogin" and "userLogout".
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/GS.h"
 #include "engine/Engine.h"
+#include "engine/scene/Label.h"
 
 struct LoginAnswer;
 
@@ -32,6 +35,8 @@ class LoginUI : public engine::Behaviour {
     void RememberLogin();
     void LoadSuccessDashboard();
     void OpenLoginUI(const std::string& screen);
+    // The sign-in choices' captions from the catalogue's `login` section.
+    void OnGameLocalization(GameLanguage language);
 
     // The "GAME_LOGIN" payload for a kind, built from the remembered identities.
     Json loginPayload(GameSession kind) const;
@@ -61,6 +66,9 @@ class LoginUI : public engine::Behaviour {
     void sendLogin(GameSession kind);
 
     engine::Signal<std::string>::Id screenSub_ = 0;
+    engine::Signal<GameLanguage>::Id languageSub_ = 0;
+    // Guest, Facebook, Google, Apple.
+    std::array<engine::Label*, 4> captions_{};
     engine::Signal<>::Id backSub_ = 0;
     std::vector<GS::HandlerId> handlerIds_;
 };

@@ -46,9 +46,10 @@ inline constexpr Hex kTurnGlow = 0xFFC83CE6;
 inline constexpr Hex kMedalGold = kGold;
 inline constexpr Hex kMedalSilver = 0xC9D1DAFF;
 inline constexpr Hex kMedalBronze = 0xCD8A4BFF;
-// Actions: primary (go on), secondary (neutral), danger (leave, cancel).
-inline constexpr Hex kPrimary = 0x2E8B57FF;
-inline constexpr Hex kSecondary = 0x34507AFF;
+// Actions: primary (go on: gold, the one "look here" of its area, dark text on it), secondary
+// (neutral: navy, white text), danger (leave, cancel).
+inline constexpr Hex kPrimary = kGold;
+inline constexpr Hex kSecondary = 0x1E3A6BFF;
 inline constexpr Hex kDanger = 0xC0392BFF;
 inline constexpr Hex kSuccess = 0x4CC47AFF;
 

@@ -357,6 +357,57 @@ engine::SpriteRef gift(const std::string& name, int index) {
     }, 3);
 }
 
+// A sign-in choice's mark: a disc of the provider's colour with a plain white (or ink) sign on it
+// (a person for the guest, the provider's initial otherwise), drawn from strokes. `sign` sees
+// coordinates in -1..1, y down.
+engine::SpriteRef providerMark(const std::string& name, Rgba disc, Rgba ink,
+                               const std::function<bool(double x, double y)>& sign) {
+    const int s = 96;
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        const double u = (x - s / 2.0) / (s / 2.0), v = (y - s / 2.0) / (s / 2.0);
+        if (u * u + v * v > 1) return std::nullopt;
+        return sign(u, v) ? ink : disc;
+    });
+}
+
+std::vector<engine::SpriteRef> providerMarks() {
+    const Rgba white = rgba(style::kTextPrimary);
+    constexpr double stroke = 0.13;
+    std::vector<engine::SpriteRef> all;
+    all.push_back(providerMark("marks/guest", rgba(style::kPanelEdge), white, [](double x, double y) {
+        const double sx = x / 0.62, sy = (y - 0.78) / 0.5;
+        return within(x, y, 0, -0.28, 0.3) || (sx * sx + sy * sy <= 1 && y > 0.2);
+    }));
+    all.push_back(providerMark("marks/facebook", rgba(0x1877F2FF), white, [](double x, double y) {
+        const bool stem = segment(x, y, 0.02, -0.3, 0.02, 0.78) <= stroke;
+        const bool hook = std::abs(dist(x, y, 0.32, -0.3) - 0.3) <= stroke && x <= 0.32 && y <= -0.3;
+        const bool tip = segment(x, y, 0.32, -0.6, 0.42, -0.6) <= stroke;
+        const bool bar = segment(x, y, -0.25, 0.02, 0.34, 0.02) <= stroke * 0.9;
+        return stem || hook || tip || bar;
+    }));
+    all.push_back(providerMark("marks/google", white, rgba(style::kInkBlue), [](double x, double y) {
+        const double a = std::atan2(y, x);
+        const bool ring = std::abs(dist(x, y, 0, 0) - 0.52) <= stroke && !(a > -0.95 && a < -0.05);
+        return ring || segment(x, y, 0.06, 0.0, 0.52, 0.0) <= stroke * 0.9;
+    }));
+    all.push_back(providerMark("marks/apple", rgba(style::kInkBlack), white, [](double x, double y) {
+        return segment(x, y, -0.42, 0.58, 0, -0.58) <= stroke || segment(x, y, 0, -0.58, 0.42, 0.58) <= stroke ||
+               segment(x, y, -0.22, 0.18, 0.22, 0.18) <= stroke * 0.85;
+    }));
+    return all;
+}
+
+// The slider's round thumb: a white disc in a gold ring.
+engine::SpriteRef sliderThumb(const std::string& name) {
+    const int s = 64;
+    const Rgba gold = rgba(style::kGold), white = rgba(style::kTextPrimary);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        const double d = dist(x, y, s / 2.0, s / 2.0);
+        if (d > s / 2.0) return std::nullopt;
+        return d > s / 2.0 - 7 ? gold : white;
+    });
+}
+
 engine::SpriteRef plain(const std::string& name) {
     return engine::Sprite::pixels(name, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
 }
@@ -364,17 +415,25 @@ engine::SpriteRef plain(const std::string& name) {
 const std::vector<engine::SpriteRef>& drawnUiArt() {
     static const std::vector<engine::SpriteRef> art = [] {
         std::vector<engine::SpriteRef> all;
-        const Rgba gold = rgba(style::kGold, 0.9);
+        // The neutral button in navy; the main action in gold (its caption dark, ui::primary).
         all.push_back(roundedPanel("ui/button", 240, 88, 22, mix(rgba(style::kSecondary), Rgba{255, 255, 255, 255}, 0.12),
-                                   mix(rgba(style::kSecondary), Rgba{0, 0, 0, 255}, 0.25), gold, 3, true));
+                                   mix(rgba(style::kSecondary), Rgba{0, 0, 0, 255}, 0.25),
+                                   mix(rgba(style::kSecondary), Rgba{255, 255, 255, 255}, 0.35), 3, true));
         all.push_back(roundedPanel("ui/panel", 200, 200, 24, rgba(style::kPanelRaised), rgba(style::kPanel),
                                    rgba(style::kPanelEdge), 3, false));
         all.push_back(roundedPanel("ui/textField", 420, 70, 14, rgba(style::kCardPaper), mix(rgba(style::kCardPaper), Rgba{200, 200, 200, 255}, 0.4),
                                    rgba(style::kPanelEdge), 3, false));
         all.push_back(roundedPanel("ui/privateTitle", 420, 70, 35, rgba(style::kGold), rgba(style::kGoldDeep),
                                    rgba(style::kTextOnGold, 0.6), 2, true));
+        all.push_back(roundedPanel("ui/buttonPrimary", 240, 88, 22, mix(rgba(style::kPrimary), Rgba{255, 255, 255, 255}, 0.1),
+                                   mix(rgba(style::kPrimary), rgba(style::kGoldDeep), 0.45), rgba(style::kGoldDeep), 3, true));
+        // The slider's track and the part of it left of the thumb.
+        all.push_back(roundedPanel("ui/sliderTrack", 64, 24, 12, rgba(style::kRimDark), rgba(style::kBackdrop),
+                                   rgba(style::kPanelEdge), 2, false));
+        all.push_back(roundedPanel("ui/sliderFill", 64, 24, 12, rgba(style::kGold), rgba(style::kGoldDeep),
+                                   rgba(style::kGoldDeep), 2, false));
         // Rounded pictures keep their corners round at any size.
-        const float borders[] = {24, 28, 16, 36};  // button, panel, text field, title
+        const float borders[] = {24, 28, 16, 36, 24, 12, 12};  // button, panel, text field, title, main button, track, fill
         for (size_t i = 0; i < all.size(); ++i) all[i]->setSliceBorder(borders[i]);
         all.push_back(plain("ui/dim"));
         all.push_back(plain("ui/noNetwork"));
@@ -383,6 +442,8 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
         all.push_back(suitBackdrop("ui/loginBackground"));
         all.push_back(suitBackdrop("ui/splash"));
         all.push_back(gameIcon("icon/gameIcon"));
+        all.push_back(sliderThumb("ui/sliderThumb"));
+        for (engine::SpriteRef& mark : providerMarks()) all.push_back(std::move(mark));
         all.push_back(defaultPortrait("profile/default"));
         for (int i = 0; i < kDefaultAvatarCount; ++i)
             all.push_back(avatar("avatars/avatar-" + std::to_string(i), i));

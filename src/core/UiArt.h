@@ -1,6 +1,8 @@
 #pragma once
-// The screens' own pictures, drawn by code at start in the palette of core/Style.h: buttons,
-// panels, the dim, the spinner, the network marks, the login and cover backdrops, the text field,
+// The screens' own pictures, drawn by code at start in the palette of core/Style.h: buttons (the
+// navy "ui/button", the gold "ui/buttonPrimary"), panels, the dim, the spinner, the network marks,
+// the slider's track, fill and thumb, the sign-in choices' marks ("marks/guest", "marks/facebook",
+// "marks/google", "marks/apple"), the login and cover backdrops, the text field,
 // the private-table title, the game icon, the default profile picture, the default avatars and
 // the gift pictures, the controls' icons ("icons/back", "icons/close", "icons/prev", "icons/next",
 // "icons/scores", "icons/settings", "icons/chat", "icons/help").

@@ -56,6 +56,36 @@ engine::Button* button(engine::Node* parent, const std::string& name, const std:
     return b;
 }
 
+engine::Button* primary(engine::Button* button) {
+    if (auto* face = button->node()->getComponent<engine::Image>())
+        if (auto* e = engine::Engine::current()) face->setSprite(e->sprites().get("ui/buttonPrimary"));
+    for (engine::Label* caption : button->node()->getComponentsInChildren<engine::Label>())
+        caption->setColor(style::color(style::kTextOnGold));
+    return button;
+}
+
+namespace {
+constexpr float kHeaderRule = 2;
+}  // namespace
+
+float headerHeight() {
+    return style::kSpace3 + kHeaderTitleHeight + style::kSpace1 + kHeaderRule + style::kSpace3;
+}
+
+engine::Label* header(engine::Node* panel, const std::string& name, const std::string& text) {
+    const engine::Vec2 size = panel->size();
+    const float width = size.x - 2 * style::kSpace3;
+    const float titleY = size.y / 2 - style::kSpace3 - kHeaderTitleHeight / 2;
+    engine::Label* title = label(panel, name, text, {0, titleY, 0}, {width, kHeaderTitleHeight}, style::kFontHeading);
+    title->setColor(style::color(style::kTextGold));
+    // The rule hangs from the title, so hiding the title hides its rule too.
+    const float ruleY = -kHeaderTitleHeight / 2 - style::kSpace1 - kHeaderRule / 2;
+    engine::Image* rule = image(title->node(), "Rule", "", {0, ruleY, 0}, {width, kHeaderRule},
+                                style::color(style::kPanelEdge));
+    rule->setRaycastTarget(false);
+    return title;
+}
+
 engine::Image* iconOn(engine::Button* button, const std::string& picture) {
     engine::Node* n = button->node();
     n->setSize({std::max(n->size().x, style::kTouchTarget), std::max(n->size().y, style::kTouchTarget)});

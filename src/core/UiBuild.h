@@ -37,6 +37,20 @@ engine::Node* toEdge(engine::Node* node, int horizontal, int vertical);
 engine::Button* button(engine::Node* parent, const std::string& name, const std::string& captionName,
                        engine::Vec3 position, engine::Vec2 size, std::function<void()> onClick);
 
+// Makes the button its area's main action: the gold face, its captions in dark ink. Every other
+// button keeps the navy face of a neutral action.
+engine::Button* primary(engine::Button* button);
+
+// The one header style of every popup: the title across the top of the panel in gold at the
+// heading size, a thin rule under it. Sized from the panel's own size, so a panel built to its
+// content keeps its title in place.
+engine::Label* header(engine::Node* panel, const std::string& name, const std::string& text = "");
+// The title's line: room for a heading in Devanagari or Gurmukhi, whose marks reach above and
+// below Latin. A corner cross sits level with it.
+inline constexpr float kHeaderTitleHeight = 56;
+// The height a header takes from the top of its panel (padding, title, rule and the gap below).
+float headerHeight();
+
 // Turns the button into an icon control: its captions emptied, the named icon picture ("icons/close")
 // drawn in a child "Icon", and the button grown to a touch target of style::kTouchTarget.
 engine::Image* iconOn(engine::Button* button, const std::string& picture);

@@ -51,7 +51,7 @@ class Canvas {
 std::vector<std::uint8_t> wheel() {
     const int size = kWheelSide;
     Canvas c(size, size);
-    const Rgba colours[] = {rgba(style::kDanger), rgba(style::kSecondary), rgba(style::kPrimary), rgba(style::kGoldDeep)};
+    const Rgba colours[] = {rgba(style::kDanger), rgba(style::kSecondary), rgba(style::kSuccess), rgba(style::kGoldDeep)};
     const float r = size / 2.0f, edge = r - 10;
     const float seg = 360.0f / kWheelSegments;
     for (int y = 0; y < size; ++y)

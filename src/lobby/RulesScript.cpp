@@ -9,6 +9,7 @@ RulesScript* RulesScript::Inst = nullptr;
 
 namespace {
 
+constexpr engine::Vec2 kPanelSize{1000, 620};
 constexpr engine::Vec2 kPageSize{900, 430};
 
 // The pages area: hands the start and end of each touch on it to the screen.
@@ -32,13 +33,14 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
         ui::backdrop(root, "_blurBG", "", style::color(style::kDim))->node();
     auto* r = root->addComponent<RulesScript>();
     r->_blurBG = blur->addComponent<engine::GroupOpacity>();
-    r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, {1000, 620})->node();
+    r->_rect = lobby::panel(root, "_rect", {0, 0, 0}, kPanelSize)->node();
 
     const RulesText rules = RulesText::load(static_cast<int>(GS::Inst->gameLanguage));
     const int pageCount = rules.pages.empty() ? RulesText::kPageCount : static_cast<int>(rules.pages.size());
     r->noOfPage = static_cast<float>(pageCount - 1);
 
-    engine::Node* view = ui::node(r->_rect, "Pages", {0, 30, 0}, kPageSize);
+    // The pages reach the panel's top, so each page's title is the popups' header in its place.
+    engine::Node* view = ui::node(r->_rect, "Pages", {0, kPanelSize.y / 2 - kPageSize.y / 2, 0}, kPageSize);
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     r->sb = view->addComponent<engine::ScrollView>();
     r->sb->setHorizontal(true);
@@ -52,9 +54,9 @@ RulesScript* RulesScript::Create(engine::Node* parent) {
                                           {left + kPageSize.x * static_cast<float>(i), 0, 0}, kPageSize);
         const RulesPage* text =
             i < static_cast<int>(rules.pages.size()) ? &rules.pages[static_cast<size_t>(i)] : nullptr;
-        ui::label(pageNode, "title", text ? text->title : "", {0, 170, 0}, {840, 60}, 38);
+        ui::header(pageNode, "title", text ? text->title : "");
         engine::Label* body =
-            ui::label(pageNode, "body", text ? text->body : "", {0, -40, 0}, {840, 330}, 28);
+            ui::label(pageNode, "body", text ? text->body : "", {0, -52, 0}, {840, 330}, 28);
         body->setAlignment(engine::TextAlign::Top);
     }
 

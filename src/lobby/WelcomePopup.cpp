@@ -14,11 +14,16 @@ WelcomePopup* WelcomePopup::Create(engine::Node* parent) {
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->topRef = ui::node(root, "topRef", {0, 0, 0}, {10, 10});
     w->bottomRef = ui::node(root, "bottomRef", {0, -800, 0}, {10, 10});
-    w->popUp = lobby::panel(root, "popUp", w->bottomRef->localPosition(), {700, 420})->node();
-    w->title = ui::label(w->popUp, "title", "", {0, 140, 0}, {640, 60}, 40);
-    w->msg = ui::label(w->popUp, "msg", "", {0, 10, 0}, {620, 180}, 28);
-    engine::Button* close = ui::button(w->popUp, "closeBtn", "Caption", {0, -150, 0}, {220, 70},
-                                       [w] { w->OnUIBtnClick("close"); });
+    // As tall as its header, a message of up to four lines and the button, with the panel padding.
+    constexpr float kMessage = 150, kButton = 70;
+    const engine::Vec2 size{700, ui::headerHeight() + kMessage + style::kSpace3 + kButton + style::kSpace3};
+    w->popUp = lobby::panel(root, "popUp", w->bottomRef->localPosition(), size)->node();
+    w->title = ui::header(w->popUp, "title");
+    w->msg = ui::label(w->popUp, "msg", "", {0, size.y / 2 - ui::headerHeight() - kMessage / 2, 0},
+                       {size.x - 2 * style::kSpace3 - 32, kMessage}, 28);
+    engine::Button* close =
+        ui::primary(ui::button(w->popUp, "closeBtn", "Caption", {0, -size.y / 2 + style::kSpace3 + kButton / 2, 0},
+                               {220, kButton}, [w] { w->OnUIBtnClick("close"); }));
 
     GS* gs = GS::Inst;
     w->title->setText(gs->_localData.welCome.Welcome + " " + gs->_myDetail.username);

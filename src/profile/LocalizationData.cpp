@@ -41,6 +41,8 @@ constexpr std::array kAlertFields{
     FIELD(Alert, msg3),
     FIELD(Alert, Allow),
     FIELD(Alert, Deny),
+    FIELD(Alert, Loading),
+    FIELD(Alert, Connectingtoserver),
 };
 
 constexpr std::array kDashboardFields{
@@ -116,12 +118,19 @@ constexpr std::array kSettingsFields{
 constexpr std::array kPrivateTableFields{
     FIELD(privateTable, CreateTable),           FIELD(privateTable, JoinTable),   FIELD(privateTable, Close),
     FIELD(privateTable, SELECTTABLE),           FIELD(privateTable, Buyinamount), FIELD(privateTable, PLAYER),
-    FIELD(privateTable, ENTERPRIVATETABLECODE),
+    FIELD(privateTable, ENTERPRIVATETABLECODE), FIELD(privateTable, TableCode),
 };
 
 constexpr std::array kWelComeFields{
     FIELD(welCome, Welcome),
     FIELD(welCome, msg),
+};
+
+constexpr std::array kLoginFields{
+    FIELD(login, PlayasGuest),
+    FIELD(login, SigninwithFacebook),
+    FIELD(login, SigninwithGoogle),
+    FIELD(login, SigninwithApple),
 };
 
 #undef FIELD
@@ -142,6 +151,7 @@ static_assert(coversEveryField(kProfileFields));
 static_assert(coversEveryField(kSettingsFields));
 static_assert(coversEveryField(kPrivateTableFields));
 static_assert(coversEveryField(kWelComeFields));
+static_assert(coversEveryField(kLoginFields));
 
 // Calls visit(sectionName, sectionRecord, fieldTable) for every section, in record order.
 // Data is LocalizationData or const LocalizationData.
@@ -158,6 +168,7 @@ void forEachSection(Data& data, Visit&& visit) {
     visit("settings", data.settings, kSettingsFields);
     visit("privateTable", data.privateTable, kPrivateTableFields);
     visit("welCome", data.welCome, kWelComeFields);
+    visit("login", data.login, kLoginFields);
 }
 
 template <class Data>

@@ -35,6 +35,9 @@ struct Alert {
     std::string msg3;
     std::string Allow;
     std::string Deny;
+    // The loading indicator's two texts.
+    std::string Loading;
+    std::string Connectingtoserver;
 };
 
 struct dashboard {
@@ -149,11 +152,20 @@ struct privateTable {
     std::string Buyinamount;
     std::string PLAYER;
     std::string ENTERPRIVATETABLECODE;
+    std::string TableCode;  // the code field's placeholder
 };
 
 struct welCome {
     std::string Welcome;
     std::string msg;
+};
+
+// The sign-in choices of the login screen.
+struct login {
+    std::string PlayasGuest;
+    std::string SigninwithFacebook;
+    std::string SigninwithGoogle;
+    std::string SigninwithApple;
 };
 
 }  // namespace loc
@@ -176,6 +188,7 @@ struct LocalizationData {
     loc::settings settings;
     loc::privateTable privateTable;
     loc::welCome welCome;
+    loc::login login;
 
     // Fills the fields named in the document; fields it does not name keep their value, names the
     // record does not have are ignored. A document that does not parse changes nothing and returns

@@ -27,6 +27,24 @@ TEST(Loader, RotatesItsTextsUntilTheConnectionIsUp) {
     EXPECT_FALSE(loader->isShown());
 }
 
+// At start the loader keeps the cover visible (no dim, no card); once a screen lies below it, it
+// dims that screen as it does for a request.
+TEST(Loader, LiesOverTheCoverUndimmedAndDimsAScreen) {
+    ClientWorld::Setup setup;
+    setup.startUp = false;
+    ClientWorld world(setup);
+    PreLoader* loader = PreLoader::Inst;
+    const auto dimmed = [&] { return world.find("PreLoader/Loader/Dim")->activeSelf(); };
+    world.advance(1.0);
+    ASSERT_TRUE(loader->isShown());
+    EXPECT_TRUE(loader->startUpLook());
+    EXPECT_FALSE(dimmed());
+    GS::OpenScreenUI("LoginUI");  // the cover goes before the connection is up
+    world.advance(1.0);
+    EXPECT_FALSE(loader->startUpLook());
+    EXPECT_TRUE(dimmed());
+}
+
 TEST(Loader, EarliestLimitWins) {
     ClientWorld world;
     PreLoader* loader = PreLoader::Inst;

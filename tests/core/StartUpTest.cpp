@@ -162,6 +162,13 @@ TEST(LanguageSwitch, ReachesSubscribedScreens) {
     EXPECT_EQ(AlertUI::Inst->YES->text(), panjabi.Alert.YES);
     EXPECT_EQ(world.findComponent<engine::Label>("NetworkPreLoader/FullImage/msg1")->text(),
               panjabi.Alert.msg1);
+    // The login screen's choices and the loader's texts; the link names its loader text in English.
+    EXPECT_EQ(world.findComponent<engine::Label>("LoginUI/GuestBtn/Caption")->text(), panjabi.login.PlayasGuest);
+    EXPECT_EQ(world.findComponent<engine::Label>("LoginUI/AppleBtn/Caption")->text(), panjabi.login.SigninwithApple);
+    PreLoader::Inst->EnablePreloader(10, "");
+    EXPECT_EQ(PreLoader::Inst->loadTxt->text(), panjabi.Alert.Loading);
+    gs.showLoaderText("Connecting to server");
+    EXPECT_EQ(PreLoader::Inst->loadTxt->text(), panjabi.Alert.Connectingtoserver);
     EXPECT_EQ(heard, (std::vector<GameLanguage>{GameLanguage::Panjabi}));
 }
 

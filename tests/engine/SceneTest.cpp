@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -234,4 +236,37 @@ TEST(Slider, ClampsAndRoundsAndNotifiesOnChange) {
     s->setValue(3);
     s->setValue(-2);
     EXPECT_EQ(seen, (std::vector<float>{2, 3, 0}));
+}
+
+// The fill reaches from the left end to the value and the handle sits on it, whichever way the
+// value or the range moved, notified or not; at the minimum the fill keeps the track's height.
+TEST(Slider, LaysOutItsFillAndHandleOnEveryChange) {
+    TestWorld world;
+    Node* track = world.root()->createChild("S");
+    track->setSize({400, 20});
+    auto* s = track->addComponent<Slider>();
+    Node* fill = track->createChild("Fill");
+    Node* handle = track->createChild("Handle");
+    s->setWholeNumbers(true);
+    s->setMaxValue(4);
+    s->setFillRect(fill);
+    s->setHandleRect(handle);
+    struct Case {
+        std::function<void()> change;
+        float fillWidth, handleX;
+    };
+    const Case cases[] = {
+        {[] {}, 20, -200},                            // at the minimum: a round end under the handle
+        {[&] { s->setValue(1); }, 100, -100},         // notified
+        {[&] { s->setValueWithoutNotify(4); }, 400, 200},
+        {[&] { s->setMaxValue(8); }, 200, 0},         // the range grew under the same value
+        {[&] { s->setNormalizedValue(0.75f); }, 300, 100},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_FLOAT_EQ(fill->size().x, c.fillWidth) << "value " << s->value() << " of " << s->maxValue();
+        EXPECT_FLOAT_EQ(fill->size().y, 20);
+        EXPECT_FLOAT_EQ(fill->localPosition().x, -200 + c.fillWidth / 2);
+        EXPECT_FLOAT_EQ(handle->localPosition().x, c.handleX);
+    }
 }

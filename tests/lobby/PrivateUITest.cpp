@@ -3,6 +3,7 @@
 
 #include "LobbyWorld.h"
 #include "core/PreLoader.h"
+#include "engine/scene/Widgets.h"
 #include "lobby/PrivateUI.h"
 
 namespace {
@@ -156,6 +157,36 @@ TEST(TableChooser, PrivateModeJoinsByTheCodeAsTyped) {
     EXPECT_TRUE(PreLoader::Inst->isShown());
     chooser.world.frame();
     EXPECT_TRUE(chooser.gone());
+}
+
+// The code entry opens ready for typing: the caret shows, and the placeholder stands in the field
+// whenever it is empty (before typing, after erasing, after leaving and coming back).
+TEST(TableChooser, CodeFieldShowsItsPlaceholderWhileEmptyAndItsCaretWhileFocused) {
+    Chooser chooser(1);
+    ASSERT_TRUE(chooser.click("privateMain/joinBtn"));
+    engine::TextField* field = chooser.ui->joinCodeField;
+    const std::string hint = chooser.world.gs()._localData.privateTable.TableCode;
+    ASSERT_FALSE(hint.empty());
+    EXPECT_TRUE(field->focused());
+    EXPECT_TRUE(field->caretNode()->activeSelf());
+    EXPECT_EQ(field->textLabel()->text(), hint);
+    chooser.world.typeText("42");
+    EXPECT_EQ(field->textLabel()->text(), "42");
+    field->backspace();
+    field->backspace();
+    EXPECT_EQ(field->textLabel()->text(), hint);
+    chooser.world.typeText("7");
+    ASSERT_TRUE(chooser.click("joinObj/joinCloseBtn"));
+    ASSERT_TRUE(chooser.click("privateMain/joinBtn"));
+    EXPECT_EQ(field->textLabel()->text(), hint);
+}
+
+// The slider writes its lowest and highest stake under its ends: the highest is the last the
+// balance covers, not the ladder's top.
+TEST(TableChooser, SliderShowsTheStakesAtItsEnds) {
+    Chooser chooser(0, {100, 500, 1000, 5000}, 2000);
+    EXPECT_EQ(chooser.world.text("Dashboard/PrivateUI/privateObj/betMinTxt"), "100");
+    EXPECT_EQ(chooser.world.text("Dashboard/PrivateUI/privateObj/betMaxTxt"), "1K");
 }
 
 TEST(TableChooser, AnEmptyCodeIsSentAsAnEmptyString) {

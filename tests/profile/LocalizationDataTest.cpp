@@ -42,9 +42,9 @@ nlohmann::json documentNamingEveryField() {
 
 TEST(LocalizationKeys, ListEverySectionWithItsFieldsInRecordOrder) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"Alert", 20},   {"dashboard", 8},    {"playing", 23}, {"store", 3},
+        {"Alert", 22},   {"dashboard", 8},    {"playing", 23}, {"store", 3},
         {"buddies", 11}, {"leaderboard", 3},  {"chat", 9},    {"profile", 14},
-        {"settings", 6}, {"privateTable", 7}, {"welCome", 2},
+        {"settings", 6}, {"privateTable", 8}, {"welCome", 2}, {"login", 4},
     };
     std::vector<std::pair<std::string, int>> actual;
     std::set<std::pair<std::string_view, std::string_view>> unique;

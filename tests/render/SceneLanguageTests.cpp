@@ -26,19 +26,19 @@ bool isData(const std::string& path) {
                                                 // buddies, leaderboard, request cards, winner notifications
                                                 "userchipTxt",   "msgTxt",
                                                 // the profile and the avatars
-                                                "txt_ProfileName", "txt_ProfileChips", "priceText"};
+                                                "txt_ProfileName", "txt_ProfileChips", "priceText",
+                                                // the stake slider's lowest and highest stake
+                                                "betMinTxt", "betMaxTxt", "betValueTxt"};
     const std::string name = path.substr(path.rfind('/') + 1);
     // The wheel's prize amounts; what the player typed into a text field.
     return names.contains(name) || name.rfind("prize", 0) == 0 || name == "Text";
 }
 
-// Fixed English texts with no catalogue entry: the sign-in choices, the loader's two texts, the
-// leaderboard's game counts, the economy's worded texts, the avatar
-// row's "SELECT", the settings' music row and language codes.
+// Fixed English texts with no catalogue entry: the leaderboard's game counts, the economy's worded
+// texts, the avatar row's "SELECT", the settings' music row and language codes; and the game's
+// name, its wordmark in every language.
 bool isFixedEnglish(const std::string& t) {
-    static const std::set<std::string> texts = {
-        "Play as Guest",        "Facebook",  "Google",   "Sign in with Apple", "Loading ...",
-        "Connecting to server", "SELECT", "Music", "En", "Pa", "Hi"};
+    static const std::set<std::string> texts = {"SELECT", "Music", "En", "Pa", "Hi", "CARDGAME"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message, the prize shop's price captions and a product's colour codes.
     return texts.contains(t) || t.size() == 1 ||

@@ -1,5 +1,6 @@
 #include "engine/scene/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -14,9 +15,31 @@ float Slider::constrain(float v) const {
 
 void Slider::set(float v, bool notify) {
     float c = constrain(v);
-    if (c == value_) return;
+    if (c == value_) return layoutParts();  // the range may have moved under the same value
     value_ = c;
+    layoutParts();
     if (notify && onValueChanged) onValueChanged(value_);
+}
+
+void Slider::setFillRect(Node* fill) {
+    fill_ = fill;
+    layoutParts();
+}
+
+void Slider::setHandleRect(Node* handle) {
+    handle_ = handle;
+    layoutParts();
+}
+
+void Slider::layoutParts() {
+    const Vec2 size = node()->size();
+    const float at = -size.x / 2 + size.x * normalizedValue();
+    if (fill_) {
+        const float width = std::max(size.y, at + size.x / 2);
+        fill_->setSize({width, size.y});
+        fill_->setLocalPosition({-size.x / 2 + width / 2, 0, 0});
+    }
+    if (handle_) handle_->setLocalPosition({at, 0, 0});
 }
 
 void Slider::setMinValue(float v) {

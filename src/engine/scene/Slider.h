@@ -1,6 +1,10 @@
 #pragma once
 // A horizontal slider over the node's width. The value is clamped into min..max and rounded
 // when whole numbers are on; onValueChanged runs only when the value really changes.
+//
+// Decision: the slider lays out its own parts: a fill (a child node stretched from the left end to
+// the value) and a handle (a child node centred on the value), on every change of value or range,
+// notified or not, so what the screen shows never lags the value.
 
 #include <functional>
 
@@ -25,6 +29,11 @@ class Slider : public Component, public PointerDownHandler, public DragHandler, 
     // 0..1 position of the value in the range.
     float normalizedValue() const;
     void setNormalizedValue(float t);
+    // The part drawn from the left end to the value; never narrower than the node is high, so a
+    // rounded fill keeps its round end under the handle at the minimum.
+    void setFillRect(Node* fill);
+    // The part centred on the value (the thumb).
+    void setHandleRect(Node* handle);
     bool interactable() const { return interactable_; }
     void setInteractable(bool on) { interactable_ = on; }
 
@@ -36,6 +45,9 @@ class Slider : public Component, public PointerDownHandler, public DragHandler, 
     float constrain(float v) const;
     void set(float v, bool notify);
     void setFromWorld(Vec2 world);
+    void layoutParts();
+    Node* fill_ = nullptr;
+    Node* handle_ = nullptr;
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
     bool interactable_ = true;
