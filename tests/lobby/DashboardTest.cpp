@@ -5,10 +5,12 @@
 #include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "core/UiArt.h"
 #include "economy/StoreUI.h"
 #include "engine/io/Files.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 
@@ -189,18 +191,22 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
     EXPECT_EQ(world.requests().size(), 3u);
 }
 
-TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
+TEST(Dashboard, APlayerWithoutAPictureSeesTheirInitialOnTheirColour) {
     LobbyWorld world;
     Json player = LobbyWorld::loginData();
-    player["pp"] = "";  // no picture of the player's own: the default stays
+    player["pp"] = "";  // no picture of the player's own
     world.signIn(player);
-    auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
-    ASSERT_TRUE(pic->sprite());
-    EXPECT_EQ(pic->sprite()->name(), "profile/default");
-    EXPECT_GT(pic->sprite()->size().x, 0);
-    EXPECT_EQ(pic->sprite()->source(), engine::Sprite::Source::Pixels);
-    ASSERT_TRUE(world.gs().defaultProfile);
-    EXPECT_GT(world.gs().defaultProfile->size().x, 0);
+    auto* view = world.find("Dashboard/profileBtn/profilePic")->getComponent<IMGLoader>();
+    ASSERT_TRUE(view->showsInitial());
+    EXPECT_EQ(view->initialLabel()->text(), avatarInitial(world.gs()._myDetail.username));
+    EXPECT_EQ(view->ownerColour(), avatarColourOf(world.gs()._myDetail._id));
+    const engine::SpriteRef disc = view->icon->sprite();
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->name(), initialDiscName(view->ownerColour()));
+    EXPECT_GT(disc->size().x, 0);
+    EXPECT_EQ(disc->source(), engine::Sprite::Source::Pixels);
+    // Every picture the dashboard asked for is drawn by the game: none is missing from the assets.
+    EXPECT_FALSE(world.logContains("picture not found"));
 }
 
 TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {

@@ -1,6 +1,6 @@
 // In the Panjabi and Hindi scenes every fixed label is in the player's language: a label written
-// only in Latin letters is either data (a name, a balance, a server message), one of the few texts
-// the screens keep in English because the catalogue has no entry for them, or a one-letter icon.
+// only in Latin letters is either data (a name, a balance, a server message) or one of the few texts
+// the screens keep in English because the catalogue has no entry for them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -26,7 +26,9 @@ bool isData(const std::string& path) {
                                                 // buddies, leaderboard, request cards, winner notifications
                                                 "userchipTxt",   "msgTxt",
                                                 // the profile and the avatars
-                                                "txt_ProfileName", "txt_ProfileChips", "priceText"};
+                                                "txt_ProfileName", "txt_ProfileChips", "priceText",
+                                                // a generated avatar's initial
+                                                "Initial"};
     const std::string name = path.substr(path.rfind('/') + 1);
     // The wheel's prize amounts; what the player typed into a text field.
     return names.contains(name) || name.rfind("prize", 0) == 0 || name == "Text";
@@ -42,7 +44,7 @@ bool isFixedEnglish(const std::string& t) {
         "Left with cards", "SELECT", "Music", "En", "Pa", "Hi"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message, the prize shop's price captions and a product's colour codes.
-    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
+    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 ||
            t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
            t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||
            t.rfind('#', 0) == 0;
