@@ -70,7 +70,7 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     engine::Label* levelLbl = ui::label(root, "levelLbl", "", {-472, 248, 0}, {70, 30}, style::kFontCaption);
     levelLbl->setColor(style::color(style::kTextSecondary));
     levelLbl->setAlignment(engine::TextAlign::Right);
-    d->levelText = ui::label(root, "levelText", "0", {-414, 248, 0}, {40, 30}, style::kFontCaption);
+    d->levelText = ui::label(root, "levelText", "0", {-406, 248, 0}, {40, 30}, style::kFontCaption);
     d->levelText->setAlignment(engine::TextAlign::Left);
     // The bar: a lit track, so an empty bar still reads as one, filled in gold.
     ui::image(root, "levelBack", "", {-330, 248, 0}, {144, 16}, style::color(style::kPanelEdge))

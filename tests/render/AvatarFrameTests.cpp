@@ -16,9 +16,13 @@ engine::TextRenderer& text() {
 }
 
 // Pixels of `shot` outside every avatar circle (grown by `slack` pixels for the smoothed edge)
-// that differ from the scene drawn without the avatars.
-int strayPixels(const SceneShot& shot, float slack) {
-    int stray = 0;
+// that differ from the scene drawn without the avatars, and how far out the farthest one is.
+struct Stray {
+    int pixels = 0;
+    float farthest = 0;
+};
+Stray strayPixels(const SceneShot& shot, float slack) {
+    Stray stray;
     for (const SceneShot::AvatarBox& a : shot.avatarBoxes) {
         const int x0 = std::max(0, int(std::floor(a.cx - a.radius - slack)));
         const int x1 = std::min(shot.image.width, int(std::ceil(a.cx + a.radius + slack)));
@@ -27,7 +31,10 @@ int strayPixels(const SceneShot& shot, float slack) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const float d = std::hypot(x + 0.5f - a.cx, y + 0.5f - a.cy);
-                if (d > a.radius + slack && shot.image.at(x, y) != shot.withoutAvatars.at(x, y)) ++stray;
+                if (d > a.radius + slack && shot.image.at(x, y) != shot.withoutAvatars.at(x, y)) {
+                    ++stray.pixels;
+                    stray.farthest = std::max(stray.farthest, d - a.radius);
+                }
             }
     }
     return stray;
@@ -49,7 +56,11 @@ TEST(AvatarFrames, NoPictureIsDrawnOutsideItsCircle) {
             if (shot.status == SceneShot::Status::Unavailable) GTEST_SKIP() << c.scene << ": " << shot.error;
             ASSERT_EQ(shot.status, SceneShot::Status::Ok) << c.scene << ": " << shot.error;
             EXPECT_EQ(shot.avatarBoxes.size(), c.avatars) << c.scene;
-            EXPECT_EQ(strayPixels(shot, 1.5f), 0) << c.scene << " " << w << "x" << h;
+            // The smoothed edge, and the filter of a picture drawn larger, spread about a pixel of
+            // the picture beyond its circle; a square's corners stand a fifth of the radius out.
+            const Stray stray = strayPixels(shot, 1.0f + 1.25f * shot.scale);
+            EXPECT_EQ(stray.pixels, 0) << c.scene << " " << w << "x" << h << ": as far as " << stray.farthest
+                                       << " pixels outside";
         }
     }
 }
@@ -62,8 +73,8 @@ TEST(AvatarFrames, TheCheckCatchesASquarePicture) {
     shot.withoutAvatars.pixels.assign(1600, 0xff000000u);
     shot.image = shot.withoutAvatars;
     shot.avatarBoxes.push_back({"square", 20, 20, 10});
-    EXPECT_EQ(strayPixels(shot, 1.5f), 0);
+    EXPECT_EQ(strayPixels(shot, 1.5f).pixels, 0);
     for (int y = 10; y < 30; ++y)
         for (int x = 10; x < 30; ++x) shot.image.pixels[std::size_t(y) * 40 + std::size_t(x)] = 0xffff0000u;
-    EXPECT_GT(strayPixels(shot, 1.5f), 0);
+    EXPECT_GT(strayPixels(shot, 1.5f).pixels, 0);
 }

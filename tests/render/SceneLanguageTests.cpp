@@ -1,6 +1,6 @@
 // In the Panjabi and Hindi scenes every fixed label is in the player's language: a label written
-// only in Latin letters is either data (a name, a balance, a server message) or one of the few texts
-// the screens keep in English because the catalogue has no entry for them.
+// only in Latin letters is either data (a name, a balance, a server message, a one-letter size) or
+// one of the few texts the screens keep in English because the catalogue has no entry for them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,7 +44,8 @@ bool isFixedEnglish(const std::string& t) {
         "Left with cards", "SELECT", "Music", "En", "Pa", "Hi"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message, the prize shop's price captions and a product's colour codes.
-    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 ||
+    // A lone letter is a value (a product's size), not a caption.
+    return texts.contains(t) || t.rfind("New game starting in ", 0) == 0 || t.size() == 1 ||
            t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
            t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||
            t.rfind('#', 0) == 0;
