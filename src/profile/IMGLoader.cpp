@@ -123,6 +123,9 @@ void IMGLoader::setRound(bool on) {
 void IMGLoader::setOwner(const std::string& name, int colour) {
     colour = std::clamp(colour, 0, style::kAvatarColourCount - 1);
     if (initial_ && name == ownerName_ && colour == ownerColour_) return;
+    // The last owner's picture still on its way must not land on the new one.
+    abandon();
+    showSpinner(false);
     ownerName_ = name;
     ownerColour_ = colour;
     if (!initial_) {

@@ -38,7 +38,9 @@ BuddieCell* BuddieCell::Create(engine::Node* parent) {
 void BuddieCell::Init(const buddiesDetail& detail, bool isRequest) {
     buddieDetail = detail;
     rankTxt->setText(std::to_string(detail.index));
-    social::showPicture(profileImg, detail.pp);
+    // A recycled row shows the new buddy's initial until the picture comes, never the last one's.
+    profileImg->setOwner(detail.userName, avatarColourOf(detail._id));
+    profileImg->LoadIMG(detail.pp, false);
     usernameTxt->setText(detail.userName);
     onlineMark->node()->setActive(detail.isOnline == 1);
     acceptObj->setActive(isRequest);

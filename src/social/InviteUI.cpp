@@ -47,6 +47,7 @@ void InviteCell::Init(const Json& entry) {
     pp = GS::checkSTRINGParseAndGetValue(entry, "pp", "");
     const bool online = GS::checkINTParseAndGetValue(entry, "isOnline", 0) == 1;
     statusFlag->setTint(online ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+    profileImg->setOwner(userName, avatarColourOf(_id));
     profileImg->LoadIMG(pp, false);
     usernameTxt->setText(userName);
 }

@@ -270,4 +270,13 @@ TEST(GeneratedAvatar, ShowsUntilAPictureOfTheOwnerIsPlaced) {
     w.view->LoadIMG("4", false);
     EXPECT_FALSE(w.view->showsInitial());
     EXPECT_EQ(w.view->icon->sprite(), w.gs().AvatarVoList[4].ImgSprite);
+
+    // A download for the last owner that arrives after the view changed hands is dropped.
+    w.view->setOwner("asha", 2);
+    w.view->LoadIMG("https://cdn.example/asha.png", false);
+    w.view->setOwner("Meera", 3);
+    w.view->LoadIMG("", false);  // Meera has no picture
+    w.frames(2);
+    EXPECT_TRUE(w.view->showsInitial());
+    EXPECT_EQ(w.view->initialLabel()->text(), "M");
 }
