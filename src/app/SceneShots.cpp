@@ -35,9 +35,11 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ScrollView.h"
 #include "lobby/DashboardUI.h"
+#include "lobby/WagerUI.h"
 #include "media/AgoraController.h"
 #include "media/VideoSurface.h"
 #include "net/SocketHandler.h"
+#include "profile/IMGLoader.h"
 #include "profile/ProfileUI.h"
 #include "table/PlayUI.h"
 #include "table/SPlayer.h"
@@ -249,9 +251,21 @@ std::string needState(UIState s, const char* what) {
 }
 
 // video: the game names a table video (its round start and its result carry "playVideo").
+// noPictures: every player without a picture of their own (the generated avatars show).
 std::string tableScene(SceneRun& run, const fs::path& events, const char* file, const std::string& last,
-                       int n, double settle, bool newPlayer = false, bool video = false) {
+                       int n, double settle, bool newPlayer = false, bool video = false, bool noPictures = false) {
     Recording r = loadRecording(events / file, newPlayer, run.lang());
+    if (noPictures) {
+        std::function<void(Json&)> blank = [&](Json& j) {
+            if (j.is_object()) {
+                if (j.contains("pp")) j["pp"] = "";
+                for (auto& [key, value] : j.items()) blank(value);
+            } else if (j.is_array()) {
+                for (Json& value : j) blank(value);
+            }
+        };
+        for (Json& e : r.events) blank(e);
+    }
     if (video)
         for (Json& e : r.events)
             if ((e.value("en", "") == "RTS" || e.value("en", "") == "userWinner") && e["data"].is_object())
@@ -501,6 +515,24 @@ const std::map<std::string, SceneDef>& shellScenes() {
               return NetworkPreLoader::Inst && NetworkPreLoader::Inst->isShown()
                          ? ""
                          : std::string("no network indicator");
+          }}},
+        // The stake list over the dashboard, with the stake ladder as the chooser offers it.
+        {"lobby",
+         {true, true,
+          [](SceneRun& run, const fs::path& events) {
+              signIn(run, events);
+              engine::Node* dashboard = run.client().engine().root()->findDescendant("Dashboard");
+              if (!dashboard) return std::string("no dashboard");
+              const std::vector<int32_t>& ladder = GS::Inst->_BetValues;
+              WagerUI::Create(dashboard)->Init(std::vector<int64_t>(ladder.begin(), ladder.end()));
+              run.advance(0.8);
+              return shownNode("WagerUI");
+          }}},
+        // Five players without pictures of their own: five initials on five colours.
+        {"tableInitials",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              return tableScene(run, ev, "game5.json", "RTS", 1, 1.5, false, false, true);
           }}},
         {"dashboard",
          {true, true,
@@ -981,6 +1013,21 @@ void collectHandCards(engine::Engine& eng, SceneShot& shot) {
     }
 }
 
+void collectAvatars(engine::Engine& eng, SceneShot& shot) {
+    for (IMGLoader* view : eng.root()->getComponentsInChildren<IMGLoader>()) {
+        const engine::Node* n = view->node();
+        const engine::Vec3 s = n->worldScale();
+        if (view->ownerColour() < 0 || !n->activeInHierarchy() || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f)
+            continue;
+        const engine::Vec3 c = n->worldPosition();
+        const float hx = n->size().x * std::abs(s.x) / 2, hy = n->size().y * std::abs(s.y) / 2;
+        const engine::Vec2 p0 = eng.view().worldToScreen({c.x - hx, c.y - hy});
+        const engine::Vec2 p1 = eng.view().worldToScreen({c.x + hx, c.y + hy});
+        shot.avatarBoxes.push_back({nodePath(n), (p0.x + p1.x) / 2, (p0.y + p1.y) / 2,
+                                    std::min(std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)) / 2});
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& sceneNames() {
@@ -998,8 +1045,8 @@ const std::vector<std::string>& sceneNames() {
         "profile", "profileOther", "avatars", "pictureChoice",
         // Settings and rating.
         "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2",
-        // A private table's code at the table.
-        "privateTable"};
+        // A private table's code at the table; the stake list; a table of players without pictures.
+        "privateTable", "lobby", "tableInitials"};
 
     return names;
 }
@@ -1082,6 +1129,16 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
             renderer.draw(eng.scene(), eng.view(), back.canvas(),
                           [&](const engine::Node& n) { return coversDesignArea(n, n.worldMatrix()); });
             shot.behind = back.snapshot();
+        }
+        collectAvatars(eng, shot);
+        if (req.withoutAvatars) {
+            engine::OffscreenTarget bare(req.width, req.height, text);
+            renderer.draw(eng.scene(), eng.view(), bare.canvas(), [](const engine::Node& n) {
+                for (const engine::Node* p = &n; p; p = p->parent())
+                    if (auto* view = p->getComponent<IMGLoader>(); view && view->ownerColour() >= 0) return false;
+                return true;
+            });
+            shot.withoutAvatars = bare.snapshot();
         }
         for (engine::Button* b : eng.root()->getComponentsInChildren<engine::Button>()) {
             const engine::Node* n = b->node();

@@ -16,6 +16,7 @@ struct SceneShotRequest {
     std::string fontDir;
     std::string eventsDir;  // where the recorded events are; empty: the source tree's copy
     bool behind = false;    // also draw what lies behind the nine-part pictures (see SceneShot::behind)
+    bool withoutAvatars = false;  // also draw the scene without its players' pictures (SceneShot::withoutAvatars)
 };
 
 
@@ -57,6 +58,15 @@ struct SceneShot {
     // With SceneShotRequest::behind: the scene drawn with its full-screen pictures only (backdrop,
     // felt, dims), i.e. what a gap between a picture's parts would show.
     engine::Bitmap behind;
+    // Every player's picture shown (a picture view that knows whose picture it is): the circle
+    // inscribed in its box, in output pixels.
+    struct AvatarBox {
+        std::string path;
+        float cx, cy, radius;
+    };
+    std::vector<AvatarBox> avatarBoxes;
+    // With SceneShotRequest::withoutAvatars: the scene drawn without those pictures and their children.
+    engine::Bitmap withoutAvatars;
     float scale = 1;  // output pixels per canvas unit
     // The local hand's cards in the order they are drawn (a later one covers an earlier one),
     // each upright, in output pixels [x0, x1) × [y0, y1).

@@ -101,4 +101,11 @@ inline constexpr float kTouchTarget = 84;     // the least width and height of a
 // corner controls stand no farther from theirs than kSafeMargin + kSpace4.
 inline constexpr float kSafeMargin = 16;
 
+// --- Generated avatars -------------------------------------------------------------------------
+// A player without a picture shows an initial on one of these; far apart in hue, so the five
+// seats of a table never look alike.
+inline constexpr Hex kAvatarColours[] = {0x2F6FB0FF, 0xC0502FFF, 0x2F9A6AFF, 0x8A4FC0FF,
+                                         0xB8860BFF, 0x21949FFF, 0xB03F78FF, 0x5E7D2AFF};
+inline constexpr int kAvatarColourCount = int(sizeof kAvatarColours / sizeof kAvatarColours[0]);
+
 }  // namespace style

@@ -234,7 +234,106 @@ std::vector<engine::SpriteRef> icons() {
         bool stem = segment(x, y, 0, 0.05, 0, 0.3) <= kStroke;
         return arc || stem || dist(x, y, 0, 0.58) <= kStroke * 1.3;
     }));
+    // A magnifying glass: the invitation's search.
+    all.push_back(icon("icons/search", [](double x, double y) {
+        return std::abs(dist(x, y, -0.15, -0.15) - 0.38) <= kStroke ||
+               segment(x, y, 0.15, 0.15, 0.6, 0.6) <= kStroke * 1.4;
+    }));
+    // A bin: a buddy row's remove.
+    all.push_back(icon("icons/remove", [](double x, double y) {
+        return segment(x, y, -0.6, -0.45, 0.6, -0.45) <= kStroke || segment(x, y, -0.18, -0.62, 0.18, -0.62) <= kStroke ||
+               segment(x, y, -0.42, -0.3, -0.34, 0.65) <= kStroke || segment(x, y, 0.42, -0.3, 0.34, 0.65) <= kStroke ||
+               segment(x, y, -0.34, 0.65, 0.34, 0.65) <= kStroke || segment(x, y, 0, -0.15, 0, 0.45) <= kStroke * 0.8;
+    }));
+    // A wrapped present: the timed bonus.
+    all.push_back(icon("icons/gift", [](double x, double y) {
+        const bool ribbonGap = std::abs(x) < 0.07;
+        const bool lid = std::abs(x) <= 0.72 && y >= -0.38 && y <= -0.12;
+        const bool body = std::abs(x) <= 0.6 && y >= -0.04 && y <= 0.68;
+        const bool bow = std::abs(dist(x, y, -0.22, -0.58) - 0.16) <= kStroke * 0.8 ||
+                         std::abs(dist(x, y, 0.22, -0.58) - 0.16) <= kStroke * 0.8;
+        return ((lid || body) && !ribbonGap) || bow;
+    }));
+    // A chip: a disc with an inner ring and notches round the edge.
+    all.push_back(icon("icons/chip", [](double x, double y) {
+        const double r = std::hypot(x, y), a = std::atan2(y, x);
+        if (r > 0.92) return false;
+        if (std::abs(r - 0.56) <= 0.06) return false;
+        return !(r > 0.7 && std::cos(a * 6) > 0.6);
+    }));
+    // Two people: buddies.
+    all.push_back(icon("icons/buddies", [](double x, double y) {
+        auto person = [&](double cx, double cy, double k) {
+            const double sx = (x - cx) / (0.42 * k), sy = (y - (cy + 0.75 * k)) / (0.42 * k);
+            return within(x, y, cx, cy, 0.24 * k) || (sx * sx + sy * sy <= 1 && y <= cy + 0.75 * k);
+        };
+        return person(-0.3, -0.25, 1.0) || person(0.38, -0.32, 0.85);
+    }));
+    // A cup: the leaderboard.
+    all.push_back(icon("icons/leaderboard", [](double x, double y) {
+        const bool cup = y >= -0.65 && y <= 0.05 && std::abs(x) <= 0.48 - 0.3 * (y + 0.65) / 0.7;
+        const bool handles = (std::abs(dist(x, y, -0.5, -0.38) - 0.2) <= kStroke * 0.7 && x < -0.45) ||
+                             (std::abs(dist(x, y, 0.5, -0.38) - 0.2) <= kStroke * 0.7 && x > 0.45);
+        const bool stem = std::abs(x) <= 0.08 && y > 0.05 && y <= 0.42;
+        const bool base = std::abs(x) <= 0.38 && y > 0.42 && y <= 0.62;
+        return cup || handles || stem || base;
+    }));
+    // Three joined dots: share.
+    all.push_back(icon("icons/share", [](double x, double y) {
+        return dist(x, y, 0.42, -0.48) <= 0.2 || dist(x, y, -0.42, 0) <= 0.2 || dist(x, y, 0.42, 0.48) <= 0.2 ||
+               segment(x, y, -0.42, 0, 0.42, -0.48) <= kStroke * 0.7 || segment(x, y, -0.42, 0, 0.42, 0.48) <= kStroke * 0.7;
+    }));
+    // A star: rate.
+    all.push_back(icon("icons/rate", [](double x, double y) {
+        // A five-pointed star, point up: inside when inside the polygon of its ten corners.
+        double px[10], py[10];
+        for (int i = 0; i < 10; ++i) {
+            const double a = -1.5708 + i * 3.14159265 / 5, r = i % 2 == 0 ? 0.9 : 0.38;
+            px[i] = std::cos(a) * r;
+            py[i] = std::sin(a) * r + 0.08;
+        }
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+        return in;
+    }));
+    // A play mark in a ring: a video that earns chips.
+    all.push_back(icon("icons/video", [](double x, double y) {
+        const bool ring = std::abs(std::hypot(x, y) - 0.78) <= kStroke;
+        const bool play = x >= -0.25 && x <= 0.42 && std::abs(y) <= 0.4 * (0.42 - x) / 0.67;
+        return ring || play;
+    }));
+    // A padlock: the private table.
+    all.push_back(icon("icons/lock", [](double x, double y) {
+        const bool body = std::abs(x) <= 0.56 && y >= -0.08 && y <= 0.72 && !(dist(x, y, 0, 0.22) <= 0.1) &&
+                          !(std::abs(x) <= 0.045 && y > 0.22 && y <= 0.46);
+        const bool shackle = y < -0.08 && std::abs(dist(x, y, 0, -0.1) - 0.34) <= kStroke;
+        return body || shackle;
+    }));
     return all;
+}
+
+// A generated avatar's disc: one of the avatar colours, lighter at the top, a faint rim.
+engine::SpriteRef initialDisc(const std::string& name, style::Hex colour) {
+    const int s = 112;
+    const Rgba c = rgba(colour), light = mix(c, Rgba{255, 255, 255, 255}, 0.22), dark = mix(c, Rgba{0, 0, 0, 255}, 0.18);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        const double d = dist(x, y, 56, 56);
+        if (d > 56) return std::nullopt;
+        if (d > 53) return mix(c, Rgba{255, 255, 255, 255}, 0.45);
+        return mix(light, dark, y / s);
+    }, 3);
+}
+
+// The round frame behind the dashboard's picture: a slate disc in a gold ring.
+engine::SpriteRef avatarFrame(const std::string& name) {
+    const int s = 128;
+    const Rgba fill = rgba(style::kPanelRaised), gold = rgba(style::kGold);
+    return paint(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        const double d = dist(x, y, 64, 64);
+        if (d > 64) return std::nullopt;
+        return d > 59 ? gold : fill;
+    }, 3);
 }
 
 engine::SpriteRef gameIcon(const std::string& name) {
@@ -449,12 +548,19 @@ const std::vector<engine::SpriteRef>& drawnUiArt() {
             all.push_back(avatar("avatars/avatar-" + std::to_string(i), i));
         for (int i = 0; i < kGiftPictureCount; ++i) all.push_back(gift("gifts/gift-" + std::to_string(i), i));
         for (engine::SpriteRef& picture : icons()) all.push_back(std::move(picture));
+        for (int i = 0; i < style::kAvatarColourCount; ++i)
+            all.push_back(initialDisc(initialDiscName(i), style::kAvatarColours[i]));
+        all.push_back(avatarFrame("ui/avatarFrame"));
         return all;
     }();
     return art;
 }
 
 }  // namespace
+
+std::string initialDiscName(int colour) {
+    return "avatars/initial-" + std::to_string(colour);
+}
 
 std::vector<std::string> uiArtNames() {
     std::vector<std::string> names;

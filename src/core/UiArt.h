@@ -5,7 +5,10 @@
 // "marks/google", "marks/apple"), the login and cover backdrops, the text field,
 // the private-table title, the game icon, the default profile picture, the default avatars and
 // the gift pictures, the controls' icons ("icons/back", "icons/close", "icons/prev", "icons/next",
-// "icons/scores", "icons/settings", "icons/chat", "icons/help").
+// "icons/scores", "icons/settings", "icons/chat", "icons/help", "icons/search", "icons/remove",
+// "icons/gift", "icons/chip", "icons/buddies", "icons/leaderboard", "icons/share", "icons/rate",
+// "icons/video", "icons/lock"), the generated avatars' discs and the dashboard's avatar frame
+// ("ui/avatarFrame").
 #include <string>
 #include <vector>
 
@@ -13,6 +16,9 @@
 
 inline constexpr int kDefaultAvatarCount = 10;
 inline constexpr int kGiftPictureCount = 8;
+
+// The disc of a generated avatar in avatar colour `colour` (0 to style::kAvatarColourCount - 1).
+std::string initialDiscName(int colour);
 
 // Every picture name drawn here ("ui/button", "avatars/avatar-0", ...).
 std::vector<std::string> uiArtNames();

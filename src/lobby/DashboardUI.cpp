@@ -38,34 +38,48 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
     d->rawimage->setRaycastTarget(false);
     d->rawimage->node()->setLocalScale({1, -1, 1});  // the camera picture arrives upside down
     d->rawimage->node()->setActive(false);
-    d->ParticlesObj = ui::node(root, "ParticlesObj", {0, -360, 0}, {1280, 10});
+    // Slow dust in the open band between the top row and the tiles, where no button is.
+    d->ParticlesObj = ui::node(root, "ParticlesObj", {0, 197, 0}, {120, 110});
     auto* dust = d->ParticlesObj->addComponent<engine::ParticleEmitter>();
-    dust->speed = 80;
-    dust->gravity = 30;
-    dust->lifetime = 6;
-    dust->ratePerSecond = 8;
+    dust->speed = 14;
+    dust->gravity = 0;
+    dust->lifetime = 4;
+    dust->ratePerSecond = 3;
+    dust->particleSize = 6;
+    dust->startColor = style::color(style::kGold);
     dust->play();
     d->ParticlesObj->setActive(false);
 
-    // Player panel, top left.
+    // Player panel, top left: the picture in its round frame, name, balance with a chip, level.
     engine::Button* profile = ui::button(root, "profileBtn", "", {-570, 300, 0}, {96, 96}, click("profile"));
-    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {90, 90})
+    profile->node()->getComponent<engine::Image>()->setSprite(engine::Engine::current()->sprites().get("ui/avatarFrame"));
+    d->profilePic = ui::image(profile->node(), "profilePic", "profile/default", {0, 0, 0}, {84, 84})
                         ->node()
                         ->addComponent<IMGLoader>();
     d->profilePic->setRound(true);
-    d->_userName = ui::label(root, "_userName", "", {-390, 318, 0}, {240, 36}, 28);
+    d->_userName = ui::label(root, "_userName", "", {-385, 320, 0}, {240, 36}, 28);
     d->_userName->setRichText(false);  // a player's name is plain text
-    d->_userChip = ui::label(root, "_userChip", "", {-390, 282, 0}, {240, 36}, 28);
+    d->_userName->setAlignment(engine::TextAlign::Left);
+    ui::image(root, "chipIcon", "icons/chip", {-490, 284, 0}, {28, 28}, style::color(style::kGold))
+        ->setRaycastTarget(false);
+    d->_userChip = ui::label(root, "_userChip", "", {-360, 284, 0}, {220, 34}, 26);
+    d->_userChip->setAlignment(engine::TextAlign::Left);
+    d->_userChip->setColor(style::color(style::kTextGold));
     d->chipsBlast = d->_userChip->node()->addComponent<engine::ParticleEmitter>();
     d->chipsBlast->startColor = engine::Color{1, 0.84f, 0, 1};
-    ui::image(root, "levelBack", "", {-390, 248, 0}, {240, 14}, style::color(style::kPanelRaised))
+    engine::Label* levelLbl = ui::label(root, "levelLbl", "", {-472, 248, 0}, {70, 30}, style::kFontCaption);
+    levelLbl->setColor(style::color(style::kTextSecondary));
+    levelLbl->setAlignment(engine::TextAlign::Right);
+    d->levelText = ui::label(root, "levelText", "0", {-406, 248, 0}, {40, 30}, style::kFontCaption);
+    d->levelText->setAlignment(engine::TextAlign::Left);
+    // The bar: a lit track, so an empty bar still reads as one, filled in gold.
+    ui::image(root, "levelBack", "", {-330, 248, 0}, {144, 16}, style::color(style::kPanelEdge))
         ->setRaycastTarget(false);
     d->levelProgress =
-        ui::image(root, "levelProgress", "", {-390, 248, 0}, {240, 14}, style::color(style::kGold));
+        ui::image(root, "levelProgress", "", {-330, 248, 0}, {140, 12}, style::color(style::kGold));
     d->levelProgress->setRaycastTarget(false);
     d->levelProgress->setFillMethod(engine::FillMethod::Horizontal);
     d->levelProgress->setFillAmount(0);
-    d->levelText = ui::label(root, "levelText", "0", {-250, 248, 0}, {40, 30}, 24);
 
     // Top right: store, rules, settings.
     d->storeBtn = ui::button(root, "storeBtn", "getChips", {285, 306, 0}, {200, 84}, click("store"));
@@ -75,33 +89,55 @@ DashboardUI* DashboardUI::Create(engine::Node* parent) {
         ui::button(root, "settingBtn", "settingLbl", {550, 306, 0}, {140, 84}, click("setting"));
     setting->node()->findChild("settingLbl")->getComponent<engine::Label>()->setFontSize(style::kFontBody);
 
-    // The two ways to a table.
-    ui::button(root, "PlayNowBtn", "PlayNowLbl", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
-    ui::button(root, "PrivateTableBtn", "PrivateTableLbl", {210, 20, 0}, {360, 220},
-               [d] { d->OnPlaymodeClick(1); });
+    // The two ways to a table, each a tile with its picture; playing now is the one gold action.
+    engine::Button* play =
+        ui::button(root, "PlayNowBtn", "", {-210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(0); });
+    ui::image(play->node(), "art", "icon/gameIcon", {0, 36, 0}, {116, 116})->setRaycastTarget(false);
+    engine::Image* cta = ui::image(play->node(), "cta", "ui/privateTitle", {0, -64, 0}, {300, 62});
+    cta->setRaycastTarget(false);
+    ui::label(cta->node(), "PlayNowLbl", "", {0, 0, 0}, {276, 54}, style::kFontButton)
+        ->setColor(style::color(style::kTextOnGold));
+    engine::Button* privateTile =
+        ui::button(root, "PrivateTableBtn", "", {210, 20, 0}, {360, 220}, [d] { d->OnPlaymodeClick(1); });
+    ui::image(privateTile->node(), "art", "icons/lock", {0, 36, 0}, {96, 96}, style::color(style::kTextPrimary))
+        ->setRaycastTarget(false);
+    ui::label(privateTile->node(), "PrivateTableLbl", "", {0, -64, 0}, {300, 54}, style::kFontButton);
 
-    // Timed bonus, bottom left: the countdown, or the ready label.
-    engine::Button* bonus = ui::button(root, "bonusBtn", "", {-520, -250, 0}, {200, 110}, click("bonus"));
-    d->bonusText = ui::label(bonus->node(), "bonusText", "", {0, 0, 0}, {200, 110}, 24);
-    d->freeSpinText = ui::label(bonus->node(), "freeSpinText", "", {0, 0, 0}, {200, 110}, 28);
+    // Timed bonus, bottom left: a gift, what it brings and the countdown, or the ready label.
+    engine::Button* bonus = ui::button(root, "bonusBtn", "", {-506, -250, 0}, {228, 110}, click("bonus"));
+    ui::image(bonus->node(), "giftIcon", "icons/gift", {-76, 0, 0}, {52, 52}, style::color(style::kGold))
+        ->setRaycastTarget(false);
+    d->bonusText = ui::label(bonus->node(), "bonusText", "", {28, -14, 0}, {150, 66}, style::kFontCaption);
+    // Rides on the countdown, so it shows and hides with it.
+    ui::label(d->bonusText->node(), "bonusTitle", "", {0, 44, 0}, {150, 30}, style::kFontCaption)
+        ->setColor(style::color(style::kTextGold));
+    d->freeSpinText = ui::label(bonus->node(), "freeSpinText", "", {28, 0, 0}, {150, 100}, 26);
+    d->freeSpinText->setWrap(true);
     d->freeSpinText->node()->setActive(false);
 
-    // Bottom row.
-    auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code) {
-        engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 70}, click(code));
-        auto* label = b->node()->findChild(caption)->getComponent<engine::Label>();
-        label->setFontSize(style::kFontBody);
+    // Bottom row: an icon over each caption.
+    auto rowButton = [&](const char* name, const char* caption, float x, float width, const char* code,
+                         const char* icon) {
+        engine::Button* b = ui::button(root, name, caption, {x, -300, 0}, {width, 84}, click(code));
+        ui::image(b->node(), "Glyph", icon, {0, 16, 0}, {34, 34}, style::color(style::kTextPrimary))
+            ->setRaycastTarget(false);
+        engine::Node* captionNode = b->node()->findChild(caption);
+        captionNode->setLocalPosition({0, -20, 0});
+        captionNode->setSize({width, 36});
+        auto* label = captionNode->getComponent<engine::Label>();
+        label->setFontSize(style::kFontCaption);
         return label;
     };
-    d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies");
-    d->leaderBoardLbl = rowButton("leaderboardBtn", "leaderBoardLbl", -100, 180, "leaderboard");
-    d->shareLbl = rowButton("shareBtn", "shareLbl", 90, 180, "share");
-    d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate");
-    d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips");
+    d->buddiesLbl = rowButton("buddiesBtn", "buddiesLbl", -290, 180, "buddies", "icons/buddies");
+    d->leaderBoardLbl = rowButton("leaderboardBtn", "leaderBoardLbl", -100, 180, "leaderboard", "icons/leaderboard");
+    d->shareLbl = rowButton("shareBtn", "shareLbl", 90, 180, "share", "icons/share");
+    d->rateLbl = rowButton("rateBtn", "rateLbl", 280, 180, "rate", "icons/rate");
+    d->GETFREECHIPS = rowButton("freeChipsBtn", "GETFREECHIPS", 500, 220, "freechips", "icons/video");
     d->freeChipsBtn = d->GETFREECHIPS->node()->parent()->getComponent<engine::Button>();
 
     // The corners' groups keep their distance to the real edges of a wider screen.
-    for (const char* name : {"profileBtn", "_userName", "_userChip", "levelBack", "levelProgress", "levelText"})
+    for (const char* name : {"profileBtn", "_userName", "chipIcon", "_userChip", "levelLbl", "levelText", "levelBack",
+                             "levelProgress"})
         ui::toEdge(root->findChild(name), -1, 1);
     for (const char* name : {"storeBtn", "helpBtn", "settingBtn"}) ui::toEdge(root->findChild(name), 1, 1);
     ui::toEdge(bonus->node(), -1, -1);
@@ -241,7 +277,9 @@ void DashboardUI::DashboardDataUI() {
 }
 
 void DashboardUI::ImageUpdate() {
-    profilePic->LoadIMG(GS::Inst->_myDetail.profilePicUrl, false);
+    const PlayerDetail& me = GS::Inst->_myDetail;
+    profilePic->setOwner(me.username, avatarColourOf(me._id));
+    profilePic->LoadIMG(me.profilePicUrl, false);
 }
 
 void DashboardUI::UpdateLevelProgress() {
@@ -458,17 +496,10 @@ void DashboardUI::OnGameLocalization(GameLanguage) {
     freeSpinText->setText(texts.dashboard.FREESPIN);
     rateLbl->setText(texts.dashboard.RATE);
     GETFREECHIPS->setText(texts.store.GETFREECHIPS);
-    // Captions the catalogue has no entries of their own for.
-    node()
-        ->findChild("settingBtn/settingLbl")
-        ->getComponent<engine::Label>()
-        ->setText(texts.settings.SETTINGS);
-    node()
-        ->findChild("PlayNowBtn/PlayNowLbl")
-        ->getComponent<engine::Label>()
-        ->setText(texts.privateTable.SELECTTABLE);
-    node()
-        ->findChild("PrivateTableBtn/PrivateTableLbl")
-        ->getComponent<engine::Label>()
-        ->setText(texts.privateTable.CreateTable + "\n" + texts.privateTable.JoinTable);
+    auto caption = [this](const char* path) { return node()->findChild(path)->getComponent<engine::Label>(); };
+    caption("settingBtn/settingLbl")->setText(texts.settings.SETTINGS);
+    caption("PlayNowBtn/cta/PlayNowLbl")->setText(texts.dashboard.PLAYNOW);
+    caption("PrivateTableBtn/PrivateTableLbl")->setText(texts.dashboard.PRIVATETABLE);
+    caption("levelLbl")->setText(texts.dashboard.LEVEL);
+    caption("bonusBtn/bonusText/bonusTitle")->setText(texts.dashboard.FREESPIN);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GS.h"
 #include "core/PreLoader.h"
+#include "core/Style.h"
 #include "core/UiBuild.h"
 #include "lobby/LobbyLook.h"
 #include "lobby/LobbyRequests.h"
@@ -47,13 +48,21 @@ WagerUI* WagerUI::Create(engine::Node* parent) {
     w->_blurBG = blur->addComponent<engine::GroupOpacity>();
     w->helpOBJ = lobby::panel(root, "helpOBJ", {0, 0, 0}, {560, 600})->node();
     w->helpOBJ->setLocalScale({0.5f, 0.5f, 1});
+    ui::label(w->helpOBJ, "SELECTTABLE", GS::Inst ? GS::Inst->_localData.privateTable.SELECTTABLE : "",
+              {-30, 262, 0}, {400, 54}, style::kFontHeading);
     ui::iconOn(ui::button(w->helpOBJ, "closeBtn", "Caption", {250, 270, 0}, {70, 70}, [w] { w->onCloseBtnClick(); }), "icons/close");
-    engine::Node* view = ui::node(w->helpOBJ, "scroller", {0, -20, 0}, {480, 500});
+    engine::Node* view = ui::node(w->helpOBJ, "scroller", {0, -36, 0}, {480, 500});
     view->addComponent<engine::Image>()->setTint(engine::Color::clear());
     w->scroller = view->addComponent<engine::ScrollView>();
     w->contentParent = w->scroller->content();
     w->cellPrefab =
         engine::Template<WagerCell>([](engine::Node* parent) { return WagerCell::Create(parent); });
+    w->list_ = view->addComponent<engine::RecyclingList>();
+    w->list_->setItemHeight(kCellHeight);
+    w->list_->makeItem = [w](engine::Node* parent) { return w->cellPrefab.instantiate(parent)->node(); };
+    w->list_->fill = [w](engine::Node* cell, int index) {
+        cell->getComponent<WagerCell>()->Init(w->stakes_[static_cast<std::size_t>(index)]);
+    };
     return w;
 }
 
@@ -76,15 +85,8 @@ void WagerUI::update(double) {
 }
 
 void WagerUI::Init(const std::vector<int64_t>& stakes) {
-    float y = -kCellHeight / 2;
-    for (int64_t stake : stakes) {
-        WagerCell* cell = cellPrefab.instantiate(contentParent);
-        cell->node()->setLocalPosition({0, y, 0});
-        cell->node()->setActive(true);
-        cell->Init(stake);
-        y -= kCellHeight;
-    }
-    scroller->setContentSize({480, kCellHeight * static_cast<float>(stakes.size())});
+    stakes_ = stakes;
+    list_->setItemCount(static_cast<int>(stakes_.size()));
 }
 
 void WagerUI::onCloseBtnClick() {

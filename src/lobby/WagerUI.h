@@ -1,6 +1,9 @@
 #pragma once
 // The stake list: one cell per stake; a cell click asks for a public table at that stake.
 // Nothing in the lobby opens it.
+//
+// Decision: the cells are the rows of a recycling list, so only the stakes in view have cells: a
+// stake scrolled out of the panel can be neither seen nor pressed.
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +46,8 @@ class WagerUI : public engine::Behaviour {
 
   private:
     void shrinkAndDestroy();
+    engine::RecyclingList* list_ = nullptr;
+    std::vector<int64_t> stakes_;
 };
 
 // The text of a cell: the stake's short form, a line break and "CHIPS".

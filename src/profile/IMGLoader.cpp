@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "core/GS.h"
+#include "core/Style.h"
+#include "core/UiArt.h"
 #include "engine/Engine.h"
+#include "engine/core/Utf8.h"
 #include "engine/io/Log.h"
 #include "net/SocketHandler.h"
 
@@ -96,6 +99,55 @@ PictureReference ResolvePictureReference(const std::string& reference, int avata
     return r;
 }
 
+std::string avatarInitial(const std::string& name) {
+    const std::string clean = engine::utf8::sanitize(name);
+    std::size_t start = clean.find_first_not_of(" \t");
+    if (start == std::string::npos) return "?";
+    const std::string_view rest = std::string_view(clean).substr(start);
+    std::string first(rest.substr(0, engine::utf8::nextGrapheme(rest, 0)));
+    if (first.size() == 1) first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    return first;
+}
+
+int avatarColourOf(const std::string& playerId) {
+    std::uint32_t h = 2166136261u;  // FNV-1a: stable across runs and builds, unlike std::hash
+    for (unsigned char c : playerId) h = (h ^ c) * 16777619u;
+    return static_cast<int>(h % static_cast<std::uint32_t>(style::kAvatarColourCount));
+}
+
+void IMGLoader::setRound(bool on) {
+    round_ = on;
+    frame_ = node()->size();
+}
+
+void IMGLoader::setOwner(const std::string& name, int colour) {
+    colour = std::clamp(colour, 0, style::kAvatarColourCount - 1);
+    if (initial_ && name == ownerName_ && colour == ownerColour_) return;
+    // The last owner's picture still on its way must not land on the new one.
+    abandon();
+    showSpinner(false);
+    ownerName_ = name;
+    ownerColour_ = colour;
+    if (!initial_) {
+        engine::Node* n = node()->createChild("Initial");
+        initial_ = n->addComponent<engine::Label>();
+        initial_->setRichText(false);  // a player's name is plain text
+        initial_->setColor(style::color(style::kTextPrimary));
+    }
+    const engine::Vec2 side = node()->size();
+    initial_->node()->setSize(side);
+    initial_->setFontSize(std::max(style::kFontMinimum, std::min(side.x, side.y) * 0.48f));
+    initial_->setText(avatarInitial(name));
+    initial_->node()->setActive(true);
+    isLoaded = false;
+    icon->setSprite(engine_->sprites().get(initialDiscName(colour)));
+    if (_rectLoader && _rectLoader->activeSelf()) _rectLoader->setAsLastSibling();
+}
+
+bool IMGLoader::showsInitial() const {
+    return initial_ && initial_->node()->activeSelf();
+}
+
 void IMGLoader::awake() {
     engine_ = engine::Engine::current();
     icon = node()->getComponent<engine::Image>();
@@ -181,7 +233,10 @@ void IMGLoader::place(engine::SpriteRef sprite) {
     abandon();
     showSpinner(false);
     isLoaded = true;
-    if (sprite) icon->setSprite(GS::getSprite(sprite));
+    if (sprite) {
+        icon->setSprite(GS::getSprite(sprite));
+        if (initial_) initial_->node()->setActive(false);
+    }
     applyNativeSize();
 }
 
@@ -208,6 +263,7 @@ void IMGLoader::onPicture(const engine::PictureResult& result) {
     showSpinner(false);
     if (result.ok()) {
         icon->setSprite(GS::getSprite(round_ ? roundPicture(result.sprite) : result.sprite));
+        if (initial_) initial_->node()->setActive(false);
         isLoaded = true;
     }
     applyNativeSize();
@@ -216,20 +272,33 @@ void IMGLoader::onPicture(const engine::PictureResult& result) {
 engine::SpriteRef roundPicture(const engine::SpriteRef& picture) {
     if (!picture || picture->source() != engine::Sprite::Source::Pixels) return picture;
     const int w = static_cast<int>(picture->size().x), h = static_cast<int>(picture->size().y);
-    std::vector<std::uint8_t> rgba = picture->bytes();
+    const std::vector<std::uint8_t>& rgba = picture->bytes();
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<std::size_t>(w) * h * 4) return picture;
-    const float r = std::min(w, h) / 2.0f, cx = w / 2.0f, cy = h / 2.0f;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+    // A photo that is not square is cut to its middle square first, so it fills the frame
+    // instead of being squeezed into an oval.
+    const int side = std::min(w, h), left = (w - side) / 2, top = (h - side) / 2;
+    std::vector<std::uint8_t> square(static_cast<std::size_t>(side) * side * 4);
+    const float r = side / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* from = &rgba[(static_cast<std::size_t>(y + top) * w + (x + left)) * 4];
+            std::uint8_t* to = &square[(static_cast<std::size_t>(y) * side + x) * 4];
+            std::copy(from, from + 4, to);
+            const float dx = x + 0.5f - r, dy = y + 0.5f - r;
             const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-            std::uint8_t& a = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
-            a = static_cast<std::uint8_t>(a * cover);
+            to[3] = static_cast<std::uint8_t>(to[3] * cover);
         }
-    return engine::Sprite::pixels(picture->name() + "#round", w, h, std::move(rgba));
+    return engine::Sprite::pixels(picture->name() + "#round", side, side, std::move(square));
 }
 
 void IMGLoader::applyNativeSize() {
     if (!_isRobo || !icon || !icon->sprite()) return;
     icon->setNativeSize();
+    // A round view's frame bounds the picture: a large robot picture is shown at the frame's size.
+    const engine::Vec2 native = node()->size();
+    if (round_ && frame_.x > 0 && frame_.y > 0 && (native.x > frame_.x || native.y > frame_.y)) {
+        const float k = std::min(frame_.x / native.x, frame_.y / native.y);
+        node()->setSize({native.x * k, native.y * k});
+    }
+    if (initial_) initial_->node()->setSize(node()->size());
 }

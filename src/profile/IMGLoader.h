@@ -11,10 +11,14 @@
 //   server, control characters, over 2048 characters) is refused like a broken picture: the old
 //   picture stays and one log line says why.
 // - Deactivating the view abandons its download; the next LoadIMG starts over.
+// - A view that knows whose picture it shows (setOwner) never shows a blank or a stranger: until
+//   a picture is placed for that owner (while it loads, when it fails, when the player has none)
+//   it shows the owner's initial on the owner's colour.
 #include <string>
 
 #include "engine/io/PictureLoader.h"
 #include "engine/scene/Image.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -55,9 +59,20 @@ class IMGLoader : public engine::Behaviour {
     // A picture made from the one shown, to copy a seat's picture into another view.
     engine::SpriteRef profileSprite() const;
 
-    // Downloaded photos drawn round, inside the seat ring (the built-in avatars are round already).
-    void setRound(bool on) { round_ = on; }
+    // Downloaded photos drawn round, inside the seat ring (the built-in avatars are round already);
+    // a round view also keeps a robot's picture within its frame.
+    void setRound(bool on);
     bool round() const { return round_; }
+
+    // Whose picture this is: a new owner shows the generated avatar (their initial on avatar
+    // colour `colour`) until a picture is placed; the same owner again changes nothing.
+    void setOwner(const std::string& name, int colour);
+    // The owner's avatar colour, -1 when the view has no owner.
+    int ownerColour() const { return ownerColour_; }
+    // The generated avatar is what shows.
+    bool showsInitial() const;
+    // The initial label, nullptr until the view has an owner.
+    engine::Label* initialLabel() const { return initial_; }
 
     // The last reference asked for, the address being fetched (empty when none), the robot flag.
     const std::string& reference() const { return reference_; }
@@ -87,8 +102,18 @@ class IMGLoader : public engine::Behaviour {
     engine::PictureLoader::Ticket ticket_ = 0;
     int loads_ = 0;
     bool round_ = false;
+    engine::Vec2 frame_{};  // the view's size when it became round
+    std::string ownerName_;
+    int ownerColour_ = -1;
+    engine::Label* initial_ = nullptr;
 };
 
-// A copy of a picture of raw pixels with everything outside its inscribed circle transparent
-// (the edge smoothed over one pixel); other pictures are handed back as they are.
+// A generated avatar's initial: the first character of the name (upper case for Latin letters),
+// "?" for a name without one.
+std::string avatarInitial(const std::string& name);
+// The avatar colour of a player, from the player's id: the same on every screen and every run.
+int avatarColourOf(const std::string& playerId);
+
+// A copy of a picture of raw pixels cut to its middle square, everything outside the square's
+// circle transparent (the edge smoothed over one pixel); other pictures are handed back as they are.
 engine::SpriteRef roundPicture(const engine::SpriteRef& picture);

@@ -49,6 +49,7 @@ constexpr std::array kDashboardFields{
     FIELD(dashboard, BUDDIES), FIELD(dashboard, LEADERBOARD), FIELD(dashboard, RATE),
     FIELD(dashboard, SHARE),   FIELD(dashboard, GETCHIPS),    FIELD(dashboard, FREESPIN),
     FIELD(dashboard, READYIN), FIELD(dashboard, ShareCopied),
+    FIELD(dashboard, PLAYNOW), FIELD(dashboard, PRIVATETABLE), FIELD(dashboard, LEVEL),
 };
 
 constexpr std::array kPlayingFields{

@@ -49,6 +49,10 @@ struct dashboard {
     std::string FREESPIN;
     std::string READYIN;
     std::string ShareCopied;  // the desktop's answer to "share": the text went to the clipboard
+    // The two play tiles' captions and the caption before the level number.
+    std::string PLAYNOW;
+    std::string PRIVATETABLE;
+    std::string LEVEL;
 };
 
 struct playing {

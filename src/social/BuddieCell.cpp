@@ -26,8 +26,7 @@ BuddieCell* BuddieCell::Create(engine::Node* parent) {
     c->DECLINE = decline->node()->findChild("DECLINE")->getComponent<engine::Label>();
     for (engine::Label* l : {c->ACCEPT, c->DECLINE}) l->setFontSize(style::kFontBody);
     engine::Button* remove = ui::button(root, "removeObj", "", {420, 0, 0}, {64, 64}, [c] { c->onRemoveClick(); });
-    ui::label(remove->node(), "removeLbl", "X", {0, 0, 0}, {64, 64}, style::kFontHeading)
-        ->setColor(style::color(style::kDanger));
+    ui::iconOn(remove, "icons/remove")->setTint(style::color(style::kDanger));
     c->removeObj = remove->node();
 
     const auto& texts = GS::Inst->_localData.buddies;
@@ -39,7 +38,9 @@ BuddieCell* BuddieCell::Create(engine::Node* parent) {
 void BuddieCell::Init(const buddiesDetail& detail, bool isRequest) {
     buddieDetail = detail;
     rankTxt->setText(std::to_string(detail.index));
-    social::showPicture(profileImg, detail.pp);
+    // A recycled row shows the new buddy's initial until the picture comes, never the last one's.
+    profileImg->setOwner(detail.userName, avatarColourOf(detail._id));
+    profileImg->LoadIMG(detail.pp, false);
     usernameTxt->setText(detail.userName);
     onlineMark->node()->setActive(detail.isOnline == 1);
     acceptObj->setActive(isRequest);

@@ -47,6 +47,7 @@ void InviteCell::Init(const Json& entry) {
     pp = GS::checkSTRINGParseAndGetValue(entry, "pp", "");
     const bool online = GS::checkINTParseAndGetValue(entry, "isOnline", 0) == 1;
     statusFlag->setTint(online ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+    profileImg->setOwner(userName, avatarColourOf(_id));
     profileImg->LoadIMG(pp, false);
     usernameTxt->setText(userName);
 }
@@ -73,15 +74,15 @@ engine::Template<> InviteUI::makeTemplate() {
         ui::iconOn(ui::button(panel, "closeBtn", "Caption", {270, 265, 0}, {64, 64},
                                     [inv] { inv->onUIClick("close"); }), "icons/close");
 
-        engine::Node* field = ui::image(panel, "inviteFriendField", "ui/panel", {-80, 185, 0}, {380, 60},
+        engine::Node* field = ui::image(panel, "inviteFriendField", "ui/panel", {-80, 190, 0}, {380, 60},
                                         style::color(style::kBackdropLight))->node();
         ui::label(field, "Text", "", {0, 0, 0}, {360, 52}, 22)->setAlignment(engine::TextAlign::Left);
         inv->inviteFriendField = field->addComponent<engine::TextField>();
         inv->inviteFriendField->setCharacterLimit(40);
         inv->searchusername = inv->inviteFriendField->textLabel();
-        lobby::captioned(ui::button(panel, "searchBtn", "Caption", {200, 185, 0}, {150, 60},
-                                    [inv] { inv->onUIClick("search"); }),
-                         ">", 30);
+        ui::iconOn(ui::button(panel, "searchBtn", "Caption", {200, 190, 0}, {150, 60},
+                              [inv] { inv->onUIClick("search"); }),
+                   "icons/search");
 
         engine::Node* list = ui::node(panel, "Scroll", {0, -20, 0}, kListSize);
         list->addComponent<engine::RectMask>();

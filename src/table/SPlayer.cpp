@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/GS.h"
 #include "core/PreLoader.h"
@@ -139,7 +140,24 @@ void SPlayer::UpdateCardCount() {
 }
 
 void SPlayer::ImageUpdate() {
+    profilePic->setOwner(_player.username, avatarColourAtTable(_player._id));
     profilePic->LoadIMG(_player.profilePicUrl, _player.isRobo);
+}
+
+int SPlayer::avatarColourAtTable(const std::string& playerId) const {
+    // The player's own colour unless another seat already wears it: then the next free one, so
+    // that no two seats look alike.
+    std::vector<bool> taken(style::kAvatarColourCount, false);
+    if (PlayUI* table = PlayUI::Inst)
+        for (const SPlayer* seat : table->playersData)
+            if (seat && seat != this && seat->profilePic && seat->profilePic->ownerColour() >= 0)
+                taken[static_cast<std::size_t>(seat->profilePic->ownerColour())] = true;
+    const int own = avatarColourOf(playerId);
+    for (int step = 0; step < style::kAvatarColourCount; ++step) {
+        const int colour = (own + step) % style::kAvatarColourCount;
+        if (!taken[static_cast<std::size_t>(colour)]) return colour;
+    }
+    return own;
 }
 
 void SPlayer::Clear_ResetPlayer(bool /*flag*/) {

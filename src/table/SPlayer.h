@@ -80,6 +80,8 @@ class SPlayer : public engine::Behaviour {
     void onDisable() override;
 
   private:
+    // The generated avatar's colour of a player seated here: distinct from the other seats'.
+    int avatarColourAtTable(const std::string& playerId) const;
     void writeCameraText();
     engine::Signal<const std::string&, double>::Id timerSlot_ = 0;
     bool timerConnected_ = false;

@@ -2,13 +2,19 @@
 // events, camera backdrop, permissions and the reward collection.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "LobbyWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
+#include "core/UiArt.h"
 #include "economy/StoreUI.h"
 #include "engine/io/Files.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/ParticleEmitter.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/RulesScript.h"
+#include "profile/IMGLoader.h"
 
 namespace {
 
@@ -189,18 +195,22 @@ TEST(DashboardButtons, RequestsOfTheButtons) {
     EXPECT_EQ(world.requests().size(), 3u);
 }
 
-TEST(Dashboard, TheDefaultProfilePictureIsDrawn) {
+TEST(Dashboard, APlayerWithoutAPictureSeesTheirInitialOnTheirColour) {
     LobbyWorld world;
     Json player = LobbyWorld::loginData();
-    player["pp"] = "";  // no picture of the player's own: the default stays
+    player["pp"] = "";  // no picture of the player's own
     world.signIn(player);
-    auto* pic = world.find("Dashboard/profileBtn/profilePic")->getComponent<engine::Image>();
-    ASSERT_TRUE(pic->sprite());
-    EXPECT_EQ(pic->sprite()->name(), "profile/default");
-    EXPECT_GT(pic->sprite()->size().x, 0);
-    EXPECT_EQ(pic->sprite()->source(), engine::Sprite::Source::Pixels);
-    ASSERT_TRUE(world.gs().defaultProfile);
-    EXPECT_GT(world.gs().defaultProfile->size().x, 0);
+    auto* view = world.find("Dashboard/profileBtn/profilePic")->getComponent<IMGLoader>();
+    ASSERT_TRUE(view->showsInitial());
+    EXPECT_EQ(view->initialLabel()->text(), avatarInitial(world.gs()._myDetail.username));
+    EXPECT_EQ(view->ownerColour(), avatarColourOf(world.gs()._myDetail._id));
+    const engine::SpriteRef disc = view->icon->sprite();
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->name(), initialDiscName(view->ownerColour()));
+    EXPECT_GT(disc->size().x, 0);
+    EXPECT_EQ(disc->source(), engine::Sprite::Source::Pixels);
+    // Every picture the dashboard asked for is drawn by the game: none is missing from the assets.
+    EXPECT_FALSE(world.logContains("picture not found"));
 }
 
 TEST(DashboardButtons, ShareAndRateGoThroughThePhone) {
@@ -339,6 +349,33 @@ TEST(DashboardCamera, NoCameraShowsTheParticles) {
     world.signIn();
     EXPECT_TRUE(world.active("Dashboard/ParticlesObj"));
     EXPECT_FALSE(world.active("Dashboard/rawimage"));
+}
+
+// The dust drifts in the open band between the rows: no particle ever crosses a button.
+TEST(DashboardCamera, TheParticlesStayOutOfTheButtons) {
+    LobbyWorld world;
+    world.signIn();
+    engine::Node* dust = world.find("Dashboard/ParticlesObj");
+    ASSERT_TRUE(dust->activeInHierarchy());
+    const auto* emitter = dust->getComponent<engine::ParticleEmitter>();
+    std::vector<engine::Button*> buttons = world.find("Dashboard")->getComponentsInChildren<engine::Button>();
+    std::size_t seen = 0;
+    for (int step = 0; step < 40; ++step) {
+        world.advance(0.25);
+        for (const engine::Particle& p : emitter->particles()) {
+            ++seen;
+            const engine::Vec3 at = dust->worldPosition() + p.position;
+            for (engine::Button* b : buttons) {
+                const engine::Node* n = b->node();
+                if (!n->activeInHierarchy()) continue;
+                const engine::Vec3 c = n->worldPosition();
+                const engine::Vec2 half{n->size().x / 2 + p.size, n->size().y / 2 + p.size};
+                EXPECT_FALSE(std::abs(at.x - c.x) < half.x && std::abs(at.y - c.y) < half.y)
+                    << "a particle at " << at.x << "," << at.y << " over " << n->name();
+            }
+        }
+    }
+    EXPECT_GT(seen, 0u);
 }
 
 TEST(DashboardCamera, OneCameraIsUsedOfSeveralTheSecond) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/GS.h"
+#include "core/UiArt.h"
 #include "profile/IMGLoader.h"
 #include "support/ClientWorld.h"
 #include "support/TestPictures.h"
@@ -202,4 +203,80 @@ TEST(IMGLoaderView, SeatPhotosAreDrawnRound) {
     // A built-in avatar (already round) is shown as it is.
     w.view->LoadIMG("4", false);
     EXPECT_EQ(w.view->icon->sprite(), w.gs().AvatarVoList[4].ImgSprite);
+}
+
+TEST(IMGLoaderView, AWideRoundPhotoIsCutToItsMiddleSquareAndABigRobotKeepsToTheFrame) {
+    PictureWorld w;
+    w.view->setRound(true);  // the frame: the view's 100 x 100
+    w.answers["https://cdn.example/wide.png"] = tp::asText(tp::png(90, 40));
+    w.view->LoadIMG("https://cdn.example/wide.png", false);
+    w.frame();
+    engine::SpriteRef s = w.view->icon->sprite();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->size().x, 40);  // a circle, not an oval squeezed into the frame
+    EXPECT_EQ(s->size().y, 40);
+
+    w.answers["https://cdn.example/robot.png"] = tp::asText(tp::png(300, 200));
+    w.view->LoadIMG("https://cdn.example/robot.png", true);
+    w.frame();
+    EXPECT_LE(w.view->node()->size().x, 100.f);
+    EXPECT_LE(w.view->node()->size().y, 100.f);
+}
+
+TEST(GeneratedAvatar, TheInitialOfAName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"guest07868", "G"}, {"Ravi Kumar", "R"}, {"  asha", "A"}, {"7up", "7"}, {"", "?"}, {"   ", "?"},
+        // A Devanagari or Gurmukhi initial is the whole first character, its vowel sign included.
+        {"हरि", "ह"}, {"ਗੁਰਦੀਪ", "ਗੁ"}, {"ਸਿਮਰਨ", "ਸਿ"},
+        {"\xff\xfe", "\xef\xbf\xbd"},  // broken bytes give the replacement character, never half a sequence
+    };
+    for (const auto& [name, initial] : cases) EXPECT_EQ(avatarInitial(name), initial) << name;
+}
+
+// While a picture loads, when it fails and when the player has none, the owner's initial shows;
+// a placed picture replaces it, and only a new owner brings it back.
+TEST(GeneratedAvatar, ShowsUntilAPictureOfTheOwnerIsPlaced) {
+    PictureWorld w;
+    w.answers["https://cdn.example/asha.png"] = tp::asText(tp::png(40, 40));
+    const engine::SpriteRef disc = w.engine().sprites().get(initialDiscName(2));
+
+    w.view->setOwner("asha", 2);
+    w.view->LoadIMG("", false);  // no picture of her own
+    ASSERT_TRUE(w.view->initialLabel());
+    EXPECT_TRUE(w.view->showsInitial());
+    EXPECT_EQ(w.view->initialLabel()->text(), "A");
+    EXPECT_EQ(w.view->icon->sprite(), disc);
+
+    w.view->LoadIMG("https://cdn.example/missing.png", false);
+    EXPECT_TRUE(w.view->showsInitial()) << "while it loads";
+    w.frames(2);
+    EXPECT_TRUE(w.view->showsInitial()) << "after it failed";
+    EXPECT_EQ(w.view->icon->sprite(), disc);
+
+    w.view->LoadIMG("https://cdn.example/asha.png", false);
+    w.frame();
+    EXPECT_FALSE(w.view->showsInitial());
+    const engine::SpriteRef photo = w.view->icon->sprite();
+    EXPECT_NE(photo, disc);
+
+    w.view->setOwner("asha", 2);  // the same owner again: her photo stays
+    EXPECT_FALSE(w.view->showsInitial());
+    EXPECT_EQ(w.view->icon->sprite(), photo);
+
+    w.view->setOwner("Ravi", 5);  // the seat went to someone else: never the last player's photo
+    EXPECT_TRUE(w.view->showsInitial());
+    EXPECT_EQ(w.view->initialLabel()->text(), "R");
+    EXPECT_EQ(w.view->icon->sprite(), w.engine().sprites().get(initialDiscName(5)));
+    w.view->LoadIMG("4", false);
+    EXPECT_FALSE(w.view->showsInitial());
+    EXPECT_EQ(w.view->icon->sprite(), w.gs().AvatarVoList[4].ImgSprite);
+
+    // A download for the last owner that arrives after the view changed hands is dropped.
+    w.view->setOwner("asha", 2);
+    w.view->LoadIMG("https://cdn.example/asha.png", false);
+    w.view->setOwner("Meera", 3);
+    w.view->LoadIMG("", false);  // Meera has no picture
+    w.frames(2);
+    EXPECT_TRUE(w.view->showsInitial());
+    EXPECT_EQ(w.view->initialLabel()->text(), "M");
 }

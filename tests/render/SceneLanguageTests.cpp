@@ -1,6 +1,6 @@
 // In the Panjabi and Hindi scenes every fixed label is in the player's language: a label written
-// only in Latin letters is either data (a name, a balance, a server message), one of the few texts
-// the screens keep in English because the catalogue has no entry for them, or a one-letter icon.
+// only in Latin letters is either data (a name, a balance, a server message, a one-letter size) or
+// one of the few texts the screens keep in English because the catalogue has no entry for them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -28,7 +28,9 @@ bool isData(const std::string& path) {
                                                 // the profile and the avatars
                                                 "txt_ProfileName", "txt_ProfileChips", "priceText",
                                                 // the stake slider's lowest and highest stake
-                                                "betMinTxt", "betMaxTxt", "betValueTxt"};
+                                                "betMinTxt", "betMaxTxt", "betValueTxt",
+                                                // a generated avatar's initial
+                                                "Initial"};
     const std::string name = path.substr(path.rfind('/') + 1);
     // The wheel's prize amounts; what the player typed into a text field.
     return names.contains(name) || name.rfind("prize", 0) == 0 || name == "Text";
@@ -41,6 +43,7 @@ bool isFixedEnglish(const std::string& t) {
     static const std::set<std::string> texts = {"SELECT", "Music", "En", "Pa", "Hi", "CARDGAME"};
     auto endsWith = [&](const std::string& tail) { return t.size() >= tail.size() && t.ends_with(tail); };
     // The level-up message, the prize shop's price captions and a product's colour codes.
+    // A lone letter is a value (a product's size), not a caption.
     return texts.contains(t) || t.size() == 1 ||
            t.rfind("game won: ", 0) == 0 || t.rfind("game lost: ", 0) == 0 ||
            t.rfind("Your Level Up Bonus is ", 0) == 0 || endsWith("\nCHIPS PRICE") || endsWith("\nRDP PRICE") ||

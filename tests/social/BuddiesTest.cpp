@@ -2,6 +2,8 @@
 // buddy, and a long list on the recycling rows.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "SocialWorld.h"
 #include "core/AlertUI.h"
 #include "core/PreLoader.h"
@@ -182,3 +184,30 @@ TEST(Buddies, TwoThousandBuddiesBuildOnlyTheRowsInView) {
 }
 
 }  // namespace
+
+// A row scrolled on to a buddy without a picture shows that buddy's initial, never the picture of
+// the buddy it showed before.
+TEST(Buddies, ARecycledRowWithoutAPictureShowsTheNewBuddysInitial) {
+    Json list = Json::array();
+    for (int i = 0; i < 14; ++i) {
+        Json b = buddy(std::to_string(i), 1);
+        b["pp"] = i == 9 ? "" : std::to_string(i % 10);
+        list.push_back(b);
+    }
+    Screen s(list);
+    std::set<engine::Node*> made;
+    for (int i = 0; i < 14; ++i)
+        if (engine::Node* r = s.row(i)) {
+            made.insert(r);
+            EXPECT_FALSE(r->findDescendant("profileImg")->getComponent<IMGLoader>()->showsInitial()) << i;
+        }
+    ASSERT_FALSE(made.contains(s.row(9))) << "the tenth buddy is out of view at first";
+    s.ui().list()->scrollTo(9);
+    s.world.frame();
+    engine::Node* row = s.row(9);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(made.contains(row)) << "a recycled row shows the tenth buddy";
+    auto* view = row->findDescendant("profileImg")->getComponent<IMGLoader>();
+    EXPECT_TRUE(view->showsInitial());
+    EXPECT_EQ(view->initialLabel()->text(), "N");  // "name-9"
+}

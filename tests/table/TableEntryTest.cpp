@@ -1,6 +1,8 @@
 // Entering a table, seat rotation, joining, leaving and the table's buttons.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TableWorld.h"
 #include "profile/SettingUI.h"
 #include "engine/scene/Widgets.h"
@@ -212,6 +214,33 @@ TEST(SeatView, RightHandSeatsMoveTheirPanels) {
         EXPECT_EQ(panelX, expected) << position;
         EXPECT_EQ(giftX, expected) << position;
     }
+}
+
+// Five players whose ids all give the same avatar colour, none with a picture of their own: each
+// seat shows its player's initial, and the five colours differ.
+TEST(SeatView, FiveSeatsWithoutPicturesShowFiveInitialsOnFiveColours) {
+    std::vector<std::string> ids;
+    for (int i = 0; ids.size() < 4 && i < 10000; ++i) {
+        const std::string id = "p-" + std::to_string(i);
+        if (avatarColourOf(id) == avatarColourOf(TableWorld::kMe)) ids.push_back(id);
+    }
+    ASSERT_EQ(ids.size(), 4u);
+    TableWorld world;
+    std::vector<SeatSetup> seats = world.seats(5);
+    const char* names[] = {"me", "asha", "Ravi", "ਸਿਮਰਨ", "हरि"};
+    for (int si = 1; si < 5; ++si) seats[si].id = ids[static_cast<std::size_t>(si - 1)];
+    for (int si = 0; si < 5; ++si) seats[si].name = names[si];
+    Json gt = TableWorld::table(5, seats);
+    for (Json& entry : gt["pi"]) entry["pp"] = "";
+    world.serverSends("GT", gt);
+    std::set<int> colours;
+    for (int si = 0; si < 5; ++si) {
+        IMGLoader* pic = world.seat(si)->profilePic;
+        EXPECT_TRUE(pic->showsInitial()) << si;
+        EXPECT_EQ(pic->initialLabel()->text(), avatarInitial(names[si])) << si;
+        colours.insert(pic->ownerColour());
+    }
+    EXPECT_EQ(colours.size(), 5u);
 }
 
 TEST(SeatView, PictureClickAsksForTheProfile) {
