@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Widgets.h"
+#include "engine/time/Tween.h"
 #include "lobby/DashboardUI.h"
 #include "lobby/PrivateUI.h"
 #include "lobby/StakeLadder.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
+constexpr double kDoubleTapLimit = 0.35;  // the latest second touch, with a frame to spare
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
 constexpr double kRejoinWait = 5;  // seconds the dashboard is left alone while our table comes back
 constexpr std::uint64_t kVideoFramesWatched = 30;  // a second of the table video
@@ -96,10 +98,20 @@ void Bot::onFrame() {
     if (outcome_ != Outcome::Playing) return;
     const double now = client_.engine().clock().realTime();
     if (secondTapAt_ >= 0 && now >= secondTapAt_) {
-        secondTapAt_ = -1;
-        // The raised card moved a little: touch it where it is now.
-        if (auto at = touchPoint(secondTap_.get())) tapAt(*at);
-        client_.engine().requestFrameAt(nextTouch_);
+        // The raised card moved a little: touch it where it is now. Cards picked up from the table
+        // fly over the hand for half a second and may hide it: touch again as soon as it shows,
+        // while the card still takes the touch as the second of two.
+        if (auto at = touchPoint(secondTap_.get())) {
+            secondTapAt_ = -1;
+            tapAt(*at);
+            client_.engine().requestFrameAt(nextTouch_);
+        } else if (now - firstTapAt_ < kDoubleTapLimit) {
+            client_.engine().requestFrameAt(now);
+        } else {
+            secondTapAt_ = -1;
+            nextTouch_ = now;
+            client_.engine().requestFrameAt(now);
+        }
         return;
     }
     if (secondTapAt_ >= 0 || now < nextTouch_) return;
@@ -272,11 +284,18 @@ bool Bot::actTable() {
         }
         return false;
     }
+    // A player touches a card that lies still: the ones flying in from a pickup are passed over
+    // while any other may be played.
+    std::vector<CardCell*> still;
+    for (CardCell* c : playable)
+        if (!engine::tweens().isTweening(c->node())) still.push_back(c);
+    if (!still.empty()) playable.swap(still);
     CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
     if (say) say("bot throw card=" + pick->_card->card_name);
     tapAt(*touchPoint(pick->node()));
     secondTap_ = pick->node();
-    secondTapAt_ = client_.engine().clock().realTime() + kDoubleTapGap;
+    firstTapAt_ = client_.engine().clock().realTime();
+    secondTapAt_ = firstTapAt_ + kDoubleTapGap;
     ++thrown_;
     return true;
 }

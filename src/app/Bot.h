@@ -92,4 +92,5 @@ class Bot {
     // The second half of a double tap waiting for its moment.
     engine::NodeRef secondTap_;
     double secondTapAt_ = -1;
+    double firstTapAt_ = 0;
 };
