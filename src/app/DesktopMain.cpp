@@ -12,6 +12,7 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/DesktopHost.h"
 #include "engine/render/MixerAudio.h"
+#include "engine/scene/PaintedCache.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cardgame: %s\n", host.error().c_str());
             return kNoDisplay;
         }
+        host.renderer().setPaintedCache(&client.engine().paintedCache());
         host.run();
         return 0;
     } catch (const std::exception& e) {

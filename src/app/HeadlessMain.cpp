@@ -21,6 +21,7 @@
 #include "app/HeadlessFlags.h"
 #include "app/HeadlessStats.h"
 #include "app/ObservedSocket.h"
+#include "economy/AdVideoPlayer.h"
 #include "engine/FrameLoop.h"
 #include "net/SocketHandler.h"
 #include "net/socketio/SocketIOClient.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
         o.socket = std::move(observed);
 
         o.notifications = f.notifications;
+        // No window shows an advert's frames: it runs for its stated length without decoding,
+        // so a run without --media never starts the media framework.
+        if (!f.media)
+            o.adPlayers = [](double statedSeconds) { return std::make_unique<FileCheckedPlayer>(statedSeconds); };
         Client client(std::move(o));
         stats.mark("client");
         if (f.background) client.engine().input().applicationFocus(false);

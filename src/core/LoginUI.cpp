@@ -284,7 +284,10 @@ void LoginUI::RememberLogin() {
 }
 
 engine::Routine LoginUI::waitThenSignIn() {
-    while (!connectionUp()) co_await engine::waitRealtime(0.1);
+    // A condition, not a poll: the step that delivers "open" resumes it, so the sign-in leaves at once.
+    // NOTE: GCC 12 destroys a lambda made inside a co_await expression twice; it is made first.
+    auto connected = engine::waitUntil([] { return connectionUp(); });
+    co_await connected;
     if (GS::Inst && GS::Inst->session != GameSession::None) {
         LoginUser();  // the cover stays until the answer
     } else {

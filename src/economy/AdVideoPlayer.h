@@ -1,7 +1,8 @@
 #pragma once
 // What a rewarded advert needs of a video player: open a file, play it into a picture, report its
 // end. The game plays adverts on the engine's media player (MediaAdPlayer); FileCheckedPlayer
-// (below) plays by the stated length with no frames, for tests on the manual clock.
+// (below) plays by the stated length with no frames, for tests on the manual clock and for the
+// headless client, which shows none.
 //
 // Decision: the interface is the advert's, small on purpose (open, play, stop, frame, end), so the
 // media player plugs in with a thin adapter and the advert logic never sees GStreamer. Opening
@@ -31,7 +32,7 @@ class AdVideoPlayer {
 };
 
 // Checks the file's container (WebM/Matroska, MP4, Ogg) by its first bytes and plays for the
-// duration the advert service states, showing no frames (tests on the manual clock).
+// duration the advert service states, showing no frames (tests on the manual clock, headless runs).
 class FileCheckedPlayer : public AdVideoPlayer {
   public:
     explicit FileCheckedPlayer(double statedSeconds) : duration_(statedSeconds) {}

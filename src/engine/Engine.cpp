@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/scene/PaintedCache.h"
+
 namespace engine {
 
 namespace {
@@ -39,6 +41,7 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
     cameras_ = s.cameras ? std::move(s.cameras) : makeDesktopCameraSystem();
     audio_ = s.audio ? std::move(s.audio) : std::make_unique<RecordingAudio>();
     sprites_ = std::make_unique<SpriteCatalog>(s.assetDir);
+    paintedCache_ = std::make_unique<PaintedCache>(folders_.persistentDataPath() / "painted", builtArtVersion());
 }
 
 Engine::~Engine() {

@@ -42,6 +42,8 @@
 
 namespace engine {
 
+class PaintedCache;
+
 struct EngineServices {
     Folders folders;
     std::unique_ptr<Preferences> preferences;  // default: SqlitePreferences in the data folder
@@ -79,6 +81,9 @@ class Engine {
     CameraSystem& cameras() { return *cameras_; }
     AudioOutput& audio() { return *audio_; }
     SpriteCatalog& sprites() { return *sprites_; }
+    // Painted pictures kept between runs, under the persistent data folder ("painted/"); the
+    // renderer paints through it.
+    PaintedCache& paintedCache() { return *paintedCache_; }
     Log& log() { return engine::log(); }
 
     // Replaces the audio output (the renderer installs SDL_mixer's).
@@ -125,6 +130,7 @@ class Engine {
     std::unique_ptr<CameraSystem> cameras_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<SpriteCatalog> sprites_;
+    std::unique_ptr<PaintedCache> paintedCache_;
     Wakeup wakeup_;
     double frameAsked_ = std::numeric_limits<double>::infinity();
     bool handledSinceFrame_ = false;

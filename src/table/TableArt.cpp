@@ -215,7 +215,10 @@ CardInk& paintedInk() {
 void paintFaces(CardInk ink) {
     if (paintedInk() == ink) return;
     const auto& art = drawnArt();
-    for (size_t i = 0; i < kFaceCount; ++i) art[i]->setPainter(kCardArtWidth, kCardArtHeight, facePainter(i, ink));
+    // Four-colour faces are other pictures under the same names; their paint key tells them apart.
+    const bool four = ink == CardInk::FourColour;
+    for (size_t i = 0; i < kFaceCount; ++i)
+        art[i]->setPainter(kCardArtWidth, kCardArtHeight, facePainter(i, ink), four ? art[i]->name() + "@four-colour" : "");
     paintedInk() = ink;
 }
 

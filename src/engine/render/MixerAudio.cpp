@@ -27,6 +27,7 @@ struct StreamQueue {
 struct MixerAudio::Impl {
     std::string assetDir;
     bool device = false;
+    bool subsystem = false;  // audio subsystem up without a device
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // by resolved path
     std::vector<VoiceId> channelVoice = std::vector<VoiceId>(kChannels, 0);
     struct Silent {
@@ -76,8 +77,10 @@ MixerAudio::MixerAudio(std::string assetDir) : impl_(std::make_unique<Impl>()) {
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        // NOTE: the subsystem stays up until the end: quitting it joins SDL's device-watching
+        // thread, which sleeps in 100 ms steps, and that wait would fall in the start-up.
         SDL_Log("sound: no audio device (%s); playing silently", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        impl_->subsystem = true;
         return;
     }
     Mix_AllocateChannels(kChannels);
@@ -93,7 +96,10 @@ MixerAudio::MixerAudio(std::string assetDir) : impl_(std::make_unique<Impl>()) {
 }
 
 MixerAudio::~MixerAudio() {
-    if (!impl_->device) return;
+    if (!impl_->device) {
+        if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [path, c] : impl_->chunks)

@@ -96,14 +96,14 @@ bool hasMarkup(const std::string& s) {
 
 // The first draw of pictures still to be painted: every one the frame shows is painted now,
 // several at a time, instead of one after the other as the draw reaches them.
-void paintShown(const Scene& scene) {
+void paintShown(const Scene& scene, PaintedCache* cache) {
     std::vector<Sprite*> shown;
     scene.visitDrawOrder([&](const DrawItem& item) {
         auto* image = item.node->getComponent<Image>();
         if (item.alpha > 0.001f && image && image->enabled() && image->sprite() && image->sprite()->waitsForPaint())
             shown.push_back(image->sprite().get());
     });
-    paintAll(shown);
+    paintAll(shown, cache);
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void SceneRenderer::draw(const Scene& scene, View& view, Canvas& canvas,
                             sp->version(), sp->bytes());
                         break;
                     case Sprite::Source::Pixels:
-                        if (sp->waitsForPaint()) paintShown(scene);
+                        if (sp->waitsForPaint()) paintShown(scene, paintedCache_);
                         t = canvas.fromPixels(
                             "px:" + sp->name() + std::to_string(reinterpret_cast<uintptr_t>(sp.get())),
                             sp->version(), int(sp->size().x), int(sp->size().y), sp->bytes());

@@ -14,6 +14,7 @@ namespace engine {
 
 class Scene;
 class Node;
+class PaintedCache;
 struct View;
 
 class SceneRenderer {
@@ -33,11 +34,15 @@ class SceneRenderer {
     };
     const Stats& lastFrame() const { return stats_; }
 
+    // Pictures painted for a first draw are read from and written to it (none: painted every run).
+    void setPaintedCache(PaintedCache* cache) { paintedCache_ = cache; }
+
     // The file a named picture resolves to, or "" when there is none.
     std::string picturePath(const std::string& name) const;
 
   private:
     std::string assetDir_;
+    PaintedCache* paintedCache_ = nullptr;
     Stats stats_;
 };
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/io/Log.h"
+#include "engine/scene/PaintedCache.h"
 
 namespace engine {
 
@@ -51,10 +52,11 @@ std::shared_ptr<Sprite> Sprite::painted(std::string name, int width, int height,
     return s;
 }
 
-void Sprite::setPainter(int width, int height, Painter paint) {
+void Sprite::setPainter(int width, int height, Painter paint, std::string paintKey) {
     size_ = {static_cast<float>(width), static_cast<float>(height)};
     bytes_ = {};
     painter_ = std::move(paint);
+    paintKey_ = std::move(paintKey);
     paintedNow_ = false;
     ++version_;
 }
@@ -71,7 +73,7 @@ void Sprite::releasePixels() {
     paintedNow_ = false;
 }
 
-void paintAll(const std::vector<Sprite*>& sprites) {
+void paintAll(const std::vector<Sprite*>& sprites, PaintedCache* cache) {
     std::vector<Sprite*> waiting;
     for (Sprite* s : sprites)
         if (s && s->waitsForPaint() && std::find(waiting.begin(), waiting.end(), s) == waiting.end())
@@ -81,7 +83,16 @@ void paintAll(const std::vector<Sprite*>& sprites) {
     std::vector<std::vector<std::uint8_t>> painted(waiting.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < waiting.size(); i = next++) painted[i] = waiting[i]->painter_();
+        for (std::size_t i = next++; i < waiting.size(); i = next++) {
+            const Sprite& s = *waiting[i];
+            const int w = static_cast<int>(s.size_.x), h = static_cast<int>(s.size_.y);
+            if (auto kept = cache ? cache->read(s.paintKey(), w, h) : std::nullopt) {
+                painted[i] = std::move(*kept);
+                continue;
+            }
+            painted[i] = s.painter_();
+            if (cache) cache->write(s.paintKey(), w, h, painted[i]);
+        }
     };
     const std::size_t threads =
         std::min<std::size_t>({waiting.size(), std::max(1u, std::thread::hardware_concurrency()), 4}) - 1;

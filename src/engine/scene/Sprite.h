@@ -7,7 +7,9 @@
 // use of their pixels, usually their first draw, not when they are made: a headless run, which
 // draws nothing, paints nothing, and a screen pays only for what it shows. Their painters are
 // pure functions of what they captured, so many can be painted at once on several threads
-// (paintAll), and the pixels can be dropped and painted again later (releasePainted).
+// (paintAll), and the pixels can be dropped and painted again later (releasePainted). A painter's
+// pixels are a function of its paint key (the name unless the painter says more, as the faces'
+// ink set does) and size, which is what lets PaintedCache keep them between runs.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,8 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+
+class PaintedCache;
 
 class Sprite {
   public:
@@ -46,7 +50,9 @@ class Sprite {
     std::uint64_t version() const { return version_; }
     void setPixels(int width, int height, std::vector<std::uint8_t> rgba);
     // A new painter: the picture is painted again, by it, on its next use (a new version).
-    void setPainter(int width, int height, Painter paint);
+    // paintKey names what it paints when that is more than the name (empty: the name).
+    void setPainter(int width, int height, Painter paint, std::string paintKey = {});
+    const std::string& paintKey() const { return paintKey_.empty() ? name_ : paintKey_; }
     // Made by a painter and not painted since it was made or released.
     bool waitsForPaint() const { return painter_ && !paintedNow_; }
     bool hasPainter() const { return static_cast<bool>(painter_); }
@@ -58,7 +64,7 @@ class Sprite {
     void setSliceBorder(float pixels) { sliceBorder_ = pixels; }
 
   private:
-    friend void paintAll(const std::vector<Sprite*>& sprites);
+    friend void paintAll(const std::vector<Sprite*>& sprites, PaintedCache* cache);
     void paintNow() const;
     std::string name_;
     Vec2 size_;
@@ -67,12 +73,14 @@ class Sprite {
     std::uint64_t version_ = 0;
     float sliceBorder_ = 0;
     Painter painter_;
+    std::string paintKey_;
     mutable bool paintedNow_ = false;
 };
 using SpriteRef = std::shared_ptr<Sprite>;
 
-// Paints those of the pictures that wait for it, on several threads when there are many.
-void paintAll(const std::vector<Sprite*>& sprites);
+// Paints those of the pictures that wait for it, on several threads when there are many; with a
+// cache, pictures found there are read instead, and those painted are written to it.
+void paintAll(const std::vector<Sprite*>& sprites, PaintedCache* cache = nullptr);
 
 // Width and height of a PNG or JPEG from its header; nothing for anything else.
 std::optional<Vec2> pictureSize(const std::vector<std::uint8_t>& bytes);

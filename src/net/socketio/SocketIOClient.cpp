@@ -4,6 +4,7 @@
 #include "net/socketio/SocketIOClient.h"
 
 #include <boost/asio/post.hpp>
+#include <cstdlib>
 
 #include "net/NetLog.h"
 #include "net/socketio/Packets.h"
@@ -55,7 +56,12 @@ ssl::context* SocketIOClient::Impl::tls(std::string& error) {
     if (tlsContext) return &*tlsContext;
     try {
         ssl::context context(ssl::context::tls_client);
-        context.set_default_verify_paths();
+        // The system's authorities through their hashed folder, read as a chain asks for them:
+        // the whole bundle file takes tens of milliseconds to parse before the first connection.
+        const char* dir = std::getenv(X509_get_default_cert_dir_env());
+        context.add_verify_path(dir && *dir ? dir : X509_get_default_cert_dir());
+        if (const char* file = std::getenv(X509_get_default_cert_file_env()); file && *file)
+            context.load_verify_file(file);
         if (!options.caFile.empty()) context.load_verify_file(options.caFile);
         context.set_verify_mode(ssl::verify_peer);
         tlsContext.emplace(std::move(context));
