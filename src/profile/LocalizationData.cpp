@@ -65,6 +65,12 @@ constexpr std::array kPlayingFields{
     FIELD(playing, LastHand),
     FIELD(playing, PickedUp),
     FIELD(playing, LeadsNext),
+    FIELD(playing, YourTurn),
+    FIELD(playing, Place1st),
+    FIELD(playing, Place2nd),
+    FIELD(playing, Place3rd),
+    FIELD(playing, Place4th),
+    FIELD(playing, Place5th),
 };
 
 constexpr std::array kStoreFields{

@@ -65,6 +65,13 @@ struct playing {
     std::string LastHand;
     std::string PickedUp;
     std::string LeadsNext;
+    // The local player's turn, above his seat; the place of a seat that has gone out.
+    std::string YourTurn;
+    std::string Place1st;
+    std::string Place2nd;
+    std::string Place3rd;
+    std::string Place4th;
+    std::string Place5th;
 };
 
 struct store {

@@ -85,7 +85,7 @@ TEST(LeadingCard, HigherOfTheLedSuitOrASpadeTakesTheLead) {
         for (CardCell* view : world.ui()._TableDeckCardlist) {
             const bool leads = view->_card->card_name == step.leader;
             EXPECT_EQ(view->_card->isHigh, leads) << view->_card->card_name;
-            EXPECT_EQ(view->tint(), tintOf(leads ? "FFFFAAFF" : "FFFFFFFF")) << view->_card->card_name;
+            EXPECT_EQ(view->tint(), tintOf("FFFFFFFF")) << view->_card->card_name;  // the rim marks it
             leaders += view->_card->isHigh ? 1 : 0;
         }
         EXPECT_EQ(leaders, 1);
