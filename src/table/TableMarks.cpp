@@ -5,6 +5,7 @@
 
 #include "core/GS.h"
 #include "core/Style.h"
+#include "core/UiBuild.h"
 #include "engine/scene/Widgets.h"
 #include "model/CARD.h"
 #include "table/CardCell.h"
@@ -15,12 +16,10 @@
 
 namespace {
 
-engine::Image* addImage(engine::Node* parent, const std::string& name, const std::string& sprite, engine::Vec2 size,
-                        engine::Vec3 at = {}) {
-    engine::Node* n = parent->createChild(name);
-    n->setLocalPosition(at);
-    n->setSize(size);
-    auto* image = n->addComponent<engine::Image>(tableSprite(sprite));
+// A mark is a picture that never takes a touch from what lies under it.
+engine::Image* mark(engine::Node* parent, const std::string& name, const std::string& sprite, engine::Vec2 size,
+                    engine::Vec3 at = {}) {
+    engine::Image* image = ui::image(parent, name, sprite, at, size);
     image->setRaycastTarget(false);
     return image;
 }
@@ -47,27 +46,24 @@ TableMarks* TableMarks::addTo(PlayUI* table) {
     TableMarks* marks = root->addComponent<TableMarks>();
     marks->table_ = table;
 
-    engine::Image* rim = addImage(root, "leadRim", kArtLeadRim, {kCardViewWidth + 10, kCardViewHeight + 10});
+    engine::Image* rim = mark(root, "leadRim", kArtLeadRim, {kCardViewWidth + 10, kCardViewHeight + 10});
     drawAbove(rim->node(), table->DeckcardParent);
     rim->node()->setActive(false);
     marks->leadRim = rim->node();
 
-    marks->ledSuit = addImage(root, "ledSuit", kArtLedSuitPrefix + std::string("k"), {kLedSuitSize, kLedSuitSize},
+    marks->ledSuit = mark(root, "ledSuit", kArtLedSuitPrefix + std::string("k"), {kLedSuitSize, kLedSuitSize},
                               kLedSuitPosition);
     drawAbove(marks->ledSuit->node(), table->deckCardRef);
     marks->ledSuit->node()->setActive(false);
 
     engine::Node* pot = table->tableAmountTxt->node()->parent();
-    engine::Image* area = addImage(pot, "potArea", kArtPotArea, kPotAreaSize, kPotAreaPosition);
+    engine::Image* area = mark(pot, "potArea", kArtPotArea, kPotAreaSize, kPotAreaPosition);
     area->node()->setAsFirstSibling();
     marks->potArea = area->node();
 
-    engine::Image* turn = addImage(root, "YourTurn", kArtYourTurn, kYourTurnSize, kYourTurnPosition);
+    engine::Image* turn = mark(root, "YourTurn", kArtYourTurn, kYourTurnSize, kYourTurnPosition);
     drawAbove(turn->node(), table->_playerParent);
-    engine::Node* text = turn->node()->createChild("yourTurnTxt");
-    text->setSize(kYourTurnSize);
-    marks->yourTurnTxt = text->addComponent<engine::Label>();
-    marks->yourTurnTxt->setFontSize(style::kFontButton);
+    marks->yourTurnTxt = ui::label(turn->node(), "yourTurnTxt", "", {}, kYourTurnSize, style::kFontButton);
     marks->yourTurnTxt->setColor(style::color(style::kTextOnGold));
     turn->node()->setActive(false);
     return marks;
