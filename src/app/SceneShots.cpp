@@ -962,13 +962,15 @@ void collectDrawnBoxes(engine::Engine& eng, SceneShot& shot) {
         const engine::Node& n = *item.node;
         auto* img = n.getComponent<engine::Image>();
         auto* label = n.getComponent<engine::Label>();
-        const bool drawn = (img && img->enabled() && img->sprite()) || (label && label->enabled() && !label->text().empty());
+        const bool drawn =
+            (img && img->enabled() && img->sprite()) || (label && label->enabled() && !label->text().empty());
         const engine::Vec3 s = item.world.lossyScale();
         if (!drawn || item.alpha <= 0.001f || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return;
         const engine::Vec2 size = n.size();
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (engine::Vec3 corner : {engine::Vec3{-size.x / 2, -size.y / 2, 0}, engine::Vec3{size.x / 2, -size.y / 2, 0},
-                                    engine::Vec3{size.x / 2, size.y / 2, 0}, engine::Vec3{-size.x / 2, size.y / 2, 0}}) {
+        for (engine::Vec3 corner :
+             {engine::Vec3{-size.x / 2, -size.y / 2, 0}, engine::Vec3{size.x / 2, -size.y / 2, 0},
+              engine::Vec3{size.x / 2, size.y / 2, 0}, engine::Vec3{-size.x / 2, size.y / 2, 0}}) {
             const engine::Vec3 p = item.world.transformPoint(corner);
             x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }

@@ -27,8 +27,9 @@ inline bool inSpade(double x, double y) {
 }
 
 inline bool inClub(double x, double y) {
-    return inCircle(x, y, 0, -0.5, 0.4) || inCircle(x, y, -0.5, 0.12, 0.4) || inCircle(x, y, 0.5, 0.12, 0.4) ||
-           inCircle(x, y, 0, 0.05, 0.25) || (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
+    return inCircle(x, y, 0, -0.5, 0.4) || inCircle(x, y, -0.5, 0.12, 0.4) ||
+           inCircle(x, y, 0.5, 0.12, 0.4) || inCircle(x, y, 0, 0.05, 0.25) ||
+           (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
 }
 
 inline bool inSuit(CardType suit, double x, double y) {

@@ -238,7 +238,9 @@ engine::SpriteRef gameIcon(const std::string& name) {
             c = cd > -2.5 ? edge : paper;
             double ux = cx / 26, uy = (cy + 6) / 26;
             bool pip = std::abs(ux) <= 1 && std::abs(uy) <= 1 &&
-                       (k == -1 ? suitshape::inSpade(ux, uy) : k == 0 ? suitshape::inHeart(ux, uy) : suitshape::inClub(ux, uy));
+                       (k == -1  ? suitshape::inSpade(ux, uy)
+                        : k == 0 ? suitshape::inHeart(ux, uy)
+                                 : suitshape::inClub(ux, uy));
             if (pip) c = k == 0 ? red : black;
         }
         return c;
@@ -316,7 +318,9 @@ engine::SpriteRef gift(const std::string& name, int index) {
                 return r < 0.42 + 0.55 * std::pow(k, 3) ? std::optional<Rgba>(gold) : std::nullopt;
             }
             case 4:  // heart
-                return std::abs(u) <= 1 && std::abs(v) <= 1 && suitshape::inHeart(u, v) ? std::optional<Rgba>(red) : std::nullopt;
+                return std::abs(u) <= 1 && std::abs(v) <= 1 && suitshape::inHeart(u, v)
+                           ? std::optional<Rgba>(red)
+                           : std::nullopt;
             case 5:  // gift box
                 if (std::abs(u) < 0.8 && v > -0.3 && v < 0.9) return std::abs(u) < 0.12 ? gold : blue;
                 if (std::abs(u) < 0.9 && v > -0.55 && v <= -0.3) return std::abs(u) < 0.12 ? gold : blue;

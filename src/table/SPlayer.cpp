@@ -68,15 +68,18 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         // The turn's seconds, over the picture and inside the ring, on a dim that keeps them legible.
         engine::Node* dim = addImage(root, "turnDim", kArtTurnDim, {112, 112});
         dim->setActive(false);
-        addLabel(dim, "turnSecondsTxt", {}, kSeatSecondsFont, {96, 52})->setColor(style::color(style::kTextPrimary));
+        addLabel(dim, "turnSecondsTxt", {}, kSeatSecondsFont, {96, 52})
+            ->setColor(style::color(style::kTextPrimary));
 
-        engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, kCountPanelSize, {70, 40, 0});
+        engine::Node* countPanel =
+            addImage(root, "CardCountPanel", kArtCountPanel, kCountPanelSize, {70, 40, 0});
         addImage(countPanel, "cardBack", kArtCountCardBack, {18, 26}, {-16, 0, 0});
         addLabel(countPanel, "playerCardCountTxt", {11, 0, 0}, kSeatFont, {38, 34})->setText("0");
         engine::Node* gift = addImage(root, "GiftImage", kArtGiftSlot, {48, 48}, {70, -30, 0});
         gift->setActive(false);
 
-        engine::Node* dealer = addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {kLeftSeatDealerX, 52, 0});
+        engine::Node* dealer =
+            addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {kLeftSeatDealerX, 52, 0});
         dealer->setActive(false);
         engine::Node* pile = addImage(root, "pileMark", kArtPileMark, {44, 44}, {kLeftSeatPileX, -30, 0});
         pile->setActive(false);

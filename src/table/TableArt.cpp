@@ -171,7 +171,8 @@ engine::SpriteRef leadRim(const std::string& name) {
     const Rgba gold = channels(style::kGold), deep = channels(style::kGoldDeep);
     return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
         if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
-        if (inRoundedRect(x - width, y - width, w - 2 * width, h - 2 * width, radius - width / 2)) return std::nullopt;
+        if (inRoundedRect(x - width, y - width, w - 2 * width, h - 2 * width, radius - width / 2))
+            return std::nullopt;
         return inRoundedRect(x - 1.5, y - 1.5, w - 3, h - 3, radius - 1) ? gold : deep;
     });
 }
@@ -211,7 +212,9 @@ engine::SpriteRef pileMark(const std::string& name) {
             double lx = px * c + py * sn, ly = -px * sn + py * c;
             const double cw = 14, ch = 20;
             if (inRoundedRect(lx + cw / 2, ly + ch + 2, cw, ch, 3))
-                hit = inRoundedRect(lx + cw / 2 - 1.5, ly + ch + 0.5, cw - 3, ch - 3, 2) ? (i == 2 ? paper : back) : deep;
+                hit = inRoundedRect(lx + cw / 2 - 1.5, ly + ch + 0.5, cw - 3, ch - 3, 2)
+                          ? (i == 2 ? paper : back)
+                          : deep;
         }
         if (hit) return hit;
         return d > s / 2.0 - 3 ? deep : gold;
@@ -225,8 +228,9 @@ engine::SpriteRef countCardBack(const std::string& name) {
     return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
         if (!inRoundedRect(x, y, w, h, 3)) return std::nullopt;
         if (!inRoundedRect(x - 1.5, y - 1.5, w - 3, h - 3, 2)) return line;
-        return inRoundedRect(x - 4, y - 4, w - 8, h - 8, 1) && !inRoundedRect(x - 5, y - 5, w - 10, h - 10, 1) ? line
-                                                                                                          : back;
+        return inRoundedRect(x - 4, y - 4, w - 8, h - 8, 1) && !inRoundedRect(x - 5, y - 5, w - 10, h - 10, 1)
+                   ? line
+                   : back;
     });
 }
 

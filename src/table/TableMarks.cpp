@@ -17,8 +17,8 @@
 namespace {
 
 // A mark is a picture that never takes a touch from what lies under it.
-engine::Image* mark(engine::Node* parent, const std::string& name, const std::string& sprite, engine::Vec2 size,
-                    engine::Vec3 at = {}) {
+engine::Image* mark(engine::Node* parent, const std::string& name, const std::string& sprite,
+                    engine::Vec2 size, engine::Vec3 at = {}) {
     engine::Image* image = ui::image(parent, name, sprite, at, size);
     image->setRaycastTarget(false);
     return image;
@@ -52,7 +52,7 @@ TableMarks* TableMarks::addTo(PlayUI* table) {
     marks->leadRim = rim->node();
 
     marks->ledSuit = mark(root, "ledSuit", kArtLedSuitPrefix + std::string("k"), {kLedSuitSize, kLedSuitSize},
-                              kLedSuitPosition);
+                          kLedSuitPosition);
     drawAbove(marks->ledSuit->node(), table->deckCardRef);
     marks->ledSuit->node()->setActive(false);
 

@@ -204,7 +204,8 @@ TEST(TableCards, PlayedCardsOfAFullHandDoNotCoverEachOtherOrTheDeck) {
         auto shrunk = [&](Box b) { return Box{b.x0 + slack, b.y0 + slack, b.x1 - slack, b.y1 - slack}; };
         for (size_t i = 0; i < cards.size(); ++i) {
             EXPECT_FALSE(shrunk(cards[i]).overlaps(boxOf(world.ui().deckCardRef))) << i;
-            for (size_t j = i + 1; j < cards.size(); ++j) EXPECT_FALSE(shrunk(cards[i]).overlaps(cards[j])) << i << " " << j;
+            for (size_t j = i + 1; j < cards.size(); ++j)
+                EXPECT_FALSE(shrunk(cards[i]).overlaps(cards[j])) << i << " " << j;
         }
     }
 }
@@ -230,9 +231,9 @@ TEST(BootChips, LeaveBesideTheirSeatAndFlyBeneathTheSeats) {
             ASSERT_NE(from, nullptr);
             SCOPED_TRACE(from->posSeatIndex);
             const Box pill = boxOf(chip);
-            for (const engine::Node* part : {from->playerNameTxt->node(), from->playerChipTxt->node(),
-                                             from->playerCardCountTxt->node()->parent(), from->GiftImage->node(),
-                                             from->_userBG->node()})
+            for (const engine::Node* part :
+                 {from->playerNameTxt->node(), from->playerChipTxt->node(),
+                  from->playerCardCountTxt->node()->parent(), from->GiftImage->node(), from->_userBG->node()})
                 EXPECT_FALSE(pill.overlaps(boxOf(part))) << part->name();
             EXPECT_LT(best, 160.0f) << "beside its seat";
             // Drawn before every seat, so no seat's name or badge is ever covered on the way.
@@ -257,9 +258,11 @@ TEST(Pot, CaptionAndAmountShowOnlyTogetherInsideThePotArea) {
     const Box area = boxOf(m.potArea);
     for (const engine::Node* part : {ui.Bet->node(), ui.tableAmountTxt->node(), ui.centerChip})
         EXPECT_TRUE(area.contains(boxOf(part))) << part->name();
-    for (const engine::Node* spot : *ui.deckCardsRef) EXPECT_FALSE(area.overlaps(boxOf(spot))) << spot->name();
+    for (const engine::Node* spot : *ui.deckCardsRef)
+        EXPECT_FALSE(area.overlaps(boxOf(spot))) << spot->name();
     for (SPlayer* seat : ui.playersData)
-        for (const engine::Node* part : {seat->playerNameTxt->node(), seat->playerCardCountTxt->node()->parent()})
+        for (const engine::Node* part :
+             {seat->playerNameTxt->node(), seat->playerCardCountTxt->node()->parent()})
             EXPECT_FALSE(area.overlaps(boxOf(part))) << seat->posSeatIndex << " " << part->name();
 }
 
@@ -275,10 +278,12 @@ TEST(SeatMarks, KeepApartOnEverySeat) {
             ASSERT_NE(badge->findChild("cardBack"), nullptr);
             EXPECT_TRUE(boxOf(badge).contains(boxOf(badge->findChild("cardBack"))));
             const std::vector<const engine::Node*> parts{badge, seat->dealerTag->node(), seat->pileMark,
-                                                         seat->GiftImage->node(), seat->playerNameTxt->node()};
+                                                         seat->GiftImage->node(),
+                                                         seat->playerNameTxt->node()};
             for (size_t i = 0; i < parts.size(); ++i)
                 for (size_t j = i + 1; j < parts.size(); ++j)
-                    EXPECT_FALSE(boxOf(parts[i]).overlaps(boxOf(parts[j]))) << parts[i]->name() << " " << parts[j]->name();
+                    EXPECT_FALSE(boxOf(parts[i]).overlaps(boxOf(parts[j])))
+                        << parts[i]->name() << " " << parts[j]->name();
         }
     }
 }
