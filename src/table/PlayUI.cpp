@@ -97,7 +97,8 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* pot = addNode(root, "Pot");
     engine::Image* chipStack = addImage(pot, "centerChip", kArtChipStack, {52, 40}, kPotChipPosition);
     chipStack->node()->setActive(false);
-    engine::Label* potLabel = addLabel(pot, "tableAmountTxt", kPotLabelPosition, style::kFontHeading, kPotTextSize);
+    engine::Label* potLabel =
+        addLabel(pot, "tableAmountTxt", kPotLabelPosition, style::kFontHeading, kPotTextSize);
     engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, style::kFontCaption, kPotTextSize);
 
     // Behind the cards on the table (which take no touches there): pressing the middle peeks at

@@ -253,6 +253,8 @@ void SPlayer::EnableTimer(bool on) {
     turnSecondsTxt->node()->parent()->setActive(on);
 }
 
+// Whole seconds, rounded up: a turn of 30 shows 30 at its start and 1 in its last second (the
+// small allowance keeps a fill's rounding from showing one more).
 void SPlayer::showSecondsLeft(double seconds) {
     turnSecondsTxt->setText(std::to_string(static_cast<long>(std::ceil(std::max(0.0, seconds) - 1e-9))));
 }

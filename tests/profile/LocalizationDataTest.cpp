@@ -42,7 +42,7 @@ nlohmann::json documentNamingEveryField() {
 
 TEST(LocalizationKeys, ListEverySectionWithItsFieldsInRecordOrder) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"Alert", 20},   {"dashboard", 8},    {"playing", 15}, {"store", 3},
+        {"Alert", 20},   {"dashboard", 8},    {"playing", 21}, {"store", 3},
         {"buddies", 11}, {"leaderboard", 3},  {"chat", 9},    {"profile", 14},
         {"settings", 6}, {"privateTable", 7}, {"welCome", 2},
     };

@@ -230,7 +230,7 @@ TEST_F(Throwing, TheServersAnswerMovesTheCardToTheTable) {
     engine::Node* spot = (*world.ui().deckCardsRef)[0];
     EXPECT_TRUE(near(view->node()->worldPosition(), spot->worldPosition()));
     EXPECT_TRUE(near(view->node()->localScale(), engine::Vec3::uniform(0.75f)));
-    EXPECT_EQ(view->tint(), tintOf("FFFFAAFF"));
+    EXPECT_EQ(view->tint(), tintOf("FFFFFFFF"));  // untinted: the lone card leads and is framed instead
     for (CardCell* left : world.ui().UserCards) {
         EXPECT_TRUE(left->card_Btn->interactable());
         EXPECT_EQ(left->tint(), tintOf("FFFFFFFF"));
