@@ -57,6 +57,9 @@ inline constexpr float kLedSuitSize = 56;
 // The local player's turn, written above his seat (which is position 0 in both layouts).
 inline constexpr engine::Vec3 kYourTurnPosition{-470, -130, 0};
 inline constexpr engine::Vec2 kYourTurnSize{210, 44};
+// A gone-out seat's place ("1st" ...) on a badge across its picture, in the seat's units.
+inline constexpr engine::Vec2 kPlaceBadgeSize{88, 34};
+inline constexpr engine::Vec2 kPlaceTextSize{84, 34};
 // The seconds of a turn, drawn inside the seat's ring.
 inline constexpr float kSeatSecondsFont = 36;
 static_assert(kSeatSecondsFont * kSeatScale >= style::kFontHeading);

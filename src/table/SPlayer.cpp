@@ -83,8 +83,8 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         dealer->setActive(false);
         engine::Node* pile = addImage(root, "pileMark", kArtPileMark, {44, 44}, {kLeftSeatPileX, -30, 0});
         pile->setActive(false);
-        engine::Node* place = addImage(root, "placeBadge", kArtPlaceBadge, {88, 34}, {0, -30, 0});
-        addLabel(place, "placeTxt", {}, kSeatFont, {84, 34})->setColor(style::color(style::kTextOnGold));
+        engine::Node* place = addImage(root, "placeBadge", kArtPlaceBadge, kPlaceBadgeSize, {0, -30, 0});
+        addLabel(place, "placeTxt", {}, kSeatFont, kPlaceTextSize)->setColor(style::color(style::kTextOnGold));
         place->setActive(false);
 
         engine::Label* camera = addLabel(root, "CameraText", {0, 92, 0}, kSeatFont, {260, 34});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/SceneShots.h"
+#include "core/Style.h"
 #include "engine/render/TextRenderer.h"
 #include "profile/LocalizationData.h"
 #include "table/PlayUILayout.h"
@@ -136,6 +137,35 @@ TEST(TableSceneTurn, TheActingSeatHasTheRingAndTheTurnIsWrittenInThePlayersLangu
             for (const SceneShot::LabelBox& l : shot.labelBoxes)
                 if (l.path.ends_with("YourTurn/yourTurnTxt")) written = l.text == catalogue.playing.YourTurn;
             EXPECT_TRUE(written) << "\"" << catalogue.playing.YourTurn << "\" is not shown";
+        }
+    }
+}
+
+// Every place a seat can show and "your turn" fit their badges' width in every language, also the
+// places no scene reaches (a five-seat game's 3rd to 5th), measured with the real fonts at the
+// design size and at a 1080-line phone's.
+TEST(TableSceneTexts, PlacesAndTheTurnFitTheirBadgesInEveryLanguage) {
+    ASSERT_TRUE(text().ready()) << text().error();
+    for (int language = 0; language < kLanguageCount; ++language) {
+        const LocalizationData catalogue = LocalizationData::loadFile(languageDocumentPath(language));
+        const loc::playing& t = catalogue.playing;
+        struct Fit {
+            const std::string& text;
+            float size;
+            engine::Vec2 box;
+        };
+        const Fit fits[] = {{t.Place1st, kSeatFont, kPlaceTextSize}, {t.Place2nd, kSeatFont, kPlaceTextSize},
+                            {t.Place3rd, kSeatFont, kPlaceTextSize}, {t.Place4th, kSeatFont, kPlaceTextSize},
+                            {t.Place5th, kSeatFont, kPlaceTextSize}, {t.YourTurn, style::kFontButton, kYourTurnSize}};
+        for (const Fit& f : fits) {
+            EXPECT_FALSE(f.text.empty()) << languageName(language);
+            for (float scale : {1.0f, 1.5f}) {
+                engine::TextStyle st;
+                st.size = f.size;
+                // On one line, as LabelFitTests measures a label (a box lower than a line still shows one).
+                const int width = text().measure(f.text, st, scale).first;
+                EXPECT_LE(float(width) / scale, f.box.x) << languageName(language) << " \"" << f.text << "\"";
+            }
         }
     }
 }
