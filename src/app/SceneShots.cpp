@@ -825,6 +825,18 @@ const std::map<std::string, SceneDef>& shellScenes() {
               if (!run.press("Pile")) return std::string("the pile is covered");
               return shownNode("LastHandPanel");
           }}},
+        // The boot on its way from every seat to the pot.
+        {"boot",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              return tableScene(run, ev, "game4.json", "CBV", 1, 1.0);
+          }}},
+        // Two seats have gone out and show their places; a spade led, the local player to follow.
+        {"placings",
+         {true, true,
+          [](SceneRun& run, const fs::path& ev) {
+              return tableScene(run, ev, "game4.json", "UTS", 60, 1.5);
+          }}},
     };
     return defs;
 }
@@ -1028,6 +1040,29 @@ void collectAvatars(engine::Engine& eng, SceneShot& shot) {
     }
 }
 
+void collectDrawnBoxes(engine::Engine& eng, SceneShot& shot) {
+    eng.scene().visitDrawOrder([&](const engine::DrawItem& item) {
+        const engine::Node& n = *item.node;
+        auto* img = n.getComponent<engine::Image>();
+        auto* label = n.getComponent<engine::Label>();
+        const bool drawn =
+            (img && img->enabled() && img->sprite()) || (label && label->enabled() && !label->text().empty());
+        const engine::Vec3 s = item.world.lossyScale();
+        if (!drawn || item.alpha <= 0.001f || std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return;
+        const engine::Vec2 size = n.size();
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (engine::Vec3 corner :
+             {engine::Vec3{-size.x / 2, -size.y / 2, 0}, engine::Vec3{size.x / 2, -size.y / 2, 0},
+              engine::Vec3{size.x / 2, size.y / 2, 0}, engine::Vec3{-size.x / 2, size.y / 2, 0}}) {
+            const engine::Vec3 p = item.world.transformPoint(corner);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        const engine::Vec3 axis = item.world.transformPoint({1, 0, 0}) - item.world.translation();
+        const float rotation = std::atan2(axis.y, axis.x) * 180.0f / 3.14159265f;
+        shot.drawnBoxes.push_back({nodePath(&n), x0, y0, x1, y1, rotation});
+    });
+}
+
 }  // namespace
 
 const std::vector<std::string>& sceneNames() {
@@ -1045,8 +1080,9 @@ const std::vector<std::string>& sceneNames() {
         "profile", "profileOther", "avatars", "pictureChoice",
         // Settings and rating.
         "settings", "settingslook1", "settingslook2", "rate", "tablelook1", "tablelook2",
-        // A private table's code at the table; the stake list; a table of players without pictures.
-        "privateTable", "lobby", "tableInitials"};
+        // A private table's code at the table; the stake list; a table of players without pictures;
+        // turn and trick feedback.
+        "privateTable", "lobby", "tableInitials", "boot", "placings"};
 
     return names;
 }
@@ -1124,6 +1160,7 @@ SceneShot shootScene(const SceneShotRequest& req, engine::TextRenderer& text) {
         });
         collectPanels(eng, shot);
         collectHandCards(eng, shot);
+        collectDrawnBoxes(eng, shot);
         if (req.behind) {
             engine::OffscreenTarget back(req.width, req.height, text);
             renderer.draw(eng.scene(), eng.view(), back.canvas(),

@@ -77,6 +77,14 @@ struct SceneShot {
         bool rimmed = false;   // it wears the playable rim
     };
     std::vector<HandCard> handCards;
+    // Every picture and every label with a text that is drawn (not scaled away), in draw order: the
+    // upright box around it in canvas units (the canvas's middle at 0,0, y up) and its turn.
+    struct DrawnBox {
+        std::string path;
+        float x0, y0, x1, y1;
+        float rotation;  // degrees about z, in -180..180
+    };
+    std::vector<DrawnBox> drawnBoxes;
 };
 
 // Every scene name, in a fixed order.

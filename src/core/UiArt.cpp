@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/Style.h"
+#include "core/SuitShape.h"
 
 namespace {
 
@@ -102,28 +103,9 @@ engine::SpriteRef roundedPanel(const std::string& name, int w, int h, double r, 
     });
 }
 
-bool inHeart(double x, double y) {  // unit box -1..1, y down
-    return within(x, y, -0.48, -0.3, 0.5) || within(x, y, 0.48, -0.3, 0.5) ||
-           (y >= -0.2 && y <= 0.95 && std::abs(x) <= 0.96 * (0.95 - y) / 1.15);
-}
-
-bool inDiamond(double x, double y) {
-    return std::abs(x) / 0.75 + std::abs(y) <= 1.0;
-}
-
-bool inSpade(double x, double y) {
-    return within(x, y, -0.46, 0.2, 0.46) || within(x, y, 0.46, 0.2, 0.46) ||
-           (y <= 0.3 && y >= -0.95 && std::abs(x) <= 0.92 * (y + 0.95) / 1.25) ||
-           (y >= 0.3 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.3) / 0.68);
-}
-
-bool inClub(double x, double y) {
-    return within(x, y, 0, -0.5, 0.4) || within(x, y, -0.5, 0.12, 0.4) || within(x, y, 0.5, 0.12, 0.4) ||
-           within(x, y, 0, 0.05, 0.25) || (y >= 0.1 && y <= 0.98 && std::abs(x) <= 0.35 * (y - 0.1) / 0.88);
-}
-
 // A backdrop in grey levels (tinted by the screen): light in the middle, a faint lattice of suits.
 engine::SpriteRef suitBackdrop(const std::string& name) {
+    static constexpr CardType kLattice[4] = {CardType::k, CardType::l, CardType::c, CardType::f};
     const int w = 640, h = 360;
     return paint(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
         double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
@@ -132,11 +114,7 @@ engine::SpriteRef suitBackdrop(const std::string& name) {
         int cx = int(std::floor(x / cell)), cy = int(std::floor(y / cell));
         double ux = (x - (cx + 0.5) * cell) / 14, uy = (y - (cy + 0.5) * cell) / 14;
         int which = ((cx + 2 * cy) % 4 + 4) % 4;
-        bool in = std::abs(ux) <= 1 && std::abs(uy) <= 1 &&
-                  (which == 0   ? inSpade(ux, uy)
-                   : which == 1 ? inHeart(ux, uy)
-                   : which == 2 ? inClub(ux, uy)
-                                : inDiamond(ux, uy));
+        bool in = std::abs(ux) <= 1 && std::abs(uy) <= 1 && suitshape::inSuit(kLattice[which], ux, uy);
         if (in) v *= 1.12;
         return Rgba{v, v, v, 255};
     }, 2);  // a soft, faint pattern: fewer samples keep the start quick
@@ -359,7 +337,9 @@ engine::SpriteRef gameIcon(const std::string& name) {
             c = cd > -2.5 ? edge : paper;
             double ux = cx / 26, uy = (cy + 6) / 26;
             bool pip = std::abs(ux) <= 1 && std::abs(uy) <= 1 &&
-                       (k == -1 ? inSpade(ux, uy) : k == 0 ? inHeart(ux, uy) : inClub(ux, uy));
+                       (k == -1  ? suitshape::inSpade(ux, uy)
+                        : k == 0 ? suitshape::inHeart(ux, uy)
+                                 : suitshape::inClub(ux, uy));
             if (pip) c = k == 0 ? red : black;
         }
         return c;
@@ -437,7 +417,9 @@ engine::SpriteRef gift(const std::string& name, int index) {
                 return r < 0.42 + 0.55 * std::pow(k, 3) ? std::optional<Rgba>(gold) : std::nullopt;
             }
             case 4:  // heart
-                return std::abs(u) <= 1 && std::abs(v) <= 1 && inHeart(u, v) ? std::optional<Rgba>(red) : std::nullopt;
+                return std::abs(u) <= 1 && std::abs(v) <= 1 && suitshape::inHeart(u, v)
+                           ? std::optional<Rgba>(red)
+                           : std::nullopt;
             case 5:  // gift box
                 if (std::abs(u) < 0.8 && v > -0.3 && v < 0.9) return std::abs(u) < 0.12 ? gold : blue;
                 if (std::abs(u) < 0.9 && v > -0.55 && v <= -0.3) return std::abs(u) < 0.12 ? gold : blue;

@@ -11,8 +11,5 @@ struct CardColor {
     std::string Trump = "A7FFBDFF";
 };
 
-// The tint of the card that leads the hand on the table.
-inline constexpr const char* kLeadingCardTint = "FFFFAAFF";
-
 // "RRGGBBAA" as a colour with channels in 0..1; opaque white and a logged warning when it does not parse.
 TableColor HexToColor(const std::string& hex);

@@ -76,6 +76,12 @@ constexpr std::array kPlayingFields{
     FIELD(playing, NewGameStartingInX),
     FIELD(playing, CODE),
     FIELD(playing, INVITE),
+    FIELD(playing, YourTurn),
+    FIELD(playing, Place1st),
+    FIELD(playing, Place2nd),
+    FIELD(playing, Place3rd),
+    FIELD(playing, Place4th),
+    FIELD(playing, Place5th),
 };
 
 constexpr std::array kStoreFields{

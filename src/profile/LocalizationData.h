@@ -82,6 +82,13 @@ struct playing {
     // The caption over a private table's code at the table, and its invitation button.
     std::string CODE;
     std::string INVITE;
+    // The local player's turn, above his seat; the place of a seat that has gone out.
+    std::string YourTurn;
+    std::string Place1st;
+    std::string Place2nd;
+    std::string Place3rd;
+    std::string Place4th;
+    std::string Place5th;
 };
 
 struct store {

@@ -14,6 +14,7 @@
 #include "table/SPlayer.h"
 #include "table/ScoreSheetUI.h"
 #include "table/TableArt.h"
+#include "table/TableMarks.h"
 #include "table/collectChip.h"
 
 PlayUI* PlayUI::Inst = nullptr;
@@ -97,8 +98,9 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* pot = addNode(root, "Pot");
     engine::Image* chipStack = addImage(pot, "centerChip", kArtChipStack, {52, 40}, kPotChipPosition);
     chipStack->node()->setActive(false);
-    engine::Label* potLabel = addLabel(pot, "tableAmountTxt", kPotLabelPosition, 26, {140, 34});
-    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, style::kFontMinimum, {140, 30});
+    engine::Label* potLabel =
+        addLabel(pot, "tableAmountTxt", kPotLabelPosition, style::kFontHeading, kPotTextSize);
+    engine::Label* bet = addLabel(pot, "Bet", kBetCaptionPosition, style::kFontCaption, kPotTextSize);
 
     // Behind the cards on the table (which take no touches there): pressing the middle peeks at
     // the last hand.
@@ -110,6 +112,9 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Image* deck = addImage(root, "deckCardRef", kArtCardBack, {kCardViewWidth, kCardViewHeight}, kDeckPosition);
     deck->node()->setLocalScale(engine::Vec3::zero());
 
+    // Cards dealt to other seats and boot chips fly beneath the seats: they never cover a name or
+    // a count badge, and a dealt card ends under its seat's picture.
+    engine::Node* flying = addNode(root, "TempCardParent");
     engine::Node* players = addNode(root, "_playerParent");
 
     engine::Node* status = addNode(root, "StatusPanel", kStatusPanelPosition, {520, 44});
@@ -120,7 +125,6 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     engine::Node* hand = addNode(root, "UserCardParent", kHandParent);
     engine::Node* anchor0 = addNode(hand, "userCardRef0", kHandAnchor0);
     engine::Node* anchor1 = addNode(hand, "userCardRef1", kHandAnchor1);
-    engine::Node* flying = addNode(root, "TempCardParent");
     engine::Node* requests = addNode(root, "buddyReqRef");
     std::vector<engine::Node*> requestSpots;
     for (int kind = 0; kind < 3; ++kind) {
@@ -190,6 +194,7 @@ PlayUI* PlayUI::create(engine::Node* parent, engine::InputDispatcher* input) {
     for (engine::Node* n : {setting->node(), score->node(), mark->node()}) ui::toEdge(n, 1, 1);
     ui::toEdge(chat->node(), 1, 0);
 
+    TableMarks::addTo(ui);
     ui->registerEvents();
     ui->setUpCardPlay();
     ui->setUpGifts();

@@ -55,9 +55,10 @@ void PlayUI::updateHighCardList(CARD* card) {
     TableDeckCardList.push_back(card);
 }
 
+// Table cards stay untinted, so every face reads in its own inks; the leading one is framed in
+// gold instead (TableMarks draws the rim).
 void PlayUI::SetHighCardShadow() {
-    for (CardCell* view : _TableDeckCardlist)
-        view->setTint(view->_card->isHigh ? kLeadingCardTint : "FFFFFFFF");
+    for (CardCell* view : _TableDeckCardlist) view->setTint(GS::Inst->card_colors.Normal);
 }
 
 void PlayUI::UpdateUserCards() {

@@ -5,6 +5,7 @@
 #include "table/CardCell.h"
 #include "table/HandLayout.h"
 #include "table/PlayUI.h"
+#include "table/PlayUILayout.h"
 #include "table/SPlayer.h"
 #include "table/TableLog.h"
 #include "table/collectChip.h"
@@ -64,8 +65,12 @@ void PlayUI::CollectBootAmount(const Json& seats) {
 }
 
 void PlayUI::CollectChip(SPlayer* seat, double amount, double seconds) {
-    collectChip* chip = _collectPrefeb.instantiate(seat->node());
-    chip->node()->setWorldPosition(seat->playerChipTxt->node()->worldPosition());
+    // Beside the seat's chips on the side facing the middle, clear of its name and count badge,
+    // and beneath every seat on its way.
+    collectChip* chip = _collectPrefeb.instantiate(TempCardParent);
+    const engine::Vec3 at = seat->node()->worldPosition();
+    const float side = at.x > 0 ? -1.0f : 1.0f;
+    chip->node()->setWorldPosition({at.x + side * kBootChipBesideX, at.y + kBootChipBesideY, at.z});
     chip->InitChipsAndAnimation(tableAmountTxt->node()->worldPosition(), amount, seconds);
 }
 

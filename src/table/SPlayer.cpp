@@ -16,6 +16,9 @@
 
 namespace {
 constexpr float kRightSeatPanelX = -70;
+constexpr float kLeftSeatDealerX = -62;
+constexpr float kLeftSeatPileX = -70;
+constexpr engine::Vec2 kCountPanelSize{64, 34};
 constexpr double kCameraPauseSeconds = 30;
 constexpr float kRingPulseFrom = 0.7f;
 
@@ -63,13 +66,27 @@ engine::Template<SPlayer> SPlayer::makeTemplate() {
         addLabel(root, "playerNameTxt", {0, -82, 0}, kSeatFont)->setRichText(false);  // names are plain text
         addLabel(root, "playerChipTxt", {0, -108, 0}, kSeatFont);
 
-        engine::Node* countPanel = addImage(root, "CardCountPanel", kArtCountPanel, {44, 34}, {70, 40, 0});
-        addLabel(countPanel, "playerCardCountTxt", {}, kSeatFont, {44, 34})->setText("0");
+        // The turn's seconds, over the picture and inside the ring, on a dim that keeps them legible.
+        engine::Node* dim = addImage(root, "turnDim", kArtTurnDim, {112, 112});
+        dim->setActive(false);
+        addLabel(dim, "turnSecondsTxt", {}, kSeatSecondsFont, {96, 52})
+            ->setColor(style::color(style::kTextPrimary));
+
+        engine::Node* countPanel =
+            addImage(root, "CardCountPanel", kArtCountPanel, kCountPanelSize, {70, 40, 0});
+        addImage(countPanel, "cardBack", kArtCountCardBack, {18, 26}, {-16, 0, 0});
+        addLabel(countPanel, "playerCardCountTxt", {11, 0, 0}, kSeatFont, {38, 34})->setText("0");
         engine::Node* gift = addImage(root, "GiftImage", kArtGiftSlot, {48, 48}, {70, -30, 0});
         gift->setActive(false);
 
-        engine::Node* dealer = addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {-62, 52, 0});
+        engine::Node* dealer =
+            addImage(root, "dealerTag", kArtDealerTag, {40, 40}, {kLeftSeatDealerX, 52, 0});
         dealer->setActive(false);
+        engine::Node* pile = addImage(root, "pileMark", kArtPileMark, {44, 44}, {kLeftSeatPileX, -30, 0});
+        pile->setActive(false);
+        engine::Node* place = addImage(root, "placeBadge", kArtPlaceBadge, kPlaceBadgeSize, {0, -30, 0});
+        addLabel(place, "placeTxt", {}, kSeatFont, kPlaceTextSize)->setColor(style::color(style::kTextOnGold));
+        place->setActive(false);
 
         engine::Label* camera = addLabel(root, "CameraText", {0, 92, 0}, kSeatFont, {260, 34});
         camera->node()->setActive(false);
@@ -101,6 +118,9 @@ void SPlayer::awake() {
     CameraText = root->findChild("CameraText")->getComponent<engine::Label>();
     _playerSFX = root->getComponent<engine::SoundSource>();
     GiftImage = root->findChild("GiftImage")->getComponent<engine::Image>();
+    turnSecondsTxt = root->findChild("turnDim/turnSecondsTxt")->getComponent<engine::Label>();
+    pileMark = root->findChild("pileMark");
+    placeTxt = root->findChild("placeBadge/placeTxt")->getComponent<engine::Label>();
 
     userInfo = TableUserData{};
     root->setLocalScale(engine::Vec3::uniform(kSeatScale));
@@ -125,11 +145,15 @@ bool SPlayer::isLocalUser() const {
 
 void SPlayer::ShowPlayerChip() {
     if (posSeatIndex == 3 || posSeatIndex == 4) {
-        engine::Node* panel = playerCardCountTxt->node()->parent();
-        engine::Vec3 p = panel->localPosition();
-        panel->setLocalPosition({kRightSeatPanelX, p.y, p.z});
-        engine::Vec3 g = GiftImage->node()->localPosition();
-        GiftImage->node()->setLocalPosition({kRightSeatPanelX, g.y, g.z});
+        auto toX = [](engine::Node* n, float x) {
+            engine::Vec3 p = n->localPosition();
+            n->setLocalPosition({x, p.y, p.z});
+        };
+        toX(playerCardCountTxt->node()->parent(), kRightSeatPanelX);
+        toX(GiftImage->node(), kRightSeatPanelX);
+        // The panel now sits where the dealer mark and the pile mark were: they change sides.
+        toX(dealerTag->node(), -kLeftSeatDealerX);
+        toX(pileMark, -kLeftSeatPileX);
     }
     playerNameTxt->setText(_player.username);
     playerChipTxt->setText(GS::FormatNumber(_player.chips));
@@ -244,6 +268,13 @@ void SPlayer::EnableTimer(bool on) {
     turnIndicator->setTint(engine::Color::green());
     winGlow->setActive(on);
     turnIndicator->node()->setActive(on);
+    turnSecondsTxt->node()->parent()->setActive(on);
+}
+
+// Whole seconds, rounded up: a turn of 30 shows 30 at its start and 1 in its last second (the
+// small allowance keeps a fill's rounding from showing one more).
+void SPlayer::showSecondsLeft(double seconds) {
+    turnSecondsTxt->setText(std::to_string(static_cast<long>(std::ceil(std::max(0.0, seconds) - 1e-9))));
 }
 
 float SPlayer::turnFill() const {
@@ -257,9 +288,11 @@ engine::Routine SPlayer::TurnTimer(double seconds) {
     // A turn without time left shows a full ring for one frame.
     const double rate = seconds > 0 ? 1.0 / seconds : 0;
     if (seconds <= 0) fill = 1;
+    showSecondsLeft(seconds);
     while (isTurn) {
         fill += clock.gameDelta() * rate;
         turnIndicator->setFillAmount(static_cast<float>(fill));
+        showSecondsLeft(seconds * (1 - std::min(1.0, fill)));
         if (turnIndicator->fillAmount() > kRingPulseFrom) {
             float t = engine::pingPong(static_cast<float>(clock.gameTime()), 1.0f);
             turnIndicator->setTint(engine::lerp(engine::Color::red(), engine::Color::blue(), t));

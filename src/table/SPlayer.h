@@ -37,6 +37,11 @@ class SPlayer : public engine::Behaviour {
     engine::Label* CameraText = nullptr;
     engine::SoundSource* _playerSFX = nullptr;
     engine::Image* GiftImage = nullptr;
+    // The turn's seconds inside the ring; the mark of the seat whose card holds the pile; a
+    // gone-out seat's place ("1st", "2nd" ...).
+    engine::Label* turnSecondsTxt = nullptr;
+    engine::Node* pileMark = nullptr;
+    engine::Label* placeTxt = nullptr;
 
     PlayerDetail _player;
     TableUserData userInfo;
@@ -83,6 +88,7 @@ class SPlayer : public engine::Behaviour {
     // The generated avatar's colour of a player seated here: distinct from the other seats'.
     int avatarColourAtTable(const std::string& playerId) const;
     void writeCameraText();
+    void showSecondsLeft(double seconds);
     engine::Signal<const std::string&, double>::Id timerSlot_ = 0;
     bool timerConnected_ = false;
     engine::RoutineId turnRoutine_ = 0;

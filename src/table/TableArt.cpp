@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/Style.h"
+#include "core/SuitShape.h"
 #include "engine/Engine.h"
 #include "model/CARD.h"
 #include "table/CardFaceArt.h"
@@ -163,12 +164,96 @@ engine::SpriteRef profile(const std::string& name) {
                                   });
 }
 
+// A frame just outside a card view's edge: the card that leads the hand so far.
+engine::SpriteRef leadRim(const std::string& name) {
+    const int w = 96, h = 130;
+    const double width = 6, radius = 12;
+    const Rgba gold = channels(style::kGold), deep = channels(style::kGoldDeep);
+    return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
+        if (!inRoundedRect(x, y, w, h, radius)) return std::nullopt;
+        if (inRoundedRect(x - width, y - width, w - 2 * width, h - 2 * width, radius - width / 2))
+            return std::nullopt;
+        return inRoundedRect(x - 1.5, y - 1.5, w - 3, h - 3, radius - 1) ? gold : deep;
+    });
+}
+
+// The led suit: its symbol in its ink on card paper, in a gold ring.
+constexpr int kLedSuitPixels = 56;
+
+engine::Sprite::Painter ledSuitPainter(CardType suit, CardInk ink) {
+    return [=] {
+        const int s = kLedSuitPixels;
+        const Rgba paper = channels(style::kCardPaper), gold = channels(style::kGold),
+                   inkColour = channels(suitInk(suit, ink));
+        return paint(s, s, [=](double x, double y) -> std::optional<Rgba> {
+            double d = distance(x, y, s / 2.0, s / 2.0);
+            if (d > s / 2.0) return std::nullopt;
+            if (d > s / 2.0 - 4) return gold;
+            double ux = (x - s / 2.0) / 16, uy = (y - s / 2.0 - 1) / 16;
+            if (std::abs(ux) <= 1 && std::abs(uy) <= 1 && suitshape::inSuit(suit, ux, uy)) return inkColour;
+            return paper;
+        });
+    };
+}
+
+// A gold disc with three cards fanned on it: this seat's card holds the pile.
+engine::SpriteRef pileMark(const std::string& name) {
+    const int s = 44;
+    const Rgba gold = channels(style::kGold), deep = channels(style::kGoldDeep),
+               paper = channels(style::kCardPaper), back = channels(style::kCardBack);
+    return painted(name, s, s, [=](double x, double y) -> std::optional<Rgba> {
+        double d = distance(x, y, s / 2.0, s / 2.0);
+        if (d > s / 2.0) return std::nullopt;
+        // Front card last: each card is a rounded rectangle turned about the disc's lower middle.
+        std::optional<Rgba> hit;
+        for (int i = 0; i < 3; ++i) {
+            double a = (i - 1) * 0.42, c = std::cos(a), sn = std::sin(a);
+            double px = x - s / 2.0, py = y - (s / 2.0 + 8);
+            double lx = px * c + py * sn, ly = -px * sn + py * c;
+            const double cw = 14, ch = 20;
+            if (inRoundedRect(lx + cw / 2, ly + ch + 2, cw, ch, 3))
+                hit = inRoundedRect(lx + cw / 2 - 1.5, ly + ch + 0.5, cw - 3, ch - 3, 2)
+                          ? (i == 2 ? paper : back)
+                          : deep;
+        }
+        if (hit) return hit;
+        return d > s / 2.0 - 3 ? deep : gold;
+    });
+}
+
+// A small card back for the count badges.
+engine::SpriteRef countCardBack(const std::string& name) {
+    const int w = 18, h = 26;
+    const Rgba back = channels(style::kCardBack), line = channels(style::kCardBackLine);
+    return painted(name, w, h, [=](double x, double y) -> std::optional<Rgba> {
+        if (!inRoundedRect(x, y, w, h, 3)) return std::nullopt;
+        if (!inRoundedRect(x - 1.5, y - 1.5, w - 3, h - 3, 2)) return line;
+        return inRoundedRect(x - 4, y - 4, w - 8, h - 8, 1) && !inRoundedRect(x - 5, y - 5, w - 10, h - 10, 1)
+                   ? line
+                   : back;
+    });
+}
+
 // Face i of the deck order (suits as kCardSuitLetters, values 2..14 within each) in one ink set.
 engine::Sprite::Painter facePainter(size_t i, CardInk ink) {
     constexpr size_t kValues = kHighestCardValue - kLowestCardValue + 1;
     const CardType suit = cardTypeOfName(std::string(1, kCardSuitLetters[i / kValues]));
     const int value = kLowestCardValue + static_cast<int>(i % kValues);
     return [=] { return drawCardFace(suit, value, ink).rgba; };
+}
+
+// The led-suit marks in deck suit order; their inks follow the faces'.
+const std::vector<engine::SpriteRef>& ledSuitArt() {
+    static const std::vector<engine::SpriteRef> art = [] {
+        std::vector<engine::SpriteRef> all;
+        for (char letter : kCardSuitLetters) {
+            const std::string suit(1, letter);
+            all.push_back(engine::Sprite::painted(kArtLedSuitPrefix + suit, kLedSuitPixels, kLedSuitPixels,
+                                                  ledSuitPainter(cardTypeOfName(suit), CardInk::TwoColour)));
+        }
+        return all;
+    }();
+    return art;
 }
 
 // Every engine of the process (tests make many) shares the pictures, each painted once at most.
@@ -195,6 +280,14 @@ const std::vector<engine::SpriteRef>& drawnArt() {
         all.push_back(panel(kArtStatusPanel, 520, 44, 20, {0, 0, 0, 160}, {255, 255, 255, 60}));
         all.push_back(disc(kArtButtonRound, 64, {30, 40, 60, 235}, {240, 200, 90, 255}, 3));
         all.push_back(panel(kArtButtonWide, 150, 60, 18, {30, 40, 60, 235}, {240, 200, 90, 255}));
+        all.push_back(leadRim(kArtLeadRim));
+        for (const engine::SpriteRef& suit : ledSuitArt()) all.push_back(suit);
+        all.push_back(pileMark(kArtPileMark));
+        all.push_back(disc(kArtTurnDim, 112, {0, 0, 0, 150}, {0, 0, 0, 150}, 0));
+        all.push_back(panel(kArtPlaceBadge, 88, 34, 14, channels(style::kGold), channels(style::kGoldDeep)));
+        all.push_back(panel(kArtYourTurn, 210, 44, 20, channels(style::kGold), channels(style::kGoldDeep)));
+        all.push_back(countCardBack(kArtCountCardBack));
+        all.push_back(panel(kArtPotArea, 228, 100, 18, {0, 0, 0, 120}, channels(style::kGoldDeep)));
         return all;
     }();
     return art;
@@ -219,6 +312,10 @@ void paintFaces(CardInk ink) {
     const bool four = ink == CardInk::FourColour;
     for (size_t i = 0; i < kFaceCount; ++i)
         art[i]->setPainter(kCardArtWidth, kCardArtHeight, facePainter(i, ink), four ? art[i]->name() + "@four-colour" : "");
+    for (size_t i = 0; i < ledSuitArt().size(); ++i)
+        ledSuitArt()[i]->setPainter(kLedSuitPixels, kLedSuitPixels,
+                                    ledSuitPainter(cardTypeOfName(std::string(1, kCardSuitLetters[i])), ink),
+                                    four ? ledSuitArt()[i]->name() + "@four-colour" : "");
     paintedInk() = ink;
 }
 

@@ -26,6 +26,17 @@ inline constexpr const char* kArtChipStack = "Table/chipStack";
 inline constexpr const char* kArtStatusPanel = "Table/statusPanel";
 inline constexpr const char* kArtButtonRound = "Table/buttonRound";
 inline constexpr const char* kArtButtonWide = "Table/buttonWide";
+// Turn and trick marks: the leading card's rim, the led suit ("Table/ledSuit-k" ...), the seat that
+// holds the pile, the dim under a turn's seconds, a gone-out seat's place, the local player's turn,
+// the card back inside a count badge and the pot's area.
+inline constexpr const char* kArtLeadRim = "Table/leadRim";
+inline constexpr const char* kArtLedSuitPrefix = "Table/ledSuit-";
+inline constexpr const char* kArtPileMark = "Table/pileMark";
+inline constexpr const char* kArtTurnDim = "Table/turnDim";
+inline constexpr const char* kArtPlaceBadge = "Table/placeBadge";
+inline constexpr const char* kArtYourTurn = "Table/yourTurn";
+inline constexpr const char* kArtCountCardBack = "Table/countCardBack";
+inline constexpr const char* kArtPotArea = "Table/potArea";
 
 inline constexpr const char* kSoundDeal = "sfx/cardDeal";
 inline constexpr const char* kSoundThrow = "sfx/cardThrow";

@@ -5,7 +5,6 @@
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
 #include "table/PlayUI.h"
-#include "table/PlayUILayout.h"
 #include "table/TableArt.h"
 
 engine::Template<collectChip> collectChip::makeTemplate() {
@@ -15,7 +14,7 @@ engine::Template<collectChip> collectChip::makeTemplate() {
         root->addComponent<engine::Image>(tableSprite(kArtChipLabel))->setRaycastTarget(false);
         engine::Node* text = root->createChild("chips");
         text->setSize({90, 36});
-        text->addComponent<engine::Label>()->setFontSize(kSeatFont);  // it flies from a seat, at the seat's scale
+        text->addComponent<engine::Label>()->setFontSize(style::kFontBody);
         return root->addComponent<collectChip>();
     });
 }

@@ -42,7 +42,7 @@ nlohmann::json documentNamingEveryField() {
 
 TEST(LocalizationKeys, ListEverySectionWithItsFieldsInRecordOrder) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"Alert", 22},   {"dashboard", 11},   {"playing", 23}, {"store", 3},
+        {"Alert", 22},   {"dashboard", 11},   {"playing", 29}, {"store", 3},
         {"buddies", 11}, {"leaderboard", 3},  {"chat", 9},    {"profile", 14},
         {"settings", 6}, {"privateTable", 8}, {"welCome", 2}, {"login", 4},
     };

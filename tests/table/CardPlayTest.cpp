@@ -92,7 +92,7 @@ TEST(LeadingCard, HigherOfTheLedSuitOrASpadeTakesTheLead) {
         for (CardCell* view : world.ui()._TableDeckCardlist) {
             const bool leads = view->_card->card_name == step.leader;
             EXPECT_EQ(view->_card->isHigh, leads) << view->_card->card_name;
-            EXPECT_EQ(view->tint(), tintOf(leads ? "FFFFAAFF" : "FFFFFFFF")) << view->_card->card_name;
+            EXPECT_EQ(view->tint(), tintOf("FFFFFFFF")) << view->_card->card_name;  // the rim marks it
             leaders += view->_card->isHigh ? 1 : 0;
         }
         EXPECT_EQ(leaders, 1);
@@ -237,7 +237,7 @@ TEST_F(Throwing, TheServersAnswerMovesTheCardToTheTable) {
     engine::Node* spot = (*world.ui().deckCardsRef)[0];
     EXPECT_TRUE(near(view->node()->worldPosition(), spot->worldPosition()));
     EXPECT_TRUE(near(view->node()->localScale(), engine::Vec3::uniform(0.75f)));
-    EXPECT_EQ(view->tint(), tintOf("FFFFAAFF"));
+    EXPECT_EQ(view->tint(), tintOf("FFFFFFFF"));  // untinted: the lone card leads and is framed instead
     for (CardCell* left : world.ui().UserCards) {
         EXPECT_TRUE(left->card_Btn->interactable());
         EXPECT_EQ(left->tint(), tintOf("FFFFFFFF"));
