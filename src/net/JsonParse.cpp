@@ -23,7 +23,7 @@ namespace {
 
 // Documents up to this size reuse the thread's parser; a bigger one gets a parser of its own so
 // that its buffers do not stay for the rest of the run.
-constexpr size_t kKeptParserCapacity = 64 * 1024;
+constexpr size_t kKeptParserCapacity = 16 * 1024;
 // Objects up to this many keys look for a repeated key by scanning; bigger ones keep an index.
 constexpr size_t kScannedKeys = 16;
 
