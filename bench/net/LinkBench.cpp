@@ -7,7 +7,7 @@
 // simdjson's document where it lies (no tree), for comparison. Both in clear and enciphered;
 // median of 5 runs.
 //
-// Usage: link_bench [--record | --profile]   (--record rewrites bench/net/table-events.jsonl)
+// Usage: link_bench [--record | --profile [clear]]   (--record rewrites bench/net/table-events.jsonl)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -297,13 +297,14 @@ int main(int argc, char** argv) {
         for (auto& f : enciphered) b << f << "\n";
     }
 
-    // --profile: C++ only, a few passes (for a profiler).
+    // --profile: C++ only, long enough for a profiler.
     const bool profile = argc > 1 && std::string(argv[1]) == "--profile";
-    const int rounds = profile ? 20 : 200;
+    const int rounds = profile ? 1000 : 200;
     if (profile) {
         Bench b(settings);
         std::printf("clear %.0f/s\n", b.run(clear, false, rounds));
-        std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
+        if (argc < 3 || std::string(argv[2]) != "clear")
+            std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
         return 0;
     }
     std::printf(
