@@ -48,7 +48,14 @@ Json toJson(simdjson::dom::element element);
 Json objectOf(simdjson::dom::object object) {
     Json out(Json::value_t::object);
     auto& members = out.get_ref<Json::object_t&>();
-    members.reserve(object.size());
+    // NOTE: the index below points into the members' keys, so the reserve must hold them all;
+    // simdjson's count stops at 0xFFFFFF, past which the keys are counted.
+    size_t count = object.size();
+    if (count == 0xFFFFFF) {
+        count = 0;
+        for ([[maybe_unused]] auto field : object) ++count;
+    }
+    members.reserve(count);
     // A repeated key keeps its first place and takes the last value, as nlohmann's parser does.
     std::unordered_map<std::string_view, size_t> index;
     for (auto field : object) {
