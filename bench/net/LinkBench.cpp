@@ -3,9 +3,11 @@
 // C++: frame text -> Engine.IO/Socket.IO packet -> SocketHandler::TestResponse (Base64, AES,
 // JSON) -> GS router -> a handler that reads its fields with the defaulting readers.
 // Node: the same frames through socket.io-client's parsers, Node's crypto and JSON.parse, and an
-// equivalent router (bench/net/node-decode.js). Both in clear and enciphered; median of 5 runs.
+// equivalent router (bench/net/node-decode.js). Direct read: the same handlers' fields read from
+// simdjson's document where it lies (no tree), for comparison. Both in clear and enciphered;
+// median of 5 runs.
 //
-// Usage: link_bench [--record | --profile]   (--record rewrites bench/net/table-events.jsonl)
+// Usage: link_bench [--record | --profile [clear]]   (--record rewrites bench/net/table-events.jsonl)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <simdjson.h>
 
 #include "core/GS.h"
 #include "net/BuildSettings.h"
@@ -160,6 +164,84 @@ struct Bench {
     int64_t sink = 0;
 };
 
+// How far reading the parsed document where it lies would go: the same frames, the same envelope
+// checks and handler fields, read straight from simdjson's document with no tree built. Bench
+// only (the handlers of the game read the link's value type).
+struct DirectRead {
+    explicit DirectRead(const BuildSettings& settings) {
+        cipher.EncKeyString = settings.EncKeyString;
+        cipher.EncIvString = settings.EncIvString;
+        for (const char* name : {"GT", "JT", "RTS", "CBV", "SDC", "UTS", "throwCard", "handWon", "setCards",
+                                 "userWinner", "UC"})
+            names.emplace_back(name);
+    }
+    static int64_t integer(simdjson::dom::element v) {
+        int64_t n = 0;
+        if (!v.get_int64().get(n)) return n;
+        std::string_view s;
+        if (!v.get_string().get(s)) return net::parseInt64(net::unquoted(s)).value_or(0);
+        return 0;
+    }
+    static double number(simdjson::dom::element v) {
+        double n = 0;
+        if (!v.get_double().get(n)) return n;
+        std::string_view s;
+        if (!v.get_string().get(s)) return net::parseDouble(net::unquoted(s)).value_or(0);
+        return 0;
+    }
+    void route(simdjson::dom::element object) {
+        simdjson::dom::object envelope;
+        if (object["data"].get_object().get(envelope)) return;
+        std::string_view name, status;
+        if (envelope["en"].get_string().get(name)) name = {};
+        if (envelope["status"].get_string().get(status) || status == "error") return;
+        if (std::find(names.begin(), names.end(), name) == names.end()) return;
+        simdjson::dom::object d;
+        if (envelope["data"].get_object().get(d)) return;
+        simdjson::dom::element v;
+        std::string_view card;
+        simdjson::dom::array cards;
+        sink += (d["si"].get(v) ? 0 : integer(v)) +
+                static_cast<int64_t>(d["card"].get_string().get(card) ? 0 : net::unquoted(card).size()) +
+                static_cast<int64_t>(d["chips"].get(v) ? 0 : number(v)) +
+                (d["cards"].get_array().get(cards) ? 0 : static_cast<int64_t>(cards.size()));
+        ++handled;
+    }
+    void receive(const std::string& frame, bool encrypt) {
+        auto eio = net::sio::parseEio(frame);
+        if (!eio || eio->type != net::sio::EioType::Message || eio->payload.empty() || eio->payload[0] != '2')
+            return;
+        std::string_view data = eio->payload.substr(1);
+        simdjson::dom::array packet;
+        if (outer.parse(data.data(), data.size()).get_array().get(packet)) return;
+        std::string_view eventName;
+        if (packet.at(0).get_string().get(eventName) || eventName != "res") return;
+        simdjson::dom::element argument;
+        if (packet.at(1).get(argument)) return;
+        if (!encrypt) return route(argument);
+        std::string_view cipherText;
+        if (argument["data"].get_string().get(cipherText)) return;
+        std::string plain = cipher.AESDecrypt(net::unquoted(cipherText));
+        simdjson::dom::element object;
+        if (inner.parse(plain).get(object)) return;
+        route(object);
+    }
+    double run(const std::vector<std::string>& frames, bool encrypt, int rounds) {
+        for (const auto& f : frames) receive(f, encrypt);  // warm-up
+        handled = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (const auto& f : frames) receive(f, encrypt);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return static_cast<double>(handled) / seconds;
+    }
+    GS cipher;
+    std::vector<std::string_view> names;
+    simdjson::dom::parser outer, inner;
+    int64_t handled = 0;
+    int64_t sink = 0;
+};
+
 double nodeRun(const std::string& framesFile, const BuildSettings& s, int rounds, int64_t expectEvents) {
     std::string cmd = "node '" + kSource + "/bench/net/node-decode.js' '" + framesFile + "' '" +
                       s.EncKeyString + "' '" + s.EncIvString + "' " + std::to_string(rounds);
@@ -215,35 +297,39 @@ int main(int argc, char** argv) {
         for (auto& f : enciphered) b << f << "\n";
     }
 
-    // --profile: C++ only, a few passes (for a profiler).
+    // --profile: C++ only, long enough for a profiler.
     const bool profile = argc > 1 && std::string(argv[1]) == "--profile";
-    const int rounds = profile ? 20 : 200;
+    const int rounds = profile ? 1000 : 200;
     if (profile) {
         Bench b(settings);
         std::printf("clear %.0f/s\n", b.run(clear, false, rounds));
-        std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
+        if (argc < 3 || std::string(argv[2]) != "clear")
+            std::printf("enciphered %.0f/s\n", b.run(enciphered, true, rounds));
         return 0;
     }
     std::printf(
         "stream: %zu events, %.1f KB in clear, %.1f KB enciphered; %d passes per run, median of 5 runs\n",
         stream.size(), bytesClear / 1024.0, bytesEnc / 1024.0, rounds);
-    std::printf("%-11s %16s %16s %8s\n", "mode", "C++ events/s", "Node events/s", "C++/Node");
+    std::printf("%-11s %16s %16s %8s %18s %8s\n", "mode", "C++ events/s", "Node events/s", "C++/Node",
+                "direct read ev/s", "/Node");
     for (bool encrypt : {false, true}) {
         const auto& frames = encrypt ? enciphered : clear;
-        std::vector<double> ours, node;
+        const int64_t expected = static_cast<int64_t>(frames.size()) * rounds;
+        std::vector<double> ours, node, direct;
         for (int i = 0; i < 5; ++i) {
             Bench b(settings);
             ours.push_back(b.run(frames, encrypt, rounds));
-            if (b.handled != static_cast<int64_t>(frames.size()) * rounds) {
-                std::cerr << "C++ handled " << b.handled << " events\n";
+            DirectRead d(settings);
+            direct.push_back(d.run(frames, encrypt, rounds));
+            if (b.handled != expected || d.handled != expected) {
+                std::cerr << "C++ handled " << b.handled << " events, the direct read " << d.handled << "\n";
                 return 1;
             }
-            node.push_back(nodeRun(encrypt ? encFile : clearFile, settings, rounds,
-                                   static_cast<int64_t>(frames.size()) * rounds));
+            node.push_back(nodeRun(encrypt ? encFile : clearFile, settings, rounds, expected));
         }
-        double o = median(ours), n = median(node);
-        std::printf("%-11s %16.0f %16.0f %8.2f\n", encrypt ? "enciphered" : "clear", o, n,
-                    n > 0 ? o / n : 0.0);
+        double o = median(ours), n = median(node), r = median(direct);
+        std::printf("%-11s %16.0f %16.0f %8.2f %18.0f %8.2f\n", encrypt ? "enciphered" : "clear", o, n,
+                    n > 0 ? o / n : 0.0, r, n > 0 ? r / n : 0.0);
     }
     std::remove(clearFile.c_str());
     std::remove(encFile.c_str());

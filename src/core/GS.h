@@ -6,6 +6,8 @@
 // does nothing.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -302,7 +304,7 @@ class GS : public net::LinkHost {
     // AES-CBC, PKCS#7, Base64; throw std::invalid_argument naming the bad argument and
     // std::runtime_error when the cipher text does not decode or decrypt.
     std::string AESEncrypt(const std::string& plainText) const;
-    std::string AESDecrypt(const std::string& cipherText) const;
+    std::string AESDecrypt(std::string_view cipherText) const;
 
     // The defaulting readers (net/JsonRead.h): a missing key gives the default, a value that does
     // not parse 0/false.
@@ -338,7 +340,7 @@ class GS : public net::LinkHost {
     void signInAgain() override;
     void reconnectFinished() override;
     std::string encipher(const std::string& plainText) const override { return AESEncrypt(plainText); }
-    std::string decipher(const std::string& cipherText) const override { return AESDecrypt(cipherText); }
+    std::string decipher(std::string_view cipherText) const override { return AESDecrypt(cipherText); }
     void deliverEvent(const Json& envelope) override { OnReceiveData(envelope); }
 
   private:
@@ -350,9 +352,11 @@ class GS : public net::LinkHost {
 
     struct Registration {
         HandlerId id;
-        std::string eventName;
         EventHandler handler;
     };
-    std::vector<Registration> handlers_;
+    // Per name, a list that is replaced, never changed: an event runs the list it found, so a
+    // handler may register or remove handlers without the router copying the list per event.
+    using Registrations = std::shared_ptr<const std::vector<Registration>>;
+    std::map<std::string, Registrations, std::less<>> handlers_;
     HandlerId nextHandlerId_ = 1;
 };

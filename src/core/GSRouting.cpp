@@ -34,14 +34,14 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
     const std::string name = checkSTRINGParseAndGetValue(envelope, "en", "");
     const bool error =
         !envelope.contains("status") || checkSTRINGParseAndGetValue(envelope, "status", "") == "error";
-    const std::string message =
-        envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
 
     if (!isRejoin || name == "RJT") {
         isRejoin = false;
         if (hideLoadingIndicator) hideLoadingIndicator();
     }
     if (error) {
+        const std::string message =
+            envelope.contains("message") ? checkSTRINGParseAndGetValue(envelope, "message", "") : "Nil";
         if (showServerAlert) {
             showServerAlert(message);
         } else {
@@ -56,13 +56,12 @@ void GS::SocketHandler_OnSocketResponse(const Json& obj) {
         net::log("[SocketIO] event \"" + name + "\" dropped: no \"data\" in the envelope");
         return;
     }
-    // Copy first: a handler may register or remove handlers.
-    std::vector<EventHandler> targets;
-    for (const auto& r : handlers_)
-        if (r.eventName == name) targets.push_back(r.handler);
-    for (const auto& handler : targets) {
+    auto found = handlers_.find(name);
+    if (found == handlers_.end()) return;
+    const Registrations targets = found->second;
+    for (const auto& r : *targets) {
         try {
-            handler(envelope);
+            r.handler(envelope);
         } catch (const std::exception& e) {
             net::log("[SocketIO] event \"" + name + "\" dropped by its handler: " + e.what());
         }
@@ -84,25 +83,38 @@ void GS::SocketHandler_OnSocketEmit(const std::string& EN, const Json& obj) {
 
 GS::HandlerId GS::registerHandler(const std::string& eventName, EventHandler handler) {
     HandlerId id = nextHandlerId_++;
-    handlers_.push_back({id, eventName, std::move(handler)});
+    Registrations& list = handlers_[eventName];
+    auto next = list ? std::make_shared<std::vector<Registration>>(*list)
+                     : std::make_shared<std::vector<Registration>>();
+    next->push_back({id, std::move(handler)});
+    list = std::move(next);
     return id;
 }
 
 void GS::unregisterHandler(HandlerId id) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                   [id](const Registration& r) { return r.id == id; }),
-                    handlers_.end());
+    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+        const auto& list = *it->second;
+        auto match = std::find_if(list.begin(), list.end(), [id](const Registration& r) { return r.id == id; });
+        if (match == list.end()) continue;
+        auto next = std::make_shared<std::vector<Registration>>(list.begin(), match);
+        next->insert(next->end(), std::next(match), list.end());
+        if (next->empty()) {
+            handlers_.erase(it);
+        } else {
+            it->second = std::move(next);
+        }
+        return;
+    }
 }
 
 bool GS::hasHandler(const std::string& eventName) const {
-    return std::any_of(handlers_.begin(), handlers_.end(),
-                       [&](const Registration& r) { return r.eventName == eventName; });
+    return handlers_.count(eventName) > 0;
 }
 
 std::string GS::AESEncrypt(const std::string& plainText) const {
     return net::aesEncryptToBase64(plainText, net::asciiBytes(EncKeyString), net::asciiBytes(EncIvString));
 }
 
-std::string GS::AESDecrypt(const std::string& cipherText) const {
+std::string GS::AESDecrypt(std::string_view cipherText) const {
     return net::aesDecryptFromBase64(cipherText, net::asciiBytes(EncKeyString), net::asciiBytes(EncIvString));
 }

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace net {
 namespace {
@@ -14,15 +13,29 @@ struct CtxDeleter {
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 
+// Fetched once: a cipher from EVP_aes_*_cbc() is looked up by name again (under a lock) every
+// time a context is set up with it.
+const EVP_CIPHER* fetched(const char* name) {
+    const EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    if (!cipher) throw std::runtime_error(std::string("cipher ") + name + " is not available");
+    return cipher;
+}
+
 const EVP_CIPHER* cipherFor(std::string_view key, std::string_view iv) {
     if (iv.size() != 16) throw std::invalid_argument("Key: the IV must be 16 bytes");
     switch (key.size()) {
-        case 16:
-            return EVP_aes_128_cbc();
-        case 24:
-            return EVP_aes_192_cbc();
-        case 32:
-            return EVP_aes_256_cbc();
+        case 16: {
+            static const EVP_CIPHER* aes128 = fetched("AES-128-CBC");
+            return aes128;
+        }
+        case 24: {
+            static const EVP_CIPHER* aes192 = fetched("AES-192-CBC");
+            return aes192;
+        }
+        case 32: {
+            static const EVP_CIPHER* aes256 = fetched("AES-256-CBC");
+            return aes256;
+        }
         default:
             throw std::invalid_argument("Key: the key must be 16, 24 or 32 bytes");
     }
@@ -36,16 +49,17 @@ std::string run(bool encrypt, std::string_view input, std::string_view key, std:
     auto v = reinterpret_cast<const unsigned char*>(iv.data());
     if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1)
         throw std::runtime_error("cipher init");
-    std::vector<unsigned char> out(input.size() + 32);
+    std::string out(input.size() + 32, '\0');
+    auto bytes = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written,
-                         reinterpret_cast<const unsigned char*>(input.data()),
+    if (EVP_CipherUpdate(ctx.get(), bytes, &written, reinterpret_cast<const unsigned char*>(input.data()),
                          static_cast<int>(input.size())) != 1)
         throw std::runtime_error("cipher update");
     int tail = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &tail) != 1)
+    if (EVP_CipherFinal_ex(ctx.get(), bytes + written, &tail) != 1)
         throw std::runtime_error("cipher text does not decrypt with the configured key and IV");
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(written + tail));
+    out.resize(static_cast<size_t>(written + tail));
+    return out;
 }
 
 }  // namespace

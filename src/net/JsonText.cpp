@@ -9,33 +9,6 @@
 namespace net {
 namespace {
 
-// Rejects deep nesting before the parser sees it, so hostile input never builds a deep tree.
-bool depthWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::string_view trimSpace(std::string_view text) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -66,127 +39,7 @@ std::optional<Int> parseInteger(std::string_view text) {
     return static_cast<Int>(magnitude);
 }
 
-void appendReplacement(std::string& out) {
-    out += "\xEF\xBF\xBD";
-}
-
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes there are not one.
-size_t utf8Length(std::string_view t, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(t[k]); };
-    auto cont = [&](size_t k) { return k < t.size() && (b(k) & 0xC0) == 0x80; };
-    unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(i + 1) || !cont(i + 2)) return 0;
-        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
-        if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // an encoded surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-        if (c == 0xF0 && b(i + 1) < 0x90) return 0;
-        if (c == 0xF4 && b(i + 1) >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
-}
-
-// The UTF-16 unit of a "\uXXXX" escape starting at `i`, when there is one.
-std::optional<unsigned> unicodeEscape(std::string_view t, size_t i) {
-    if (i + 6 > t.size() || t[i] != '\\' || t[i + 1] != 'u') return std::nullopt;
-    unsigned v = 0;
-    for (size_t k = i + 2; k < i + 6; ++k) {
-        char c = t[k];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + unsigned(d);
-    }
-    return v;
-}
-
-// Invalid UTF-8 bytes and unpaired surrogate escapes become U+FFFD, so one bad character in a
-// string costs that character and not the whole document. Everything else is copied as it is.
-std::string repairText(std::string_view t) {
-    std::string out;
-    out.reserve(t.size() + 16);
-    bool inString = false;
-    size_t i = 0;
-    while (i < t.size()) {
-        char c = t[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            size_t n = utf8Length(t, i);
-            if (n == 0) {
-                appendReplacement(out);
-                ++i;
-            } else {
-                out.append(t.substr(i, n));
-                i += n;
-            }
-            continue;
-        }
-        if (!inString) {
-            if (c == '"') inString = true;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            inString = false;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c != '\\' || i + 1 >= t.size()) {
-            out += c;
-            ++i;
-            continue;
-        }
-        auto unit = unicodeEscape(t, i);
-        if (!unit) {
-            out.append(t.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
-            auto low = unicodeEscape(t, i + 6);
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                out.append(t.substr(i, 12));
-                i += 12;
-            } else {
-                out += "\\uFFFD";
-                i += 6;
-            }
-        } else if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
-            out += "\\uFFFD";
-            i += 6;
-        } else {
-            out.append(t.substr(i, 6));
-            i += 6;
-        }
-    }
-    return out;
-}
-
 }  // namespace
-
-std::optional<Json> parseJson(std::string_view text, std::string* error) {
-    if (!depthWithin(text, kMaxJsonDepth)) {
-        if (error) *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return std::nullopt;
-    }
-    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-        // Only a failed parse pays for the repair pass.
-        std::string repaired = repairText(text);
-        if (repaired != text) value = Json::parse(repaired, nullptr, /*allow_exceptions=*/false);
-    }
-    if (value.is_discarded()) {
-        if (error) *error = "not JSON";
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string compactText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -196,12 +49,16 @@ std::string indentedText(const Json& value) {
     return value.dump(4, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string unquotedText(const Json& value) {
-    std::string text = value.is_string() ? value.get<std::string>() : compactText(value);
+std::string_view unquoted(std::string_view text) {
     size_t begin = text.find_first_not_of('"');
-    if (begin == std::string::npos) return {};
+    if (begin == std::string_view::npos) return {};
     size_t end = text.find_last_not_of('"');
     return text.substr(begin, end - begin + 1);
+}
+
+std::string unquotedText(const Json& value) {
+    if (value.is_string()) return std::string(unquoted(value.get_ref<const std::string&>()));
+    return std::string(unquoted(compactText(value)));
 }
 
 std::optional<int32_t> parseInt32(std::string_view text) {

@@ -12,7 +12,8 @@ namespace net {
 
 inline constexpr int kMaxJsonDepth = 64;
 
-// Parses one JSON document; nothing when it does not parse or nests deeper than kMaxJsonDepth.
+// Parses one JSON document; nothing when it does not parse or nests deeper than kMaxJsonDepth
+// (JsonParse.cpp).
 // Invalid UTF-8 and unpaired "\uD800"-style escapes inside it are read as U+FFFD.
 // `error` (optional) receives the reason.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
@@ -25,6 +26,8 @@ std::string indentedText(const Json& value);
 // The text of a single value with the double quotes at both of its ends removed: a string's
 // content, a number's digits, an object's or array's compact text.
 std::string unquotedText(const Json& value);
+// `text` without the double quotes at both of its ends.
+std::string_view unquoted(std::string_view text);
 
 // Whole-text parses with surrounding white space and a leading sign allowed.
 std::optional<int32_t> parseInt32(std::string_view text);

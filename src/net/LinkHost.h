@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/Config.h"
@@ -50,7 +51,7 @@ class LinkHost {
 
     // AES-CBC with the build's key; throw std::exception when the text cannot be (de)ciphered.
     virtual std::string encipher(const std::string& plainText) const = 0;
-    virtual std::string decipher(const std::string& cipherText) const = 0;
+    virtual std::string decipher(std::string_view cipherText) const = 0;
 
     // One server event envelope, already deciphered and parsed.
     virtual void deliverEvent(const Json& envelope) = 0;

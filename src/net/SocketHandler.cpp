@@ -191,9 +191,15 @@ void SocketHandler::TestResponse(const Json& argument) {
         net::log("[SocketIO] res dropped: no \"data\" in the argument");
         return;
     }
+    // Only a string can be a cipher text (no other value's text is Base64 of whole blocks).
+    const Json& cipherText = argument["data"];
+    if (!cipherText.is_string()) {
+        net::log("[SocketIO] res dropped: \"data\" is no cipher text");
+        return;
+    }
     std::string plain;
     try {
-        plain = host_.decipher(net::unquotedText(argument["data"]));
+        plain = host_.decipher(net::unquoted(cipherText.get_ref<const std::string&>()));
     } catch (const std::exception& e) {
         net::log(std::string("[SocketIO] res dropped: ") + e.what());
         return;

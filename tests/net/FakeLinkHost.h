@@ -39,7 +39,7 @@ class FakeLinkHost : public net::LinkHost {
     void signInAgain() override { steps.push_back("signIn"); }
     void reconnectFinished() override { steps.push_back("finished"); }
     std::string encipher(const std::string& plainText) const override { return plainText; }
-    std::string decipher(const std::string& cipherText) const override { return cipherText; }
+    std::string decipher(std::string_view cipherText) const override { return std::string(cipherText); }
     void deliverEvent(const Json& envelope) override { events.push_back(envelope); }
 
   private:

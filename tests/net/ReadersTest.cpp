@@ -81,6 +81,12 @@ TEST(JsonText, RejectsNestingDeeperThanTheLimit) {
     // Brackets inside strings do not count.
     EXPECT_TRUE(net::parseJson("[\"" + std::string(200, '[') + "\"]"));
     EXPECT_FALSE(net::parseJson("{\"a\":"));
+    // A big document is held to the same limit, and so is one that is not JSON after its nesting.
+    std::string padding(70 * 1024, ' ');
+    EXPECT_FALSE(net::parseJson(padding + nested(net::kMaxJsonDepth + 1)));
+    EXPECT_TRUE(net::parseJson(padding + nested(net::kMaxJsonDepth)));
+    EXPECT_FALSE(net::parseJson(nested(net::kMaxJsonDepth + 1) + "x", &error));
+    EXPECT_NE(error.find("deeper"), std::string::npos);
 }
 
 TEST(JsonText, BadCharactersBecomeReplacementCharacters) {
@@ -106,6 +112,60 @@ TEST(JsonText, BadCharactersBecomeReplacementCharacters) {
     // Text that is not JSON at all is still refused.
     EXPECT_FALSE(net::parseJson("{\"name\":\"\xFF"));
     EXPECT_FALSE(net::parseJson("\xFF\xFE"));
+}
+
+TEST(Readers, NumbersReadAsHeldWhateverTheirRange) {
+    Json o = net::parseJson(R"({"i64max":9223372036854775807,"u64":18446744073709551615,
+                                "i64min":-9223372036854775808,"neg":-12,"exp":1e2,"zero":0.0})")
+                 .value();
+    struct Case {
+        const char* key;
+        int32_t int32;
+        int64_t int64;
+        double real;
+    } cases[] = {
+        {"i64max", 0, INT64_MAX, 9223372036854775807.0},
+        {"u64", 0, 0, 18446744073709551615.0},
+        {"i64min", 0, INT64_MIN, -9223372036854775808.0},
+        {"neg", -12, -12, -12},
+        {"exp", 0, 0, 100},  // a number written with an exponent is no integer
+        {"zero", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GS::checkINTParseAndGetValue(o, c.key, 99), c.int32) << c.key;
+        EXPECT_EQ(GS::checkLONGParseAndGetValue(o, c.key, 99), c.int64) << c.key;
+        EXPECT_DOUBLE_EQ(GS::checkDOUBLEParseAndGetValue(o, c.key, 99), c.real) << c.key;
+    }
+}
+
+TEST(JsonText, ParsedTreeMatchesNlohmannsOwn) {
+    // Repeated keys (the last value in the first place, in small and in big objects), the kind
+    // of every number, text simdjson leaves to the fallback (a byte-order mark, an integer longer
+    // than 64 bits) and a document too big for the kept parser.
+    std::string bigObject = "{";
+    for (int i = 0; i < 40; ++i) bigObject += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+    bigObject += "\"last\":[1,-1,1.5,\"s\",true,null,{}]}";
+    std::string bigArray = "[";
+    for (int i = 0; i < 20000; ++i) bigArray += "{\"si\":" + std::to_string(i) + ",\"n\":\"player\"},";
+    bigArray += "0]";
+    const std::string texts[] = {
+        R"({"a":1,"b":2,"a":3})",
+        bigObject,
+        R"([0,-0,18446744073709551615,-9223372036854775808,1e2,0.5,"\u0000x",""])",
+        "\xEF\xBB\xBF{\"a\":1}",
+        R"({"huge":123456789012345678901234567890})",
+        bigArray,
+    };
+    for (const auto& text : texts) {
+        auto ours = net::parseJson(text);
+        ASSERT_TRUE(ours) << text.substr(0, 60);
+        Json theirs = Json::parse(text);
+        EXPECT_EQ(net::compactText(*ours), net::compactText(theirs)) << text.substr(0, 60);
+        EXPECT_EQ(*ours, theirs) << text.substr(0, 60);
+    }
+    auto unsignedKinds = net::parseJson(R"([5,-5])").value();
+    EXPECT_TRUE(unsignedKinds[0].is_number_unsigned());
+    EXPECT_FALSE(unsignedKinds[1].is_number_unsigned());
 }
 
 TEST(JsonText, NumbersRoundTripAs64BitIntegers) {

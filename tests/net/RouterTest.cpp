@@ -58,6 +58,26 @@ TEST_F(RouterTest, SeveralHandlersRunInOrderAndCanBeRemoved) {
     EXPECT_EQ(order, "abb");
 }
 
+TEST_F(RouterTest, HandlersChangedDuringAnEventTakeEffectFromTheNextOne) {
+    // The first handler removes itself and the second, and adds a third: the event still runs
+    // the list it started with (the running handler's captures stay alive), the next the new one.
+    std::string order;
+    GS::HandlerId first = 0, second = 0;
+    auto payload = std::make_shared<std::string>("a");  // a capture that must outlive its removal
+    first = gs->registerHandler("GT", [&, payload](const Json&) {
+        gs->unregisterHandler(first);
+        gs->unregisterHandler(second);
+        gs->registerHandler("GT", [&](const Json&) { order += "c"; });
+        order += *payload;
+    });
+    second = gs->registerHandler("GT", [&](const Json&) { order += "b"; });
+    payload.reset();
+    const Json gt = {{"en", "GT"}, {"status", "success"}, {"data", Json::object()}};
+    deliverEnvelope(gt);
+    deliverEnvelope(gt);
+    EXPECT_EQ(order, "abc");
+}
+
 TEST_F(RouterTest, RejoinGateKeepsTheLoaderUntilRJT) {
     int gtCalls = 0;
     gs->registerHandler("GT", [&](const Json&) { ++gtCalls; });

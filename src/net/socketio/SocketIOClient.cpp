@@ -153,7 +153,7 @@ bool SocketIOClient::isConnected() const {
 }
 
 void SocketIOClient::on(const std::string& event, Handler handler) {
-    impl_->handlers[event] = std::move(handler);
+    impl_->handlers[event] = std::make_shared<const Handler>(std::move(handler));
 }
 
 void SocketIOClient::emit(const std::string& event, const Json& argument) {
@@ -204,9 +204,9 @@ void SocketIOClient::update() {
             continue;
         }
         auto it = impl_->handlers.find(item.name);
-        if (it == impl_->handlers.end() || !it->second) continue;
-        Handler handler = it->second;  // a handler may replace itself
-        handler(item.payload);
+        if (it == impl_->handlers.end() || !*it->second) continue;
+        std::shared_ptr<const Handler> handler = it->second;  // a handler may replace itself
+        (*handler)(item.payload);
     }
 }
 

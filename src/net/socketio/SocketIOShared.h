@@ -96,7 +96,8 @@ struct SocketIOClient::Impl {
     std::mutex queueMutex;
     std::vector<Item> queue;
 
-    std::map<std::string, Handler> handlers;  // main thread only
+    // Main thread only. A registration replaces the pointer, so a running handler stays alive.
+    std::map<std::string, std::shared_ptr<const Handler>> handlers;
     std::function<void()> onQueued;            // set before the transport thread starts
 
     std::shared_ptr<detail::SessionBase> current;  // transport thread only
