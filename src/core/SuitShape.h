@@ -1,5 +1,5 @@
 #pragma once
-// The four suit symbols as shapes, for every picture that draws one (backdrops, table marks).
+// The four suit symbols as shapes, for every picture that draws one (card faces, backdrops, table marks).
 // Coordinates are a unit box: x and y in -1..1, y growing downwards.
 #include <cmath>
 

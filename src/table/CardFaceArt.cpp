@@ -1,6 +1,7 @@
 #include "table/CardFaceArt.h"
 
 #include "core/Style.h"
+#include "core/SuitShape.h"
 #include "table/CardFaceArtGlyphs.h"
 
 #include <algorithm>
@@ -25,21 +26,7 @@ constexpr Rgba kBackLine = rgba(style::kCardBackLine);
 
 // Shape coverage tests take a unit box: x and y in -1..1, y growing downwards.
 
-bool inCircle(double x, double y, double cx, double cy, double r) {
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-}
-
-bool inTriangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy) {
-    auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
-        return (px - rx) * (qy - ry) - (qx - rx) * (py - ry);
-    };
-    double d1 = side(x, y, ax, ay, bx, by);
-    double d2 = side(x, y, bx, by, cx, cy);
-    double d3 = side(x, y, cx, cy, ax, ay);
-    bool negative = d1 < 0 || d2 < 0 || d3 < 0;
-    bool positive = d1 > 0 || d2 > 0 || d3 > 0;
-    return !(negative && positive);
-}
+using suitshape::inCircle;
 
 // Even-odd rule over the polygon's corners.
 template <size_t N>
@@ -55,24 +42,7 @@ bool inPolygon(double x, double y, const std::array<GlyphPoint, N>& corners) {
 
 struct SuitShape {
     CardType suit;
-    bool operator()(double x, double y) const {
-        switch (suit) {
-            case CardType::l:  // hearts
-                return inCircle(x, y, -0.48, -0.3, 0.5) || inCircle(x, y, 0.48, -0.3, 0.5) ||
-                       inTriangle(x, y, -0.96, -0.2, 0.96, -0.2, 0, 0.95);
-            case CardType::f:  // diamonds
-                return std::abs(x) / 0.75 + std::abs(y) <= 1.0;
-            case CardType::k:  // spades
-                return inCircle(x, y, -0.46, 0.2, 0.46) || inCircle(x, y, 0.46, 0.2, 0.46) ||
-                       inTriangle(x, y, -0.92, 0.3, 0.92, 0.3, 0, -0.95) ||
-                       inTriangle(x, y, 0, 0.3, -0.35, 0.98, 0.35, 0.98);
-            case CardType::c:  // clubs
-            default:
-                return inCircle(x, y, 0, -0.5, 0.4) || inCircle(x, y, -0.5, 0.12, 0.4) ||
-                       inCircle(x, y, 0.5, 0.12, 0.4) || inCircle(x, y, 0, 0.05, 0.25) ||
-                       inTriangle(x, y, 0, 0.1, -0.35, 0.98, 0.35, 0.98);
-        }
-    }
+    bool operator()(double x, double y) const { return suitshape::inSuit(suit, x, y); }
 };
 
 SuitShape suitShape(CardType suit) {
