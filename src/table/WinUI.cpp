@@ -161,8 +161,9 @@ engine::Template<WinUI> WinUI::makeTemplate() {
             ui::label(panel, "countDownTxt", "", kCountdownPosition, {640, 36}, style::kFontBody);
         countDown->setColor(style::color(style::kTextSecondary));
         const float buttonX = kButtonSize.x / 2 + style::kSpace2;
-        ui::button(panel, "continueBtn", "Caption", {-buttonX, kButtonY, 0}, kButtonSize,
-                   [root] { root->getComponent<WinUI>()->OnUIClick("continue"); });
+        // Playing on is the screen's main action.
+        ui::primary(ui::button(panel, "continueBtn", "Caption", {-buttonX, kButtonY, 0}, kButtonSize,
+                               [root] { root->getComponent<WinUI>()->OnUIClick("continue"); }));
         ui::button(panel, "exitBtn", "Caption", {buttonX, kButtonY, 0}, kButtonSize,
                    [root] { root->getComponent<WinUI>()->OnUIClick("exit"); });
         panel->findChild("continueBtn/Caption")->getComponent<engine::Label>()->setText(texts.CONTINUE);
