@@ -46,6 +46,9 @@ def run(server, bots):
     # 1. Between games: right after the first result, during the pause before the next game.
     if lead.wait(r"^result ", 120) is None:
         e.fail(f"no first game; last lines: {lead.texts()[-10:]}")
+    # Every bot has the result before the kill: one killed before its result arrived counts a game
+    # fewer than the others and waits alone at the table for a game nobody else stays for.
+    all_wait(bots, r"^result ", 10)
     mark = [len(b.out.texts()) for b in bots]
     server.kill()
     print("server killed between games", flush=True)
