@@ -2,7 +2,9 @@
 """Whole-process benchmarks of the headless client beside Node socket.io-client bots, against the
 local server on loopback, in one run. Prints a table of figures; asserts nothing.
 
-  round trip    "throwCard" sent -> the server's "throwCard" handled (headless) or received (Node)
+  round trip    "throwCard" sent -> the server's "throwCard" handled (headless) or received (Node),
+                everyone over wss://; Node answering at once and Node answering as late as the
+                headless bot
   answer time   our turn's "UTS" handled / received -> its "throwCard" sent
   frame step    the headless deal bench (timed, and instructions per frame under callgrind)
   peak memory   VmHWM of headless bots after their first game and at the end
@@ -50,10 +52,14 @@ def headless_bot(binary, logs, name, server, games, extra=()):
     return e.start_bot(binary, name, logs, flags), stats
 
 
-def node_bot(logs, name, server, games, count=1, extra=()):
+def node_bot(logs, name, server, games, count=1, extra=(), tls=False):
+    """tls: wss:// with the server's authority, as the game client speaks it; else ws://."""
     stats = os.path.join(logs, f"{name}.json")
-    args = ["node", os.path.join(ROOT, "tests", "e2e", "node_bot.js"), "--url", f"http://127.0.0.1:{server.port}",
+    url = f"https://127.0.0.1:{server.tls_port}" if tls else f"http://127.0.0.1:{server.port}"
+    args = ["node", os.path.join(ROOT, "tests", "e2e", "node_bot.js"), "--url", url,
             "--games", str(games), "--stake", "100", "--count", str(count), "--stats", stats] + list(extra)
+    if tls:
+        args += ["--ca", server.ca_file]
     return e.Process(args, name=name, log_dir=logs), stats
 
 
@@ -61,14 +67,24 @@ def spread(v, unit="ms"):
     return f"median {pct(v, .5):.2f}, p99 {pct(v, .99):.2f}, max {max(v) if v else float('nan'):.2f} {unit} over {len(v)}"
 
 
+# The headless bot answers its turn about 130 ms after it (a double tap on a card, 0.1 s apart);
+# a Node bot that waits as long finds the server, and its own process, as idle as the headless
+# bot finds them. One that answers at once meets a server still warm from the turn it just sent.
+HEADLESS_ANSWER_MS = 130
+
+
 def round_trips(a, logs, rows, binary, label):
-    # Two headless bots and two Node bots at one table: the same server, the same games.
+    # Two headless bots and two Node bots at one table, all over wss:// (the same server, the same
+    # games): one Node bot answers at once, the other after the headless bot's answer time.
     server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60", "TURN_TIME": "6"}).start()
     bots = [headless_bot(binary, logs, f"rtt-{label}{i}", server, a.games, ["--timeout", "900"]) for i in range(2)]
-    node, node_stats = node_bot(logs, f"rtt-node-{label}", server, a.games, count=2, extra=["--timeout", "900"])
+    node, node_stats = node_bot(logs, f"rtt-node-{label}", server, a.games, extra=["--timeout", "900"], tls=True)
+    paced, paced_stats = node_bot(logs, f"rtt-node-paced-{label}", server, a.games, tls=True,
+                                  extra=["--timeout", "900", "--think", str(HEADLESS_ANSWER_MS)])
     for p, _ in bots:
         p.wait_exit(900)
     node.wait_exit(120)
+    paced.wait_exit(120)
     server.stop()
     h, answers, cpu = [], [], []
     starts = []
@@ -86,17 +102,22 @@ def round_trips(a, logs, rows, binary, label):
     n = read_json(node_stats) or {}
     nr = n.get("rttMs", [])
     rows.append((f"round trip, headless {label}", spread(h) + " plays", "two headless bots at one table"))
-    rows.append((f"round trip, Node beside {label}", spread(nr) + " plays", "two Node bots at the same table, same games"))
+    rows.append((f"round trip, Node beside {label}", spread(nr) + " plays", "a Node bot at the same table answering at once"))
+    pr = (read_json(paced_stats) or {}).get("rttMs", [])
+    rows.append((f"round trip, paced Node beside {label}", spread(pr) + " plays",
+                 f"a Node bot at the same table answering {HEADLESS_ANSWER_MS} ms after its turn"))
+    rows.append((f"round trip median, headless {label} / Node", f"{pct(h, .5) / pct(nr, .5):.2f} at once, "
+                 f"{pct(h, .5) / pct(pr, .5):.2f} paced", "same run"))
     rows.append((f"answer time UTS to throwCard, headless {label}", spread(answers) + " turns",
                  "the bot double-taps a card, 0.1 s apart"))
     rows.append((f"answer time UTS to throwCard, Node beside {label}", spread(n.get("answerMs", [])) + " turns",
                  "emits at once"))
     if cpu:
         rows.append((f"processor at the table, headless {label}", f"{100 * statistics.median(cpu):.2f}% of a core per bot",
-                     f"Node process of two bots: {100 * n.get('cpuSeconds', 0) / max(1e-9, n.get('wallSeconds', 1)):.2f}%"))
+                     f"Node process of one bot: {100 * n.get('cpuSeconds', 0) / max(1e-9, n.get('wallSeconds', 1)):.2f}%"))
     rows.append((f"peak memory at a table, headless {label} (KiB)",
                  f"after first game {max(peaks_first)}, at the end ({a.games} games) {max(peaks_end)}",
-                 f"VmHWM; Node process of two bots: {n.get('peakRssKiB', 0)} KiB"))
+                 f"VmHWM; Node process of one bot: {n.get('peakRssKiB', 0)} KiB"))
     return starts
 
 

@@ -4,7 +4,7 @@
 // plays a legal card on each of its turns (follows the led suit when it can) and leaves after N
 // games. Used by the benchmarks beside the headless client doing the same work.
 // Usage: node node_bot.js --url http://127.0.0.1:PORT [--games N] [--seats 4|5] [--stake S]
-//                         [--count K] [--think MS] [--stats FILE] [--timeout S]
+//                         [--count K] [--think MS] [--stats FILE] [--timeout S] [--ca PEM]
 // Exit 0 when every bot finished its games; the stats file holds round trips (ms from emitting
 // "throwCard" to receiving the server's "throwCard" for that seat), answer times (ms from our
 // turn's "UTS" received to its "throwCard" emitted) and event-loop lag.
@@ -27,6 +27,9 @@ const count = Number(opt('count', 1));
 const think = Number(opt('think', 0));
 const statsFile = opt('stats', '');
 const timeout = Number(opt('timeout', 0));
+// An https:// address with the authority that signed the server's certificate: wss://, as the
+// game speaks it.
+const ca = opt('ca', '');
 
 const build = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/settings/build.json'), 'utf8'));
 const cipher = new Cipher(build.EncKeyString, build.EncIvString);
@@ -46,7 +49,7 @@ function value(card) {
 function startBot(index) {
   return new Promise((resolve) => {
     const deviceId = `nodebot-${process.pid}-${index}-${crypto.randomBytes(4).toString('hex')}`;
-    const socket = io(url, { transports: ['websocket'], reconnection: true });
+    const socket = io(url, { transports: ['websocket'], reconnection: true, ...(ca ? { ca: fs.readFileSync(ca) } : {}) });
     let token = '';
     let myId = '';
     let mySi = -1;
