@@ -12,6 +12,7 @@
 #include "core/UiBuild.h"
 #include "engine/Engine.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Tween.h"
 #include "lobby/DashboardUI.h"
@@ -300,9 +301,22 @@ bool Bot::actTable() {
     return true;
 }
 
-engine::Node* Bot::find(engine::Node* from, const std::string& name) const {
+engine::Node* Bot::find(engine::Node* from, std::string_view name) const {
     if (!from) return nullptr;
-    return from->findDescendant(name);
+    const engine::Scene* scene = from->scene();
+    if (!scene) return from->findDescendant(name);
+    const std::uint64_t changes = scene->treeChanges();
+    auto it = std::find_if(lookups_.begin(), lookups_.end(),
+                           [&](const Lookup& l) { return l.from.get() == from && l.name == name; });
+    if (it == lookups_.end()) {
+        std::erase_if(lookups_, [](const Lookup& l) { return !l.from; });  // looks below screens now gone
+        it = lookups_.insert(lookups_.end(), Lookup{from, std::string(name), nullptr, changes + 1});
+    }
+    if (it->treeChanges != changes) {
+        it->found = from->findDescendant(name);
+        it->treeChanges = changes;
+    }
+    return it->found.get();
 }
 
 std::optional<engine::Vec2> Bot::touchPoint(engine::Node* node) const {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -66,7 +67,9 @@ class Bot {
     bool touchable(engine::Node* node) const;
     // A screen point where a touch lands on the node (not on something above it), if any.
     std::optional<engine::Vec2> touchPoint(engine::Node* node) const;
-    engine::Node* find(engine::Node* from, const std::string& name) const;
+    // findDescendant, answered from the last look while the scene's tree has not changed: the
+    // bot looks for the same few names every frame, most of them absent.
+    engine::Node* find(engine::Node* from, std::string_view name) const;
     void fail(const std::string& why);
 
     Client& client_;
@@ -93,4 +96,11 @@ class Bot {
     engine::NodeRef secondTap_;
     double secondTapAt_ = -1;
     double firstTapAt_ = 0;
+    struct Lookup {
+        engine::NodeRef from;
+        std::string name;
+        engine::NodeRef found;
+        std::uint64_t treeChanges;
+    };
+    mutable std::vector<Lookup> lookups_;
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/Widgets.h"
 #include "support/TestWorld.h"
@@ -194,6 +197,87 @@ TEST(Scene, ActiveInHierarchyAndSiblingOrder) {
     EXPECT_EQ(a->child(1), b);
     EXPECT_EQ(world.find("A/B"), b);
     EXPECT_EQ(b->path(), "A/B");
+}
+
+namespace {
+
+// Writes its name into the world's update log each frame; `then` runs once, after the first.
+class Ticker : public Behaviour {
+  public:
+    Ticker(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+    std::function<void()> then;
+    void update(double) override {
+        log_->push_back(name_);
+        if (auto once = std::exchange(then, nullptr)) once();
+    }
+
+  private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+}  // namespace
+
+// The scene keeps its list of updating components from frame to frame: every change that a walk
+// over the tree would see must reach the next frame, in draw order, and move treeChanges() (the
+// bot's name lookups rest on it); a frame without changes runs the same list again.
+TEST(Scene, KeptUpdateListFollowsEveryChangeOfTheTree) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* root)> change;
+        std::vector<std::string> updates;
+        bool treeMoves;
+        std::vector<std::string> nextFrame = {};  // empty: the same updates again
+    };
+    std::vector<std::string> log;
+    auto node = [](Node* root, const char* path) { return root->findChild(path); };
+    auto ticker = [&](Node* root, const char* path) { return node(root, path)->getComponent<Ticker>(); };
+    const std::vector<Case> cases = {
+        {"nothing", [](Node*) {}, {"a", "a1", "b"}, false},
+        {"moved and scaled", [&](Node* r) { node(r, "A")->setLocalPosition({5, 5, 0}); }, {"a", "a1", "b"}, false},
+        {"disabled", [&](Node* r) { ticker(r, "A")->setEnabled(false); }, {"a1", "b"}, true},
+        {"enabled", [&](Node* r) { ticker(r, "B/B2")->setEnabled(true); }, {"a", "a1", "b", "b2"}, true},
+        {"node deactivated", [&](Node* r) { node(r, "A")->setActive(false); }, {"b"}, true},
+        {"put first", [&](Node* r) { node(r, "B")->setAsFirstSibling(); }, {"b", "a", "a1"}, true},
+        {"reparented", [&](Node* r) { node(r, "A/A1")->setParent(node(r, "B")); }, {"a", "b", "a1"}, true},
+        {"child added",
+         [&](Node* r) { r->createChild("C")->addComponent<Ticker>(&log, "c"); },
+         {"a", "a1", "b", "c"},
+         true},
+        {"component removed", [&](Node* r) { node(r, "A")->removeComponent(ticker(r, "A")); }, {"a1", "b"}, true},
+        {"destroyed", [&](Node* r) { node(r, "A")->destroy(); }, {"b"}, true},
+        {"destroyed by an earlier update",
+         [&](Node* r) { ticker(r, "A")->then = [r] { r->findChild("B")->destroy(); }; },
+         {"a", "a1"},
+         true},
+        {"enabled by an earlier update (runs from the next frame)",
+         [&](Node* r) { ticker(r, "A")->then = [r] { r->findChild("B/B2")->getComponent<Ticker>()->setEnabled(true); }; },
+         {"a", "a1", "b"},
+         true,
+         {"a", "a1", "b", "b2"}},
+        {"renamed", [&](Node* r) { node(r, "B")->setName("B'"); }, {"a", "a1", "b"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        log.clear();
+        Node* a = world.root()->createChild("A");
+        a->addComponent<Ticker>(&log, "a");
+        a->createChild("A1")->addComponent<Ticker>(&log, "a1");
+        Node* b = world.root()->createChild("B");
+        b->addComponent<Ticker>(&log, "b");
+        b->createChild("B2")->addComponent<Ticker>(&log, "b2")->setEnabled(false);
+        world.frames(2);  // the first frame after they were made starts them
+        log.clear();
+        const std::uint64_t before = world.engine().scene().treeChanges();
+        c.change(world.root());
+        world.frame();
+        EXPECT_EQ(log, c.updates);
+        EXPECT_EQ(world.engine().scene().treeChanges() != before, c.treeMoves);
+        log.clear();
+        world.frame();  // and the list it kept for the frame after
+        EXPECT_EQ(log, c.nextFrame.empty() ? c.updates : c.nextFrame);
+    }
 }
 
 TEST(Label, ColourSpans) {

@@ -25,6 +25,7 @@ void Component::refreshEnabled() {
     const bool want = awake_ && isActiveAndEnabled();
     if (want == enabledNotified_) return;
     enabledNotified_ = want;
+    if (wantsUpdate() && node_) node_->treeChanged();
     if (want)
         onEnable();
     else
@@ -80,6 +81,11 @@ void Node::runOnDestroy() {
     }
 }
 
+void Node::setName(std::string name) {
+    name_ = std::move(name);
+    treeChanged();
+}
+
 std::string Node::path() const {
     std::vector<const Node*> chain;
     for (const Node* n = this; n && !n->sceneRoot_; n = n->parent_) chain.push_back(n);
@@ -100,11 +106,13 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     raw->parent_ = this;
     children_.push_back(std::move(child));
     raw->refreshActiveInHierarchy(activeInHierarchy_);
+    treeChanged();
     return raw;
 }
 
 std::unique_ptr<Node> Node::detachFromParent() {
     if (!parent_) return nullptr;
+    treeChanged();
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
@@ -156,6 +164,7 @@ void Node::setSiblingIndex(std::size_t index) {
     std::size_t from = siblingIndex();
     index = std::min(index, sib.size() - 1);
     if (from == index) return;
+    treeChanged();
     auto self = std::move(sib[from]);
     sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(from));
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
@@ -211,6 +220,10 @@ Scene* Node::scene() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
     return n->sceneRoot_;
+}
+
+void Node::treeChanged() const {
+    if (Scene* s = scene()) s->treeChanged();
 }
 
 Engine* Node::engine() const {
@@ -299,7 +312,10 @@ std::optional<Vec3> Node::worldToLocal(Vec3 world) const {
 void Node::destroy() {
     if (pendingDestroy_) return;
     pendingDestroy_ = true;
-    if (Scene* s = scene()) s->markDestroyed(this);
+    if (Scene* s = scene()) {
+        s->markDestroyed(this);
+        s->treeChanged();
+    }
 }
 
 bool Node::destroyedInHierarchy() const {
@@ -327,6 +343,7 @@ void Node::removeComponent(Component* c) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
+    if (owned->wantsUpdate()) treeChanged();
     if (owned->enabledNotified_) {
         owned->enabledNotified_ = false;
         owned->onDisable();

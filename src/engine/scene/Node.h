@@ -102,7 +102,7 @@ class Node {
 
     // --- identity ---
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     // Names from the root down, "Canvas/Dashboard/PlayBtn" (the scene root itself is left out).
     std::string path() const;
 
@@ -229,6 +229,8 @@ class Node {
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy(bool parentActive);
     Engine* engine() const;
+    // Tells the scene, if any, that its shape changed (see Scene::treeChanged).
+    void treeChanged() const;
     template <class T>
     void collect(std::vector<T*>& out) const {
         for (auto& c : components_)

@@ -33,23 +33,29 @@ void Scene::visitDrawOrder(const std::function<void(const DrawItem&)>& visit) co
 }
 
 void Scene::collectUpdating(Node* n, UpdateList& list) {
-    if (!n->activeInHierarchy()) return;
+    if (!n->activeInHierarchy() || n->isDestroyed()) return;
     for (auto& c : n->components())
         if (c->enabled() && c->wantsUpdate()) list.emplace_back(c.get(), c->life_);
     for (auto& ch : n->children()) collectUpdating(ch.get(), list);
 }
 
 void Scene::update(double dt) {
-    // The list of the last frame lends its storage: no allocation a frame once it is big enough.
-    // Taken out of the member while it runs, so an update that steps a scene again starts afresh.
+    // Taken out of the member while it runs, so an update that steps the scene again gathers its
+    // own; put back after, valid as long as nothing changed meanwhile.
     UpdateList list = std::move(updating_);
-    list.clear();
-    collectUpdating(root_.get(), list);
+    if (stale_) {
+        list.clear();
+        collectUpdating(root_.get(), list);
+    }
+    stale_ = true;
+    const std::uint64_t changesBefore = changes_;
     const std::uint64_t frame = engine_ ? engine_->clock().frameCount() : 0;
     for (auto& [c, life] : list) {
         if (life.expired()) continue;
         if (c->bornFrame_ == frame && frame != 0) continue;  // made during this frame: next frame
-        if (!c->isActiveAndEnabled() || c->node()->destroyedInHierarchy()) continue;
+        if (!c->isActiveAndEnabled()) continue;
+        // The list leaves destroyed nodes out; one destroyed since it was gathered moved the count.
+        if (changes_ != changesBefore && c->node()->destroyedInHierarchy()) continue;
         if (!c->started_) {
             c->started_ = true;
             c->start();
@@ -57,7 +63,8 @@ void Scene::update(double dt) {
         }
         c->update(dt);
     }
-    list.clear();  // the weak references go now, not at the next frame
+    stale_ = changes_ != changesBefore;
+    if (stale_) list.clear();  // the weak references of gone components go now
     updating_ = std::move(list);
 }
 

@@ -34,22 +34,36 @@ class Scene {
     // or has a zero scale is skipped.
     void visitDrawOrder(const std::function<void(const DrawItem&)>& visit) const;
 
-    // Frame step 5: start() for new components, then update(dt) on active, enabled ones.
+    // Frame step 5: start() for new components, then update(dt) on active, enabled ones, in draw
+    // order as the tree stood when the step began. The list of them is kept from frame to frame
+    // and gathered again only after the tree or a component's enabled state changed.
     void update(double dt);
     // Frame step 6: deletes the nodes destroyed during the frame.
     void flushDestroyed();
     std::size_t pendingDestroyCount() const { return pending_.size(); }
     void markDestroyed(Node* n) { pending_.emplace_back(n); }
+    // Moves whenever treeChanged() is told; a lookup in the tree (a node found by name) holds as
+    // long as it stands still.
+    std::uint64_t treeChanges() const { return changes_; }
     // Counts nodes below the root (the root excluded).
     std::size_t nodeCount() const;
 
   private:
+    friend class Node;
+    // A node came, went, moved, changed order or name, or a component that updates was enabled,
+    // disabled, added or removed: the kept list is out of date.
+    void treeChanged() {
+        ++changes_;
+        stale_ = true;
+    }
     using UpdateList = std::vector<std::pair<Component*, std::weak_ptr<int>>>;
     static void collectUpdating(Node* n, UpdateList& list);
     Engine* engine_;
     std::unique_ptr<Node> root_;
     std::vector<NodeRef> pending_;
     UpdateList updating_;
+    bool stale_ = true;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace engine
