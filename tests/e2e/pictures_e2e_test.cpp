@@ -55,7 +55,11 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
         ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/popUp/avatarBtn"));
         a.pump(0.7);
         ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/AvatarUI/container/AvatarRend3/buyBtn"));
-        ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - 800; }, 10)) << server.log();
+        // A loaded two-core machine runs several servers and clients at once: the answer may take
+        // seconds, and a wrong balance says which side went astray.
+        ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - 800; }, 30))
+            << "chips " << a.gs()._myDetail.chips << " (expected " << chips - 800 << "), picture "
+            << a.gs()._myDetail.profilePicUrl << "\n" << server.log();
         EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");
         const auto& owned = a.gs().PurchasedAvatarList;
         EXPECT_NE(std::find(owned.begin(), owned.end(), 3), owned.end());
