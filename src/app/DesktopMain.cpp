@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
         // The sound output is in place before the client starts its music.
         options.services.audio = std::make_unique<engine::MixerAudio>(options.services.assetDir);
         Client client(std::move(options));
+        // The first frame's routines start before the window's renderer is made (about 100 ms of
+        // graphics driver set-up): the configuration request is then under way on the web
+        // client's thread meanwhile, and its answer is there for the first frame drawn.
+        client.engine().step(0);
         engine::DesktopOptions desktop;
         desktop.fontDir = f.fontDir;
         desktop.installAudio = false;

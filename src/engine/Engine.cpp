@@ -34,6 +34,7 @@ Engine::Engine(EngineServices s) : folders_(std::move(s.folders)) {
                                  : std::unique_ptr<Preferences>(SqlitePreferences::open(
                                        folders_.persistentDataPath() / "preferences.sqlite"));
     web_ = std::make_unique<WebClient>(s.web);
+    web_->setOnFinished([this] { wakeup_.notify(); });
     pictures_ = std::make_unique<PictureLoader>(*web_, folders_.persistentDataPath() / "pictures", s.pictures);
     phone_ = s.phone ? std::move(s.phone)
                      : std::make_unique<DesktopPhoneBridge>(folders_.persistentDataPath().string(),
@@ -95,7 +96,7 @@ void Engine::stepNetwork() {
 
 double Engine::nextWorkAt() const {
     const double now = clock_.realTime();
-    if (handledSinceFrame_ || tweens_->count() > 0 || input_->hasQueued() || web_->inFlight() > 0 ||
+    if (handledSinceFrame_ || tweens_->count() > 0 || input_->hasQueued() || web_->hasFinished() ||
         pictures_->pending() > 0)
         return now;
     return std::min(scheduler_->nextDue(), frameAsked_);

@@ -3,15 +3,16 @@
 // client, folders, phone bridge, cameras, audio and log, and runs one frame in step(dt):
 //
 //   1. input: deliver queued pointer, key and application events (unless the dispatcher is off)
-//   2. network: web requests move on, decoded pictures are handed over, then onNetwork (the socket client delivers its queue)
+//   2. network: finished web requests are handed over, decoded pictures too, then onNetwork (the socket client delivers its queue)
 //   3. routines resume and invokes fire
 //   4. tweens step
 //   5. per-frame updates: components' start()/update(), then onUpdate, cameras
 //   6. nodes destroyed during the frame are deleted, then onRender (the renderer draws)
 //
 // Between frames the frame loop may run stepNetwork(): only step 2 and the routines waiting on a
-// condition (what waits for an answer), then the deletions. The transport thread asks for it
-// through wakeup(), so an answer is handled when it arrives instead of at the next frame.
+// condition (what waits for an answer), then the deletions. The transport thread and the web
+// client's worker ask for it through wakeup(), so an answer is handled when it arrives instead of
+// at the next frame.
 // Decision: such a step leaves the clocks alone; what it runs sees the time of the frame before,
 // so the frame count, the deltas and every timed wait stay as the frames made them.
 //

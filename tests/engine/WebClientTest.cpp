@@ -259,6 +259,47 @@ TEST_F(WebClientTest, CancelledRequestNeverCallsBack) {
     EXPECT_EQ(calls, 0);
 }
 
+// The transfer runs on the web client's thread while no frame runs; its end wakes the frame loop,
+// and the answer is handed over (callback and all) by the next frame.
+TEST_F(WebClientTest, RequestsMoveOnBetweenFramesAndWakeTheLoop) {
+    Wakeup& wakeup = world.engine().wakeup();
+    wakeup.take();
+    int calls = 0;
+    auto op = web().get(server->url("/status/200"), [&](const WebResponse&) { ++calls; });
+    const auto end = Wakeup::Clock::now() + std::chrono::seconds(10);
+    bool woken = false;
+    while (!web().hasFinished() && Wakeup::Clock::now() < end) woken = wakeup.waitUntil(end);
+    ASSERT_TRUE(web().hasFinished()) << "no answer without frames";
+    EXPECT_TRUE(woken);
+    EXPECT_FALSE(op->done());
+    EXPECT_EQ(calls, 0);
+    world.frame();
+    EXPECT_TRUE(op->done());
+    EXPECT_TRUE(op->response().ok()) << op->response().error;
+    EXPECT_EQ(op->response().body, "status 200");
+    EXPECT_EQ(calls, 1);
+}
+
+// A download that ended on the worker but was cancelled before a frame handed it over is taken
+// back: no callback, no file, no part file.
+TEST_F(WebClientTest, CancelAfterTheDownloadEndedLeavesNoFile) {
+    const fs::path file = world.folders().persistentDataPath() / "late.bin";
+    int calls = 0;
+    auto op = web().download(server->url("/bytes/3000"), file, [&](const WebResponse&) { ++calls; });
+    const auto end = Wakeup::Clock::now() + std::chrono::seconds(10);
+    while (!web().hasFinished() && Wakeup::Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(web().hasFinished());
+    EXPECT_TRUE(fs::exists(file));  // put in place by the worker
+    web().cancel(op);
+    world.frame();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(op->response().error, "cancelled");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    EXPECT_EQ(web().inFlight(), 0u);
+}
+
 TEST_F(WebClientTest, CertificatesAndHostNamesAreVerified) {
     if (server->httpsPort == 0) GTEST_FAIL() << "no HTTPS server (openssl could not make certificates)";
     const std::string port = std::to_string(server->httpsPort);

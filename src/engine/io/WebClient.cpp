@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -30,9 +33,13 @@ struct WebAccess {
 using detail::WebAccess;
 
 namespace {
+// One request. The worker thread owns everything but `op` and `done` from the moment the transfer
+// is handed to it until it comes back through the finished list; the main thread reads the
+// progress counters at any time.
 struct Transfer {
-    WebOp op;
-    WebCallback done;
+    WebOp op;          // main thread only
+    WebCallback done;  // main thread only
+    WebResponse response;
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* headerList = nullptr;
@@ -43,6 +50,8 @@ struct Transfer {
     std::uint64_t cap = 0;
     bool overCap = false;
     bool writeFailed = false;
+    bool cancelled = false;  // under the client's mutex
+    std::atomic<std::uint64_t> sent{0}, sendTotal{0};
     char errbuf[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -51,7 +60,16 @@ struct Transfer {
         if (headerList) curl_slist_free_all(headerList);
         if (easy) curl_easy_cleanup(easy);
     }
+    // A download that will not be kept: its part file goes.
+    void discardPart() {
+        if (!file) return;
+        std::fclose(file);
+        file = nullptr;
+        std::error_code ec;
+        fs::remove(partPath, ec);
+    }
 };
+using TransferPtr = std::shared_ptr<Transfer>;
 
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -67,7 +85,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
             return 0;
         }
     } else {
-        WebAccess::response(*t->op).body.append(data, bytes);
+        t->response.body.append(data, bytes);
     }
     return bytes;
 }
@@ -80,16 +98,17 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
         std::string value = line.substr(colon + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
         while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-        WebAccess::response(*t->op).headers.emplace_back(line.substr(0, colon), value);
+        t->response.headers.emplace_back(line.substr(0, colon), value);
     } else if (line.rfind("HTTP/", 0) == 0) {
-        WebAccess::response(*t->op).headers.clear();  // a new response (after a redirect)
+        t->response.headers.clear();  // a new response (after a redirect)
     }
     return size * n;
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
     auto* t = static_cast<Transfer*>(user);
-    WebAccess::setProgress(*t->op, static_cast<std::uint64_t>(ulNow), static_cast<std::uint64_t>(ulTotal));
+    t->sent = static_cast<std::uint64_t>(ulNow);
+    t->sendTotal = static_cast<std::uint64_t>(ulTotal);
     return 0;
 }
 
@@ -101,8 +120,7 @@ void globalInit() {
 
 // WebOperation's fields are private to WebClient; the callbacks above reach them through this.
 struct WebClient::Impl {
-    CURLM* multi = nullptr;
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers;
+    // Main thread.
     std::uint64_t lastId = 0;
     WebInterceptor interceptor;
     struct Canned {
@@ -112,6 +130,19 @@ struct WebClient::Impl {
         fs::path file;
     };
     std::vector<Canned> canned;
+    std::vector<TransferPtr> live;  // handed to the worker and not yet finished by poll()
+
+    // Shared with the worker.
+    mutable std::mutex mutex;
+    std::condition_variable finishedCv;
+    std::vector<TransferPtr> toStart, toCancel, finished;
+    std::function<void()> onFinished;
+    bool stopping = false;
+
+    // The worker's own.
+    CURLM* multi = nullptr;
+    std::thread worker;
+    std::map<CURL*, TransferPtr> running;
 
     // True when the interceptor answered; the answer waits for the next poll().
     bool intercept(const WebRequestInfo& info, const WebOp& op, WebCallback& done) {
@@ -121,7 +152,115 @@ struct WebClient::Impl {
         canned.push_back({op, std::move(done), std::move(*r), info.file});
         return true;
     }
+
+    WebOp start(TransferPtr t) {
+        live.push_back(t);
+        {
+            std::lock_guard lock(mutex);
+            toStart.push_back(t);
+        }
+        if (worker.joinable())
+            curl_multi_wakeup(multi);
+        else
+            worker = std::thread([this] { run(); });
+        return t->op;
+    }
+
+    void run();
+    void complete(const TransferPtr& t, CURLcode code);
 };
+
+void WebClient::Impl::run() {
+    for (;;) {
+        std::vector<TransferPtr> starting, cancelling;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            starting.swap(toStart);
+            cancelling.swap(toCancel);
+        }
+        for (auto& t : starting) {
+            {
+                std::lock_guard lock(mutex);
+                if (t->cancelled) continue;  // its part file goes with the cancellations below
+            }
+            if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                t->response.error = "cannot start the request";
+                complete(t, CURLE_OK);
+                continue;
+            }
+            running[t->easy] = t;
+        }
+        for (auto& t : cancelling) {
+            if (running.erase(t->easy)) curl_multi_remove_handle(multi, t->easy);
+            t->discardPart();
+        }
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = running.find(msg->easy_handle);
+            if (it == running.end()) continue;
+            TransferPtr t = std::move(it->second);
+            running.erase(it);
+            const CURLcode code = msg->data.result;
+            curl_multi_remove_handle(multi, t->easy);
+            complete(t, code);
+        }
+        // Wakes for the sockets, libcurl's own timeouts, or curl_multi_wakeup() from start,
+        // cancel and the destructor.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+// The transfer has ended: its answer is written up, a download's file is closed and put in place,
+// and it goes on the finished list for poll().
+void WebClient::Impl::complete(const TransferPtr& t, CURLcode code) {
+    WebResponse& r = t->response;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
+    if (!r.error.empty()) {
+        // set before the transfer could start
+    } else if (code == CURLE_OK) {
+        r.error.clear();
+    } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
+        r.error = "response larger than " + std::to_string(t->cap) + " bytes";
+        r.body.clear();
+    } else if (t->writeFailed) {
+        r.error = "cannot write " + t->partPath.string();
+    } else {
+        r.error = t->errbuf[0] ? std::string(t->errbuf) : std::string(curl_easy_strerror(code));
+        if (code == CURLE_OPERATION_TIMEDOUT) r.error = "timed out: " + r.error;
+    }
+    bool closed = true;
+    if (t->file) {
+        closed = std::fclose(t->file) == 0;
+        t->file = nullptr;
+        if (r.error.empty() && !closed) r.error = "cannot write " + t->partPath.string();
+        if (r.error.empty() && (status < 200 || status >= 300)) r.error = "HTTP status " + std::to_string(status);
+    }
+    std::function<void()> notify;
+    {
+        // Under the lock, so that a cancel sees the download either still as its part file or
+        // already in place and on the finished list.
+        std::lock_guard lock(mutex);
+        if (!t->partPath.empty()) {
+            std::error_code ec;
+            if (r.error.empty() && !t->cancelled) {
+                fs::rename(t->partPath, t->finalPath, ec);
+                if (ec) r.error = "cannot write " + t->finalPath.string();
+            }
+            if (!r.error.empty() || t->cancelled) fs::remove(t->partPath, ec);
+        }
+        if (t->cancelled) return;
+        finished.push_back(t);
+        notify = onFinished;
+    }
+    finishedCv.notify_all();
+    if (notify) notify();
+}
 
 WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), settings_(std::move(settings)) {
     globalInit();
@@ -129,17 +268,28 @@ WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), se
 }
 
 WebClient::~WebClient() {
-    for (auto& [easy, t] : impl_->transfers) {
-        curl_multi_remove_handle(impl_->multi, easy);
-        if (t->file) {
-            std::fclose(t->file);
-            t->file = nullptr;
-            std::error_code ec;
-            fs::remove(t->partPath, ec);
+    if (impl_->worker.joinable()) {
+        {
+            std::lock_guard lock(impl_->mutex);
+            impl_->stopping = true;
         }
+        curl_multi_wakeup(impl_->multi);
+        impl_->worker.join();
     }
-    impl_->transfers.clear();
+    for (auto& [easy, t] : impl_->running) {
+        curl_multi_remove_handle(impl_->multi, easy);
+        t->discardPart();
+    }
+    impl_->running.clear();
+    for (auto& t : impl_->toStart) t->discardPart();
+    impl_->toStart.clear();
+    impl_->live.clear();
     curl_multi_cleanup(impl_->multi);
+}
+
+void WebClient::setOnFinished(std::function<void()> notify) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->onFinished = std::move(notify);
 }
 
 namespace {
@@ -177,27 +327,12 @@ CURL* makeEasy(Transfer& t, const std::string& url, const WebSettings& s) {
 }
 }  // namespace
 
-// Starts a prepared transfer, or finishes it at once with an error when it cannot start.
-static WebOp startTransfer(CURLM* multi, std::map<CURL*, std::unique_ptr<Transfer>>& transfers,
-                           std::unique_ptr<Transfer> t) {
-    WebOp op = t->op;
-    CURL* easy = t->easy;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        WebAccess::response(*op).error = "cannot start the request";
-        WebAccess::finish(*op);
-        if (t->done) t->done(WebAccess::response(*op));
-        return op;
-    }
-    transfers[easy] = std::move(t);
-    return op;
-}
-
 WebOp WebClient::get(const std::string& url, WebCallback done) {
     return get(url, WebGetOptions{}, std::move(done));
 }
 
 WebOp WebClient::get(const std::string& url, const WebGetOptions& options, WebCallback done) {
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_shared<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
     if (impl_->intercept({"GET", url, options.headers, {}, {}, {}}, t->op, done)) return t->op;
@@ -209,11 +344,11 @@ WebOp WebClient::get(const std::string& url, const WebGetOptions& options, WebCa
     }
     for (const auto& h : options.headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
     if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-    return startTransfer(impl_->multi, impl_->transfers, std::move(t));
+    return impl_->start(std::move(t));
 }
 
 WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallback done) {
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_shared<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
     if (impl_->intercept({"GET", url, {}, {}, {}, file}, t->op, done)) return t->op;
@@ -221,23 +356,24 @@ WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallb
     t->finalPath = file;
     t->partPath = file;
     t->partPath += ".part";
-    WebAccess::response(*t->op).file = file;
+    t->response.file = file;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     t->file = std::fopen(t->partPath.c_str(), "wb");
     if (!t->file) {
         WebOp op = t->op;
+        WebAccess::response(*op) = std::move(t->response);
         WebAccess::response(*op).error = "cannot write " + t->partPath.string();
         WebAccess::finish(*op);
         if (t->done) t->done(WebAccess::response(*op));
         return op;
     }
     makeEasy(*t, url, settings_);
-    return startTransfer(impl_->multi, impl_->transfers, std::move(t));
+    return impl_->start(std::move(t));
 }
 
 WebOp WebClient::postMultipart(const std::string& url, std::vector<FormPart> parts, WebCallback done) {
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_shared<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
     if (impl_->intercept({"POST", url, {}, parts, {}, {}}, t->op, done)) return t->op;
@@ -254,11 +390,11 @@ WebOp WebClient::postMultipart(const std::string& url, std::vector<FormPart> par
         }
     }
     curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
-    return startTransfer(impl_->multi, impl_->transfers, std::move(t));
+    return impl_->start(std::move(t));
 }
 
 WebOp WebClient::post(const std::string& url, std::string body, std::string contentType, WebCallback done) {
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_shared<Transfer>();
     t->op = std::make_shared<WebOperation>();
     WebAccess::setId(*t->op, ++impl_->lastId);
     if (impl_->intercept({"POST", url, {}, {}, body, {}}, t->op, done)) return t->op;
@@ -269,7 +405,7 @@ WebOp WebClient::post(const std::string& url, std::string body, std::string cont
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
     t->headerList = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-    return startTransfer(impl_->multi, impl_->transfers, std::move(t));
+    return impl_->start(std::move(t));
 }
 
 void WebClient::setInterceptor(WebInterceptor interceptor) {
@@ -285,21 +421,28 @@ void WebClient::cancel(const WebOp& op) {
             impl_->canned.erase(it);
             return;
         }
-    for (auto it = impl_->transfers.begin(); it != impl_->transfers.end(); ++it) {
-        if (it->second->op != op) continue;
-        curl_multi_remove_handle(impl_->multi, it->first);
-        Transfer& t = *it->second;
-        if (t.file) {
-            std::fclose(t.file);
-            t.file = nullptr;
-            std::error_code ec;
-            fs::remove(t.partPath, ec);
+    auto it = std::find_if(impl_->live.begin(), impl_->live.end(), [&](const TransferPtr& t) { return t->op == op; });
+    if (it == impl_->live.end()) return;
+    TransferPtr t = std::move(*it);
+    impl_->live.erase(it);
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto done = std::find(impl_->finished.begin(), impl_->finished.end(), t);
+        if (done != impl_->finished.end()) {
+            // It ended before poll() saw it: a download already put in place is taken back.
+            if (!t->finalPath.empty() && t->response.error.empty()) {
+                std::error_code ec;
+                fs::remove(t->finalPath, ec);
+            }
+            impl_->finished.erase(done);
+        } else {
+            t->cancelled = true;
+            impl_->toCancel.push_back(t);
         }
-        WebAccess::response(*op).error = "cancelled";
-        WebAccess::finish(*op);
-        impl_->transfers.erase(it);
-        return;
     }
+    curl_multi_wakeup(impl_->multi);
+    WebAccess::response(*op).error = "cancelled";
+    WebAccess::finish(*op);
 }
 
 void WebClient::poll() {
@@ -318,64 +461,44 @@ void WebClient::poll() {
             if (c.done) c.done(r);
         }
     }
-    if (impl_->transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        CURL* easy = msg->easy_handle;
-        const CURLcode code = msg->data.result;
-        auto it = impl_->transfers.find(easy);
-        if (it == impl_->transfers.end()) continue;
-        std::unique_ptr<Transfer> t = std::move(it->second);
-        impl_->transfers.erase(it);
-        curl_multi_remove_handle(impl_->multi, easy);
+    if (impl_->live.empty()) return;
+    for (const auto& t : impl_->live) WebAccess::setProgress(*t->op, t->sent, t->sendTotal);
+    std::vector<TransferPtr> ended;
+    {
+        std::lock_guard lock(impl_->mutex);
+        ended.swap(impl_->finished);
+    }
+    for (auto& t : ended) {
+        std::erase(impl_->live, t);
         WebResponse& r = WebAccess::response(*t->op);
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        r.status = status;
-        if (code == CURLE_OK) {
-            r.error.clear();
-        } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
-            r.error = "response larger than " + std::to_string(t->cap) + " bytes";
-            r.body.clear();
-        } else if (t->writeFailed) {
-            r.error = "cannot write " + t->partPath.string();
-        } else {
-            r.error = t->errbuf[0] ? std::string(t->errbuf) : std::string(curl_easy_strerror(code));
-            if (code == CURLE_OPERATION_TIMEDOUT) r.error = "timed out: " + r.error;
-        }
-        if (t->file) {
-            const bool closed = std::fclose(t->file) == 0;
-            t->file = nullptr;
-            std::error_code ec;
-            if (r.error.empty() && !closed) r.error = "cannot write " + t->partPath.string();
-            if (r.error.empty() && (status < 200 || status >= 300))
-                r.error = "HTTP status " + std::to_string(status);
-            if (r.error.empty()) {
-                fs::rename(t->partPath, t->finalPath, ec);
-                if (ec) r.error = "cannot write " + t->finalPath.string();
-            }
-            if (!r.error.empty()) fs::remove(t->partPath, ec);
-        }
+        r = std::move(t->response);
         WebAccess::finish(*t->op);
         if (t->done) t->done(r);
     }
 }
 
 void WebClient::waitAll(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     poll();
-    while (!impl_->transfers.empty() && std::chrono::steady_clock::now() < end) {
-        int fds = 0;
-        curl_multi_poll(impl_->multi, nullptr, 0, 20, &fds);
+    while (!impl_->live.empty() && std::chrono::steady_clock::now() < end) {
+        {
+            std::unique_lock lock(impl_->mutex);
+            impl_->finishedCv.wait_until(lock, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
+                                         [this] { return !impl_->finished.empty(); });
+        }
         poll();
     }
 }
 
 std::size_t WebClient::inFlight() const {
-    return impl_->transfers.size() + impl_->canned.size();
+    return impl_->live.size() + impl_->canned.size();
+}
+
+bool WebClient::hasFinished() const {
+    if (!impl_->canned.empty()) return true;
+    std::lock_guard lock(impl_->mutex);
+    return !impl_->finished.empty();
 }
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
-// Asynchronous web requests on libcurl's multi interface, driven by poll() from the frame loop
-// (step 2); callbacks run on the main thread inside poll(). TLS certificates and host names are
-// always verified. Every request has a timeout and a size cap; a body over the cap fails.
+// Asynchronous web requests on libcurl's multi interface. The transfers move on a worker thread
+// of their own, so a request goes out and its answer comes in while the main thread is busy (the
+// desktop opening its window, a long frame); poll() from the frame loop (step 2) hands finished
+// ones over, and callbacks run on the main thread inside poll(). The worker starts with the first
+// request and notifies onFinished when one ends, so an idle frame loop can wake for it.
+// TLS certificates and host names are always verified. Every request has a timeout and a size cap;
+// a body over the cap fails.
 //
 //   web.get(url, [](const WebResponse& r) { if (r.ok()) use(r.body); else log().warn(r.error); });
 //   auto op = web.get(url);                         // or keep the operation and wait in a routine
@@ -109,11 +113,17 @@ class WebClient {
     // answer's body to its file when the answer is ok()).
     void setInterceptor(WebInterceptor interceptor);
 
-    // Frame step 2: moves transfers on and finishes those that are done. Never blocks.
+    // Called on the worker thread when a transfer has ended (the engine wakes its frame loop).
+    void setOnFinished(std::function<void()> notify);
+
+    // Frame step 2: finishes what has ended since the last poll and updates upload progress.
+    // Never blocks.
     void poll();
     // Polls until nothing is in flight or the seconds have passed (tools and tests).
     void waitAll(double seconds);
     std::size_t inFlight() const;
+    // True when a poll() now would finish something (an ended transfer or an intercepted answer).
+    bool hasFinished() const;
 
   private:
     struct Impl;

@@ -56,7 +56,9 @@ class DesktopWindow {
     std::unique_ptr<Impl> impl_;
 };
 
-// True when SDL can open a window here (a display is reachable).
+// True when SDL can open a window here (a display is reachable). When it can, the video
+// subsystem stays initialised for the window that follows: opening the display again costs the
+// start-up another X connection and its set-up (30-40 ms).
 bool displayAvailable();
 
 }  // namespace engine
