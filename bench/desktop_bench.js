@@ -98,7 +98,7 @@ async function timedStart(build, port) {
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
 (async () => {
-  const settings = loadSettings({ port: 0, dbPath: ':memory:', log: false, roundTimerSeconds: 0.5, bootToDealSeconds: 0.5,
+  const settings = loadSettings({ port: 0, tlsPort: 0, dbPath: ':memory:', log: false, roundTimerSeconds: 0.5, bootToDealSeconds: 0.5,
     dealToFirstTurnSeconds: 0.5, handResolveSeconds: 0.3, robotWaitSeconds: 0.2, robotPlaySeconds: 0.3, turnTimeSeconds: 30 });
   const server = new GameServer(settings);
   await server.listen();

@@ -43,33 +43,41 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
     DevServer server(kTimers);
     ASSERT_TRUE(server.started()) << server.log();
     std::string guestId;
+    std::string bought;  // the avatar's number, as the picture's text
 
-    {  // The guest buys avatar 3 (800 chips) on his profile's avatar screen.
+    {  // The guest buys an avatar on his profile's avatar screen.
         E2EClient a(server.address(), "e2e-pictures-guest");
         ASSERT_TRUE(signIn(a)) << server.log();
         guestId = a.gs()._myDetail._id;
         const double chips = a.gs()._myDetail.chips;
+        // A new account is given one avatar at random, which it owns: buy one it does not own.
+        const auto& given = a.gs().PurchasedAvatarList;
+        int index = 0;
+        while (std::find(given.begin(), given.end(), index) != given.end()) ++index;
+        ASSERT_LT(static_cast<std::size_t>(index), a.gs().AvatarVoList.size());
+        bought = std::to_string(index);
+        const double price = a.gs().AvatarVoList[static_cast<std::size_t>(index)].price;
+        ASSERT_GT(price, 0);
         ASSERT_TRUE(clickWhenReachable(a, "Dashboard/profileBtn"));
         ASSERT_TRUE(a.pumpUntil([] { return ProfileUI::Inst != nullptr; }, 10)) << server.log();
         a.pump(0.7);
         ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/popUp/avatarBtn"));
         a.pump(0.7);
-        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/AvatarUI/container/AvatarRend3/buyBtn"));
-        // A loaded two-core machine runs several servers and clients at once: the answer may take
-        // seconds, and a wrong balance says which side went astray.
-        ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - 800; }, 30))
-            << "chips " << a.gs()._myDetail.chips << " (expected " << chips - 800 << "), picture "
-            << a.gs()._myDetail.profilePicUrl << "\n" << server.log();
-        EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");
+        ASSERT_TRUE(clickWhenReachable(a, "ProfileUI/AvatarUI/container/AvatarRend" + bought + "/buyBtn"));
+        // A wrong balance says which side went astray.
+        ASSERT_TRUE(a.pumpUntil([&] { return a.gs()._myDetail.chips == chips - price; }, 30))
+            << "chips " << a.gs()._myDetail.chips << " (expected " << chips - price << "), picture "
+            << a.gs()._myDetail.profilePicUrl << "\nclient:\n" << clientLog(a) << "server:\n" << server.log();
+        EXPECT_EQ(a.gs()._myDetail.profilePicUrl, bought);
         const auto& owned = a.gs().PurchasedAvatarList;
-        EXPECT_NE(std::find(owned.begin(), owned.end(), 3), owned.end());
+        EXPECT_NE(std::find(owned.begin(), owned.end(), index), owned.end());
     }
     {  // The other player's client shows it.
         E2EClient b(server.address(), "e2e-pictures-other");
         ASSERT_TRUE(signIn(b)) << server.log();
         ProfileUI* p = openProfileOf(b, guestId);
         ASSERT_TRUE(p) << server.log();
-        EXPECT_EQ(p->profileImg->icon->sprite(), b.gs().AvatarVoList[3].ImgSprite);
+        EXPECT_EQ(p->profileImg->icon->sprite(), b.gs().AvatarVoList[std::stoul(bought)].ImgSprite);
     }
     std::string uploaded;
     {  // The guest uploads a picture from a file, then sits at a table.
@@ -82,7 +90,7 @@ TEST(PicturesEndToEnd, AnAvatarAndAnUploadedPictureReachTheOtherPlayer) {
             picker.pick(source, std::move(done));
         };
         ASSERT_TRUE(signIn(a)) << server.log();
-        EXPECT_EQ(a.gs()._myDetail.profilePicUrl, "3");  // the server kept the avatar
+        EXPECT_EQ(a.gs()._myDetail.profilePicUrl, bought);  // the server kept the avatar
         ASSERT_TRUE(clickWhenReachable(a, "Dashboard/profileBtn"));
         ASSERT_TRUE(a.pumpUntil([] { return ProfileUI::Inst != nullptr; }, 10));
         a.pump(0.7);

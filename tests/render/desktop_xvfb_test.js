@@ -85,7 +85,7 @@ function click(n, repeat = 1) {
 
 (async () => {
   // Robots answer fast; the player's own turn waits long enough for the mouse.
-  const settings = loadSettings({ port: 0, dbPath: ':memory:', log: false, roundTimerSeconds: 0.5, bootToDealSeconds: 0.5,
+  const settings = loadSettings({ port: 0, tlsPort: 0, dbPath: ':memory:', log: false, roundTimerSeconds: 0.5, bootToDealSeconds: 0.5,
     dealToFirstTurnSeconds: 0.5, handResolveSeconds: 0.3, robotWaitSeconds: 0.2, robotPlaySeconds: 0.3, turnTimeSeconds: 30 });
   server = new GameServer(settings);
   await server.listen();
