@@ -1,4 +1,5 @@
 // The desktop program: the client in an SDL window (or headless), and the offscreen screenshots.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,11 +14,14 @@
 #include "engine/render/DesktopHost.h"
 #include "engine/render/MixerAudio.h"
 #include "engine/scene/PaintedCache.h"
+#include "net/SocketHandler.h"
 
 namespace {
 
 // Exit code when no display can be opened (scripts/play.sh then runs the headless client).
 constexpr int kNoDisplay = 3;
+// How long the start waits for the configuration's answer before making the window's renderer.
+constexpr std::chrono::milliseconds kConfigurationHead{40};
 
 int screenshot(const DesktopFlags& f) {
     engine::TextRenderer text(f.fontDir);
@@ -88,10 +92,19 @@ int main(int argc, char** argv) {
         // The sound output is in place before the client starts its music.
         options.services.audio = std::make_unique<engine::MixerAudio>(options.services.assetDir);
         Client client(std::move(options));
-        // The first frame's routines start before the window's renderer is made (about 100 ms of
-        // graphics driver set-up): the configuration request is then under way on the web
-        // client's thread meanwhile, and its answer is there for the first frame drawn.
+        // Decision: the first frame runs before the window's renderer is made (about 100 ms of
+        // graphics driver set-up), and the configuration's answer is awaited for at most
+        // kConfigurationHead: the connection's prescribed wait, which starts with that answer,
+        // then runs during the set-up instead of after it (the frame loop's first frame counts
+        // the set-up's time). The window shows up that much later at worst; a slower answer is
+        // handled in the frames, as before.
         client.engine().step(0);
+        const auto head = std::chrono::steady_clock::now() + kConfigurationHead;
+        while (!client.socketHandler().hasServerAddress() && std::chrono::steady_clock::now() < head) {
+            client.engine().wakeup().waitUntil(head);
+            client.engine().stepNetwork();
+        }
+        const auto stepped = std::chrono::steady_clock::now();
         engine::DesktopOptions desktop;
         desktop.fontDir = f.fontDir;
         desktop.installAudio = false;
@@ -102,7 +115,7 @@ int main(int argc, char** argv) {
             return kNoDisplay;
         }
         host.renderer().setPaintedCache(&client.engine().paintedCache());
-        host.run();
+        host.run({}, std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cardgame: %s\n", e.what());

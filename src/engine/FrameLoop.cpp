@@ -28,7 +28,7 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
     SteadyTimer steady;
     FrameTimer& timer = o.timer ? *o.timer : steady;
     const double frame = o.maxFps > 0 ? 1.0 / o.maxFps : 0.0;
-    double last = timer.now();
+    double last = timer.now() - std::max(0.0, o.sinceLastStep);
     double longest = o.maxFrameSeconds;  // the longest frame that is not a stall
     long frames = 0;
     while (!engine.quitRequested() && !(o.stop && o.stop())) {

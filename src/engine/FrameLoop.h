@@ -37,6 +37,10 @@ struct FrameLoopOptions {
     std::function<bool()> stop;
     // Null: the steady clock.
     FrameTimer* timer = nullptr;
+    // Seconds since a step the caller ran before the loop (the desktop program steps before it
+    // makes the window's renderer): the first frame counts them, up to maxFrameSeconds, so the
+    // clock and the real-time waits started in that step see the time the set-up took.
+    double sinceLastStep = 0;
     // One frame of dt seconds; null: Engine::step. The desktop host reads its window's events,
     // steps, draws and presents here, so an answer handled between frames shows on the next one.
     std::function<void(double dt)> frame = nullptr;

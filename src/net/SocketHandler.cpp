@@ -135,6 +135,7 @@ void SocketHandler::DataSplit(const Json& config) {
     _serverUrls[serverIndex()] = url;
     if (socket) socket->setUp(url);
     host_.applyConfiguration(std::move(record), parsePrivateWager(config));
+    addressChosen_ = true;
     run(initLater());
     host_.startRememberedSignIn();
 }
@@ -142,6 +143,7 @@ void SocketHandler::DataSplit(const Json& config) {
 void SocketHandler::DirectConect() {
     host_.openLoginScreen();
     if (socket) socket->setUp(_serverUrls[serverIndex()]);
+    addressChosen_ = true;
     run(initLater());
 }
 

@@ -49,6 +49,8 @@ class SocketHandler {
     std::array<std::string, 2> _uploadImgpaths;
 
     bool isSocketConnected() const { return socket && socket->isConnected(); }
+    // The configuration (or direct mode) has said where to connect; the connection's wait runs.
+    bool hasServerAddress() const { return addressChosen_; }
 
     // The start routine: waits for a network, then direct mode or the configuration request.
     void Start();
@@ -93,6 +95,7 @@ class SocketHandler {
     net::LinkHost& host_;
     std::string caFile_;
     bool initDone_ = false;
+    bool addressChosen_ = false;
     std::vector<uint64_t> routines_;
     engine::Signal<>::Id networkHook_ = 0;
     engine::Signal<double>::Id updateHook_ = 0;

@@ -94,3 +94,24 @@ TEST(FrameLoopIdle, WithoutIdlingEveryFrameRuns) {
 }
 
 }  // namespace
+
+// A step before the loop (the desktop program steps while its renderer is being made): the first
+// frame counts the time since, up to a stall's length, so a real-time wait started in that step
+// ends when its time has really passed.
+TEST(FrameLoopIdle, TheFirstFrameCountsTheTimeSinceAStepBeforeTheLoop) {
+    struct Case {
+        double sinceLastStep;
+        double firesAt;  // on the loop's timer
+    } cases[] = {{0, 1.0}, {0.16, 0.84}, {5.0, 0.75}};  // the last one cut to maxFrameSeconds (0.25)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sinceLastStep);
+        TestWorld world;
+        ScriptedTimer timer;
+        double firedAt = -1;
+        world.root()->createChild("Owner")->invoke("later", 1.0, [&] { firedAt = timer.t; }, TimeKind::Real);
+        FrameLoopOptions loop{.maxFps = 60, .maxIdleSeconds = 10, .stop = [&] { return timer.t >= 2.0; },
+                              .timer = &timer, .sinceLastStep = c.sinceLastStep};
+        runFrameLoop(world.engine(), loop);
+        EXPECT_NEAR(firedAt, c.firesAt, 1e-9);
+    }
+}

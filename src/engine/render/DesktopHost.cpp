@@ -111,13 +111,14 @@ void DesktopHost::writeAutomation() {
     std::rename(tmp.c_str(), options_.automationFile.c_str());
 }
 
-long DesktopHost::run(const std::function<bool()>& stop) {
+long DesktopHost::run(const std::function<bool()>& stop, double sinceLastStep) {
     if (!ok()) return 0;
     bool open = true;
     FrameLoopOptions loop;
     loop.maxFps = options_.window.maxFps;
     loop.maxFrameSeconds = options_.maxFrameSeconds;
     loop.timer = options_.timer;
+    loop.sinceLastStep = sinceLastStep;
     loop.stop = [&] { return !open || (stop && stop()); };
     loop.frame = [&](double dt) { open = frame(dt); };
     return runFrameLoop(engine_, loop);

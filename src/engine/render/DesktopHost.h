@@ -35,8 +35,9 @@ class DesktopHost {
     bool ok() const;
     std::string error() const;
 
-    // Runs until the window closes, the engine asks to quit or stop() returns true; returns the frames run.
-    long run(const std::function<bool()>& stop = {});
+    // Runs until the window closes, the engine asks to quit or stop() returns true; returns the
+    // frames run. sinceLastStep: as FrameLoopOptions::sinceLastStep.
+    long run(const std::function<bool()>& stop = {}, double sinceLastStep = 0);
     // One frame: events, engine step of dt seconds, drawing, presenting. False once the window closed.
     bool frame(double dt);
 
