@@ -8,6 +8,9 @@
 //   check of our own, since that parser has no limit): a byte-order mark, integers too long for
 //   64 bits (read as doubles), bad UTF-8 and unpaired surrogate escapes (read as U+FFFD). So
 //   every document reads as it did before, and refused text is refused with the same reason.
+// - Text with "-0" in it goes that way too: simdjson reads the number -0 as the integer 0, which
+//   nlohmann holds as signed where "0" is unsigned, and its document keeps no text to tell them
+//   apart. Such text is rare in events (a date or a name may hold it), and then reads exactly.
 // - One simdjson parser per thread (events are parsed on the transport thread, deciphered text
 //   and the configuration on the main thread); it keeps its buffers between documents.
 #include <simdjson.h>
@@ -264,6 +267,7 @@ std::optional<Json> parseRefused(std::string_view text, std::string* error) {
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, std::string* error) {
+    if (text.find("-0") != std::string_view::npos) return parseRefused(text, error);
     std::optional<simdjson::dom::parser> ownParser;
     simdjson::dom::parser* parser = nullptr;
     if (text.size() > kKeptParserCapacity) {

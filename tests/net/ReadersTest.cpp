@@ -140,8 +140,8 @@ TEST(Readers, NumbersReadAsHeldWhateverTheirRange) {
 
 TEST(JsonText, ParsedTreeMatchesNlohmannsOwn) {
     // Repeated keys (the last value in the first place, in small and in big objects), the kind
-    // of every number, text simdjson leaves to the fallback (a byte-order mark, an integer longer
-    // than 64 bits) and a document too big for the kept parser.
+    // of every number (negative zeros too), text simdjson leaves to the fallback (a byte-order
+    // mark, an integer longer than 64 bits) and a document too big for the kept parser.
     std::string bigObject = "{";
     for (int i = 0; i < 40; ++i) bigObject += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
     bigObject += "\"last\":[1,-1,1.5,\"s\",true,null,{}]}";
@@ -155,6 +155,8 @@ TEST(JsonText, ParsedTreeMatchesNlohmannsOwn) {
         "\xEF\xBB\xBF{\"a\":1}",
         R"({"huge":123456789012345678901234567890})",
         bigArray,
+        "-0",
+        "[-0.0,-0e1,-0.5]",
     };
     for (const auto& text : texts) {
         auto ours = net::parseJson(text);
@@ -163,9 +165,11 @@ TEST(JsonText, ParsedTreeMatchesNlohmannsOwn) {
         EXPECT_EQ(net::compactText(*ours), net::compactText(theirs)) << text.substr(0, 60);
         EXPECT_EQ(*ours, theirs) << text.substr(0, 60);
     }
-    auto unsignedKinds = net::parseJson(R"([5,-5])").value();
+    auto unsignedKinds = net::parseJson(R"([5,-5,0,-0])").value();
     EXPECT_TRUE(unsignedKinds[0].is_number_unsigned());
     EXPECT_FALSE(unsignedKinds[1].is_number_unsigned());
+    EXPECT_TRUE(unsignedKinds[2].is_number_unsigned());
+    EXPECT_FALSE(unsignedKinds[3].is_number_unsigned()) << "-0 is a signed zero, as nlohmann holds it";
 }
 
 TEST(JsonText, NumbersRoundTripAs64BitIntegers) {
