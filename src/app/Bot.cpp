@@ -270,7 +270,14 @@ bool Bot::actTable() {
         leaving_ = true;
         return table->backBtn && tap(table->backBtn->node(), "backBtn");
     }
-    if (!table->isMyTurn || table->isDistribution) return false;
+    if (!table->isMyTurn) return false;
+    // Our turn with nothing to touch yet (the deal or a pickup still flying in): look again on
+    // the next frame, which a run that draws nothing would not run otherwise.
+    const auto lookAgain = [this] { client_.engine().requestFrameAt(client_.engine().clock().realTime()); };
+    if (table->isDistribution) {
+        lookAgain();
+        return false;
+    }
     std::vector<CardCell*> playable;
     for (CardCell* c : table->UserCards)
         if (c && c->isAbleToclick && c->card_Btn && c->card_Btn->interactable() && touchable(c->node()))
@@ -283,6 +290,7 @@ bool Bot::actTable() {
             engine::log().debug("bot: no card to touch; first card " + c->node()->path() + " is under " +
                                 (hit ? hit->path() : std::string("nothing")));
         }
+        lookAgain();
         return false;
     }
     // A player touches a card that lies still: the ones flying in from a pickup are passed over

@@ -10,6 +10,8 @@
 //   marked clickable; which card is a seeded random pick among those.
 // - The bot does not pace itself after the server: turn times, countdowns and the result screen
 //   are the client's own; it only keeps a short pause between two touches.
+// - It looks at the screens on the frames that run; an idling headless run runs none between a
+//   flight's start and end, so on our turn with no card to touch yet it asks for the next frame.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -96,10 +96,9 @@ void Engine::stepNetwork() {
 
 double Engine::nextWorkAt() const {
     const double now = clock_.realTime();
-    if (handledSinceFrame_ || tweens_->count() > 0 || input_->hasQueued() || web_->hasFinished() ||
-        pictures_->pending() > 0)
+    if (handledSinceFrame_ || input_->hasQueued() || web_->hasFinished() || pictures_->pending() > 0)
         return now;
-    return std::min(scheduler_->nextDue(), frameAsked_);
+    return std::min({scheduler_->nextDue(), frameAsked_, tweens_->nextEventAt()});
 }
 
 }  // namespace engine

@@ -297,7 +297,7 @@ engine::Routine SPlayer::TurnTimer(double seconds) {
             float t = engine::pingPong(static_cast<float>(clock.gameTime()), 1.0f);
             turnIndicator->setTint(engine::lerp(engine::Color::red(), engine::Color::blue(), t));
         }
-        co_await engine::nextFrame();
+        co_await engine::nextShownFrame();
         if (fill >= 1) break;
     }
     EnableTimer(false);

@@ -1,5 +1,5 @@
-// The headless frame loop idling: it sleeps until the next timer, event or asked-for frame, runs
-// every frame while something moves, and keeps the clock whole over a long sleep.
+// The headless frame loop idling: it sleeps until the next timer, event, asked-for frame or moment
+// a tween begins or ends, and keeps the clock whole over a long sleep.
 #include <gtest/gtest.h>
 
 #include "engine/FrameLoop.h"
@@ -54,18 +54,48 @@ TEST(FrameLoopIdle, SleepsUntilTheNextTimerOfEitherClock) {
     }
 }
 
-TEST(FrameLoopIdle, RunsEveryFrameWhileATweenMovesAndLooksAtLeastEveryMaxIdle) {
-    TestWorld world;
-    ScriptedTimer timer;
-    Node* card = world.root()->createChild("Card");
-    tweens().moveLocal(card, {100, 0, 0}, 0.5);
-    const std::vector<double> frames = runUntil(world, timer, 1.5, 0.25);
-    const auto during = std::count_if(frames.begin(), frames.end(), [](double t) { return t < 0.5 - 1e-6; });
-    EXPECT_EQ(during, 30);  // 60 a second while the tween runs
-    EXPECT_FLOAT_EQ(card->localPosition().x, 100);
-    ASSERT_GE(frames.size(), 2u);
-    for (size_t i = static_cast<size_t>(during) + 1; i < frames.size(); ++i)
-        EXPECT_NEAR(frames[i] - frames[i - 1], 0.25, 1e-9) << "idle frame " << i;
+Routine countShownFrames(int* shown) {
+    for (;;) {
+        ++*shown;
+        co_await nextShownFrame();
+    }
+}
+
+// Nothing is drawn, so a flight needs no frame between the moment it reads its start value and
+// its end; a ring that only fills for the eye asks for none but resumes with the frames that run.
+TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryMaxIdle) {
+    struct Case {
+        const char* what;
+        double timeScale;
+        bool realTime;
+        std::vector<double> frames;  // real seconds, with the tween's delay 0.2 s and length 0.5 s
+        double landsAt;
+    } cases[] = {
+        {"real time", 1, true, {0, 0.2, 0.45, 0.7, 0.95, 1.2, 1.45}, 0.7},
+        {"game time at scale 0.5", 0.5, false, {0, 0.25, 0.4, 0.65, 0.9, 1.15, 1.4}, 1.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        world.clock().setTimeScale(c.timeScale);
+        ScriptedTimer timer;
+        Node* card = world.root()->createChild("Card");
+        Node* ring = world.root()->createChild("Ring");
+        card->setLocalPosition({40, 0, 0});
+        double begunFrom = -1, landedAt = -1;
+        tweens().moveLocal(card, {100, 0, 0}, 0.5).setDelay(0.2).setIgnoreTimeScale(c.realTime)
+            .onUpdate([&](float e) { if (begunFrom < 0) begunFrom = e; })
+            .onComplete([&] { landedAt = timer.t; });
+        int shown = 0;
+        ring->startRoutine(countShownFrames(&shown));
+        const std::vector<double> frames = runUntil(world, timer, 1.5, 0.25);
+        ASSERT_EQ(frames.size(), c.frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
+        EXPECT_FLOAT_EQ(begunFrom, 0);  // its first step is the one where its delay ended
+        EXPECT_NEAR(landedAt, c.landsAt, 1e-9);
+        EXPECT_FLOAT_EQ(card->localPosition().x, 100);
+        EXPECT_EQ(shown, static_cast<int>(frames.size()) + 1);  // its start, then every frame that ran
+    }
 }
 
 TEST(FrameLoopIdle, AnEventOrAnAskedFrameEndsTheSleep) {

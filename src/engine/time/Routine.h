@@ -26,7 +26,7 @@ namespace engine {
 
 using RoutineId = std::uint64_t;
 
-enum class WaitKind { None, NextFrame, RealTime, GameTime, Until };
+enum class WaitKind { None, NextFrame, ShownFrame, RealTime, GameTime, Until };
 
 // What a suspended routine waits for.
 struct Wait {
@@ -123,6 +123,11 @@ inline WaitAwaiter waitGame(double seconds) {
 // Resumes on the next frame.
 inline WaitAwaiter nextFrame() {
     return {Wait{WaitKind::NextFrame, 0, -1, 0, {}}};
+}
+// The next frame, for what only changes the picture (a filling ring): a run that draws nothing
+// runs no frame for it (Engine::nextWorkAt), so it resumes with the next frame run for anything else.
+inline WaitAwaiter nextShownFrame() {
+    return {Wait{WaitKind::ShownFrame, 0, -1, 0, {}}};
 }
 // Checked once per frame (from the next frame on); resumes on the first frame it holds.
 inline WaitAwaiter waitUntil(std::function<bool()> pred) {

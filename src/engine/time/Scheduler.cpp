@@ -70,6 +70,7 @@ void Scheduler::arm(Routine::promise_type& p) {
             p.wait.due = clock_.gameTime() + p.wait.seconds;
             break;
         case WaitKind::NextFrame:
+        case WaitKind::ShownFrame:
         case WaitKind::Until:
             p.wait.frame = clock_.frameCount();
             break;
@@ -83,6 +84,7 @@ bool Scheduler::ready(Routine::promise_type& p) const {
         case WaitKind::None:
             return true;
         case WaitKind::NextFrame:
+        case WaitKind::ShownFrame:
             return clock_.frameCount() > p.wait.frame;
         case WaitKind::RealTime:
             return clock_.realTime() + kTimeEpsilon >= p.wait.due;
@@ -245,6 +247,7 @@ double Scheduler::nextDue() const {
         switch (p.wait.kind) {
             case WaitKind::RealTime: next = std::min(next, realAt(p.wait.due, true)); break;
             case WaitKind::GameTime: next = std::min(next, realAt(p.wait.due, false)); break;
+            case WaitKind::ShownFrame: break;
             case WaitKind::None:
             case WaitKind::NextFrame:
             case WaitKind::Until: return now;

@@ -1,5 +1,8 @@
 #include "engine/time/Tween.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/Engine.h"
 #include "engine/scene/GroupOpacity.h"
 #include "engine/scene/Image.h"
@@ -177,6 +180,24 @@ void TweenManager::step() {
         }
     }
     std::erase_if(tweens_, [](auto& t) { return t->dead_; });
+}
+
+double TweenManager::nextEventAt() const {
+    const double now = clock_.realTime();
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& t : tweens_) {
+        if (t->dead_ || (t->hasTarget_ && !t->target_.alive())) continue;
+        const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
+                                            : clock_.gameTime() - t->startGame_ - t->delay_;
+        // Game seconds to their real ones at the current scale (the scheduler reads them so too).
+        const double ahead = elapsed + kTimeEpsilon < 0 ? -elapsed : t->duration_ - elapsed;
+        if (ahead <= kTimeEpsilon) return now;
+        if (t->realTime_)
+            next = std::min(next, now + ahead);
+        else if (clock_.timeScale() > 0)
+            next = std::min(next, now + ahead / clock_.timeScale());
+    }
+    return next;
 }
 
 int TweenManager::kill(const Node* node) {

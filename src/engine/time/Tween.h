@@ -99,6 +99,10 @@ class TweenManager {
     bool isTweening(const Node* node) const;
     bool isRunning(TweenId id) const;
     std::size_t count() const;
+    // The real time on the clock of the next moment a running tween begins (its delay ends, its
+    // start value is read) or ends; infinity when none runs (or only game-time ones at scale 0).
+    // A run that draws nothing needs no frame between the two.
+    double nextEventAt() const;
 
     // Frame step 4.
     void step();
