@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/RectMask.h"
 #include "engine/scene/Widgets.h"
 #include "support/TestWorld.h"
 
@@ -100,6 +101,28 @@ TEST(Input, FrontMostNodeWinsAndReleaseElsewhereIsNoClick) {
     world.pointerDown(world.screenPointOf(back));
     world.pointerUp({5, 5});
     EXPECT_EQ(backClicks, 2);
+}
+
+// A mask clips what a finger can reach: a card half out of its list is touched on the part that
+// shows, one wholly outside it nowhere, though nothing else lies over either.
+TEST(Input, AMaskLimitsWhereAFingerReachesACard) {
+    TestWorld world;
+    Node* list = world.root()->createChild("List");
+    list->setSize({200, 200});  // -100..100
+    list->addComponent<RectMask>();
+    Node* half = makeCard(list, "Half", {120, 0, 0});  // 80..160: a strip of 20 shows
+    Node* out = makeCard(list, "Out", {200, 0, 0});
+    InputDispatcher& input = world.engine().input();
+    EXPECT_EQ(input.hitTest(world.screenPointOf(half)), nullptr);
+    const std::optional<Vec2> at = input.reachablePoint(half);
+    ASSERT_TRUE(at);
+    const Vec2 w = world.engine().view().screenToWorld(*at);
+    EXPECT_GE(w.x, 80);
+    EXPECT_LE(w.x, 100);
+    EXPECT_EQ(input.hitTest(*at), half);
+    EXPECT_FALSE(input.reachablePoint(out));
+    list->removeComponent(list->getComponent<RectMask>());
+    EXPECT_EQ(input.hitTest(world.screenPointOf(half)), half);
 }
 
 TEST(Input, InactiveScaledToZeroAndClosedGroupsAreNotTouched) {

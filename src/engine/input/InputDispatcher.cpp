@@ -1,6 +1,10 @@
 #include "engine/input/InputDispatcher.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 #include <type_traits>
 
 #include "engine/scene/GroupOpacity.h"
@@ -45,13 +49,25 @@ bool isTarget(const Node& n) {
     return false;
 }
 
-struct HitState {
-    Vec2 world;
-    Node* best = nullptr;
+// One walk answers for several points at once (reachablePoint tries up to 35 spots of a card):
+// the matrices and the component checks are the walk's cost, the point tests are cheap.
+struct PointHit {
+    Node* node = nullptr;
     bool deliver = false;
 };
 
-void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, HitState& st) {
+struct HitState {
+    std::vector<Vec2> world;     // at most 64
+    std::vector<PointHit> best;  // for each point
+};
+
+bool inside(const Mat4& inverse, Vec2 world, Vec2 size) {
+    const Vec3 local = inverse.transformPoint({world.x, world.y, 0});
+    return local.x >= -size.x / 2 && local.x <= size.x / 2 && local.y >= -size.y / 2 && local.y <= size.y / 2;
+}
+
+// `live`: the points still inside every mask above (bit i for point i).
+void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, std::uint64_t live, HitState& st) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     const Vec3 s = n->localScale();
     if (s.x == 0 || s.y == 0) return;
@@ -63,21 +79,18 @@ void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, HitState& st) 
     if (auto* mask = n->getComponent<RectMask>(); mask && mask->enabled()) {
         auto inv = world.inverse();
         if (!inv) return;
-        const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
-        const Vec2 sz = n->size();
-        if (local.x < -sz.x / 2 || local.x > sz.x / 2 || local.y < -sz.y / 2 || local.y > sz.y / 2) return;
+        for (std::size_t i = 0; i < st.world.size(); ++i)
+            if ((live >> i & 1) && !inside(*inv, st.world[i], n->size())) live &= ~(std::uint64_t{1} << i);
+        if (!live) return;
     }
     if (isTarget(*n)) {
         if (auto inv = world.inverse()) {
-            const Vec3 local = inv->transformPoint({st.world.x, st.world.y, 0});
-            const Vec2 sz = n->size();
-            if (local.x >= -sz.x / 2 && local.x <= sz.x / 2 && local.y >= -sz.y / 2 && local.y <= sz.y / 2) {
-                st.best = n;  // later in draw order is in front
-                st.deliver = interactable;
-            }
+            for (std::size_t i = 0; i < st.world.size(); ++i)
+                if ((live >> i & 1) && inside(*inv, st.world[i], n->size()))
+                    st.best[i] = {n, interactable};  // later in draw order is in front
         }
     }
-    for (std::size_t i = 0; i < n->childCount(); ++i) hitWalk(n->child(i), world, interactable, st);
+    for (std::size_t i = 0; i < n->childCount(); ++i) hitWalk(n->child(i), world, interactable, live, st);
 }
 
 template <class I>
@@ -114,11 +127,20 @@ Node* dragHandlerFor(Node* hit) {
 
 }  // namespace
 
-InputDispatcher::Hit InputDispatcher::hit(Vec2 screen) const {
+std::vector<InputDispatcher::Hit> InputDispatcher::hits(const std::vector<Vec2>& screens) const {
+    assert(screens.size() <= 64);
     HitState st;
-    st.world = view_.screenToWorld(screen);
-    hitWalk(scene_.root(), Mat4::identity(), true, st);
-    return {st.best, st.deliver};
+    for (Vec2 p : screens) st.world.push_back(view_.screenToWorld(p));
+    st.best.resize(screens.size());
+    const std::uint64_t all = screens.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << screens.size()) - 1;
+    hitWalk(scene_.root(), Mat4::identity(), true, all, st);
+    std::vector<Hit> out;
+    for (const PointHit& h : st.best) out.push_back({h.node, h.deliver});
+    return out;
+}
+
+InputDispatcher::Hit InputDispatcher::hit(Vec2 screen) const {
+    return hits({screen}).front();
 }
 
 Node* InputDispatcher::hitTest(Vec2 screen) const {
@@ -131,14 +153,19 @@ std::optional<Vec2> InputDispatcher::reachablePoint(const Node* node) const {
     // In a fanned hand only a strip of each card shows, and a finger touches that strip.
     static constexpr float kAcross[] = {0.5f, 0.3f, 0.7f, 0.15f, 0.85f, 0.05f, 0.95f};
     static constexpr float kUp[] = {0.5f, 0.35f, 0.65f, 0.2f, 0.8f};
+    static_assert(std::size(kAcross) * std::size(kUp) <= 64);
     const auto c = node->worldCorners();  // bottom-left, bottom-right, top-right, top-left
+    std::vector<Vec2> spots;
     for (float v : kUp)
         for (float u : kAcross) {
             const Vec3 w = c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
-            const Vec2 screen = view_.worldToScreen({w.x, w.y});
-            const Node* h = hitTest(screen);
-            if (h && (h == node || node->isAncestorOf(h))) return screen;
+            spots.push_back(view_.worldToScreen({w.x, w.y}));
         }
+    const std::vector<Hit> found = hits(spots);
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        const Hit& h = found[i];
+        if (h.deliver && h.node && (h.node == node || node->isAncestorOf(h.node))) return spots[i];
+    }
     return std::nullopt;
 }
 

@@ -124,6 +124,8 @@ class InputDispatcher {
         bool deliver = false;  // false inside a non-interactable group: blocked, no events
     };
     Hit hit(Vec2 screen) const;
+    // The same for each point (at most 64), in one walk over the scene.
+    std::vector<Hit> hits(const std::vector<Vec2>& screens) const;
     NodeRef pressHit_;     // the node hit by the press
     NodeRef downTarget_;   // got onPointerDown; gets onPointerUp
     NodeRef clickTarget_;  // a release over the same click handler is a click
