@@ -192,9 +192,9 @@ double TweenManager::nextEventAt() const {
         // Once begun, a tween no code waits on only moves the picture: the next frame that runs
         // applies its end value.
         if (t->begun_ && !t->onComplete_ && !t->onUpdate_ && !t->step_) continue;
-        // Game seconds to their real ones at the current scale (the scheduler reads them so too).
         const double ahead = t->begun_ ? t->duration_ - elapsed : -elapsed;
         if (ahead <= kTimeEpsilon) return now;
+        // Game seconds to their real ones at the current scale (the scheduler reads them so too).
         if (t->realTime_)
             next = std::min(next, now + ahead);
         else if (clock_.timeScale() > 0)
