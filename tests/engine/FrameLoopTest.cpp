@@ -1,8 +1,6 @@
 // The headless frame loop idling: it sleeps until the next timer, event, asked-for frame or moment
-// a tween begins or calls back, and keeps the clock whole over a long sleep.
+// a tween begins or ends, and keeps the clock whole over a long sleep.
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "engine/FrameLoop.h"
 #include "support/ScriptedTimer.h"
@@ -14,14 +12,11 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Frames run until the scripted time reaches `until`; the begin time of each. `beforeEach` looks
-// at the world as the frames before left it.
-std::vector<double> runUntil(TestWorld& world, ScriptedTimer& timer, double until, double maxIdle,
-                             const std::function<void()>& beforeEach = {}) {
+// Frames run until the scripted time reaches `until`; the begin time of each.
+std::vector<double> runUntil(TestWorld& world, ScriptedTimer& timer, double until, double maxIdle) {
     std::vector<double> frames;
     FrameLoopOptions loop{.maxFps = 60, .maxIdleSeconds = maxIdle, .stop = [&] {
                               if (timer.t >= until - 1e-9) return true;
-                              if (beforeEach) beforeEach();
                               frames.push_back(timer.t);
                               return false;
                           },
@@ -67,9 +62,8 @@ Routine countShownFrames(int* shown) {
 }
 
 // Nothing is drawn, so a flight needs no frame between the moment it reads its start value and
-// its end, and none at its end when no code waits on it (the next frame that runs lands it); a
-// ring that only fills for the eye asks for none but resumes with the frames that run.
-TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsWithACallbackAndLooksAtLeastEveryMaxIdle) {
+// its end; a ring that only fills for the eye asks for none but resumes with the frames that run.
+TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryMaxIdle) {
     struct Case {
         const char* what;
         double timeScale;
@@ -92,18 +86,11 @@ TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsWithACallbackAndLooks
         tweens().moveLocal(card, {100, 0, 0}, 0.5).setDelay(0.2).setIgnoreTimeScale(c.realTime)
             .onUpdate([&](float e) { if (begunFrom < 0) begunFrom = e; })
             .onComplete([&] { landedAt = timer.t; });
-        // No callback: its end at 0.3 s gets no frame of its own.
-        Node* glow = world.root()->createChild("Glow");
-        tweens().scale(glow, Vec3::uniform(2), 0.3).setIgnoreTimeScale();
-        std::vector<float> glowBefore;  // its scale as the frames before each left it
         int shown = 0;
         ring->startRoutine(countShownFrames(&shown));
-        const std::vector<double> frames =
-            runUntil(world, timer, 1.5, 0.25, [&] { glowBefore.push_back(glow->localScale().x); });
+        const std::vector<double> frames = runUntil(world, timer, 1.5, 0.25);
         ASSERT_EQ(frames.size(), c.frames.size());
         for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
-        for (size_t i = 1; i < frames.size(); ++i)  // landed by the first frame that ran after its end
-            EXPECT_EQ(glowBefore[i] == 2.0f, frames[i - 1] > 0.3) << "before frame " << i;
         EXPECT_FLOAT_EQ(begunFrom, 0);  // its first step is the one where its delay ended
         EXPECT_NEAR(landedAt, c.landsAt, 1e-9);
         EXPECT_FLOAT_EQ(card->localPosition().x, 100);

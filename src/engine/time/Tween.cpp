@@ -189,10 +189,7 @@ double TweenManager::nextEventAt() const {
         if (t->dead_ || (t->hasTarget_ && !t->target_.alive())) continue;
         const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
                                             : clock_.gameTime() - t->startGame_ - t->delay_;
-        // Once begun, a tween no code waits on only moves the picture: the next frame that runs
-        // applies its end value.
-        if (t->begun_ && !t->onComplete_ && !t->onUpdate_ && !t->step_) continue;
-        const double ahead = t->begun_ ? t->duration_ - elapsed : -elapsed;
+        const double ahead = elapsed + kTimeEpsilon < 0 ? -elapsed : t->duration_ - elapsed;
         if (ahead <= kTimeEpsilon) return now;
         // Game seconds to their real ones at the current scale (the scheduler reads them so too).
         if (t->realTime_)

@@ -100,10 +100,8 @@ class TweenManager {
     bool isRunning(TweenId id) const;
     std::size_t count() const;
     // The real time on the clock of the next moment a running tween begins (its delay ends, its
-    // start value is read) or ends with a callback (onComplete, onUpdate, a plain value's step);
-    // infinity when none is due (or only game-time ones at scale 0). A run that draws nothing
-    // needs no other frame for them: the end of a tween without callbacks is applied by the next
-    // frame that runs.
+    // start value is read) or ends; infinity when none runs (or only game-time ones at scale 0).
+    // A run that draws nothing needs no frame between the two.
     double nextEventAt() const;
 
     // Frame step 4.
