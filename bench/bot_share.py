@@ -3,6 +3,7 @@
 local server and `--copies` bots on it (a bot a process), all started together, played for
 `--seconds`; the share counts from the bot's first table on (start-up left out). Prints a table;
 asserts nothing. Pin it (taskset) to keep it off other work: its servers and bots inherit that.
+The Node bots speak wss://, as the game client does; `--node wss,ws` adds a row of them in clear.
 
   taskset -c 8-14 python3 bench/bot_share.py --seconds 60 --builds now=build/default
 """
@@ -23,22 +24,25 @@ def main():
     p.add_argument("--seconds", type=int, default=60)
     p.add_argument("--copies", type=int, default=1, help="bots of a row, each on its own server")
     p.add_argument("--headless-flag", dest="extra", action="append", default=[])
+    p.add_argument("--node", default="wss",
+                   help="the Node bots' transports, e.g. wss,ws: wss as the game speaks, ws in clear")
     a = p.parse_args()
     e.require_node(b.ROOT)
     e.require_test_packages(b.ROOT)
     logs = e.make_log_dir("share-")
     rows = [(label, os.path.join(folder, "src", "app", "cardgame-headless"))
-            for label, folder in (x.split("=", 1) for x in a.builds.split(","))] + [("Node", None)]
+            for label, folder in (x.split("=", 1) for x in a.builds.split(","))]
+    rows += [(f"Node {t}", None) for t in a.node.split(",")]
     started = []
     for label, binary in rows:
         for i in range(a.copies):
             server = e.DevServer(b.ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
-            name = f"share-{label}-{i}"
+            name = f"share-{label.replace(' ', '-')}-{i}"
             flags = ["--timeout", str(a.seconds)]
             if binary:
                 proc, stats = b.headless_bot(binary, logs, name, server, 1000000, flags + a.extra)
             else:
-                proc, stats = b.node_bot(logs, name, server, 1000000, extra=flags)
+                proc, stats = b.node_bot(logs, name, server, 1000000, extra=flags, tls=label.endswith("wss"))
             started.append((label, server, proc, stats))
     print(f"logs in {logs}; pids: " + ", ".join(f"{label} {proc.proc.pid}" for label, _, proc, _ in started),
           flush=True)

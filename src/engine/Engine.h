@@ -98,8 +98,8 @@ class Engine {
     Wakeup& wakeup() { return wakeup_; }
 
     // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
-    // next frame with work to do. The clock's time while input is queued, a routine waits for a
-    // frame or a condition, requests or pictures are under way, or an event was handled since the
+    // next frame with work to do. The clock's time while input is queued, a routine waits for the
+    // next frame, requests or pictures are under way, or an event was handled since the
     // last frame; else the earliest timer, asked-for frame, or moment a tween begins or ends (its
     // steps in between only move the picture); infinity when nothing is scheduled.
     double nextWorkAt() const;

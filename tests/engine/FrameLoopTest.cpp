@@ -115,6 +115,32 @@ TEST(FrameLoopIdle, AnEventOrAnAskedFrameEndsTheSleep) {
     EXPECT_DOUBLE_EQ(timer.sleptUntil.back(), 1.0 + 10.0);
 }
 
+Routine resumeWhenAnswered(const bool* answered, double* resumedAt, ScriptedTimer* timer) {
+    // NOTE: the awaiter is made outside the co_await (GCC 12 and capturing lambdas there).
+    auto condition = waitUntil([answered] { return *answered; });
+    co_await condition;
+    *resumedAt = timer->t;
+}
+
+// A routine waiting for an answer asks for no frames while it waits: the wake that brings the
+// answer resumes it at once, and a run with nothing else due sleeps the whole time.
+TEST(FrameLoopIdle, AConditionAsksForNoFramesAndTheWakeThatSatisfiesItResumesIt) {
+    TestWorld world;
+    ScriptedTimer timer;
+    bool answered = false;
+    double resumedAt = -1;
+    world.root()->createChild("Waiter")->startRoutine(resumeWhenAnswered(&answered, &resumedAt, &timer));
+    timer.arrivals.push_back({1.3, [&] {
+                                  answered = true;
+                                  world.engine().wakeup().notify();
+                              }});
+    const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
+    EXPECT_DOUBLE_EQ(resumedAt, 1.3);  // in the network step of the wake, before any frame
+    // The first frame, then the one after the handled event.
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(frames[1], 1.3);
+}
+
 TEST(FrameLoopIdle, WithoutIdlingEveryFrameRuns) {
     TestWorld world;
     ScriptedTimer timer;

@@ -129,7 +129,10 @@ inline WaitAwaiter nextFrame() {
 inline WaitAwaiter nextShownFrame() {
     return {Wait{WaitKind::ShownFrame, 0, -1, 0, {}}};
 }
-// Checked once per frame (from the next frame on); resumes on the first frame it holds.
+// Checked on each frame (from the next frame on) and on each network step between frames; resumes
+// on the first of them where it holds. It asks for no frame of its own (Engine::nextWorkAt): what
+// makes it hold is an answer that wakes the loop, and a run that idles still looks every few
+// hundred milliseconds (FrameLoopOptions::maxIdleSeconds) at what other threads change.
 inline WaitAwaiter waitUntil(std::function<bool()> pred) {
     return {Wait{WaitKind::Until, 0, -1, 0, std::move(pred)}};
 }

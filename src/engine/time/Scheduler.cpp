@@ -247,10 +247,12 @@ double Scheduler::nextDue() const {
         switch (p.wait.kind) {
             case WaitKind::RealTime: next = std::min(next, realAt(p.wait.due, true)); break;
             case WaitKind::GameTime: next = std::min(next, realAt(p.wait.due, false)); break;
-            case WaitKind::ShownFrame: break;
+            // A condition holds because something arrived: the network step that delivers it
+            // resumes the routine, and the frames that run for anything else look at it too.
+            case WaitKind::ShownFrame:
+            case WaitKind::Until: break;
             case WaitKind::None:
-            case WaitKind::NextFrame:
-            case WaitKind::Until: return now;
+            case WaitKind::NextFrame: return now;
         }
     }
     for (const auto& e : invokes_)

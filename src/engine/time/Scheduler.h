@@ -43,8 +43,8 @@ class Scheduler {
     // Between frames: resumes the routines of earlier frames whose waitUntil condition holds
     // now; nothing timed, no invokes.
     void resumeConditions();
-    // The real time of the next routine or invoke due, the clock's time when one waits for a
-    // frame or a condition (they are checked every frame), infinity when none is scheduled.
+    // The real time of the next routine or invoke due, the clock's time when one waits for the
+    // next frame, infinity when none is scheduled. Conditions and shown frames ask for none.
     double nextDue() const;
 
   private:
