@@ -82,14 +82,16 @@ void Engine::step(double dt) {
     gCurrent = before;
 }
 
-void Engine::stepNetwork() {
+void Engine::stepNetwork(double sinceFrame) {
     Engine* before = gCurrent;
     gCurrent = this;
+    clock_.setBetweenFrames(sinceFrame);
     web_->poll();
     pictures_->poll();
     onNetwork();
     scheduler_->resumeConditions();
     scene_->flushDestroyed();
+    clock_.setBetweenFrames(0);
     handledSinceFrame_ = true;
     gCurrent = before;
 }

@@ -13,8 +13,9 @@
 // condition (what waits for an answer), then the deletions. The transport thread and the web
 // client's worker ask for it through wakeup(), so an answer is handled when it arrives instead of
 // at the next frame.
-// Decision: such a step leaves the clocks alone; what it runs sees the time of the frame before,
-// so the frame count, the deltas and every timed wait stay as the frames made them.
+// Decision: such a step leaves the frame count and the deltas alone, and what it runs reads the
+// clocks at the frame before plus the time since (engine/time/Clock.h), so what it starts is timed
+// from when it started.
 //
 // Engine::current() is the engine being stepped, else the newest one alive; engine::tweens() and friends
 // use it. Game code takes its services from here; tests build it through TestWorld.
@@ -93,7 +94,8 @@ class Engine {
     // Runs one frame of dt seconds of real time.
     void step(double dt);
     // Between two frames: the network step and the routines it may have released (see above).
-    void stepNetwork();
+    // sinceFrame: the real seconds since the last frame (the frame loop's reading).
+    void stepNetwork(double sinceFrame = 0);
     // Notified from any thread when something waits for stepNetwork().
     Wakeup& wakeup() { return wakeup_; }
 

@@ -47,7 +47,7 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
                                        std::max(frame, o.maxIdleSeconds));
         longest = std::max(o.maxFrameSeconds, until - begin + frame);
         while (!engine.quitRequested() && timer.now() < until && timer.sleepUntil(until, engine.wakeup())) {
-            engine.stepNetwork();
+            engine.stepNetwork(std::min(timer.now() - begin, longest));
             until = std::min(until, next);  // what the event started gets its frame at the cap
         }
     }

@@ -141,6 +141,36 @@ TEST(FrameLoopIdle, AConditionAsksForNoFramesAndTheWakeThatSatisfiesItResumesIt)
     EXPECT_DOUBLE_EQ(frames[1], 1.3);
 }
 
+Routine stampAfter(double seconds, double* at, ScriptedTimer* timer) {
+    co_await waitRealtime(seconds);
+    *at = timer->t;
+}
+
+// What an event starts between frames is timed from the event, not from the frame before it: an
+// idling run may have run that frame a good while earlier.
+TEST(FrameLoopIdle, WaitsTweensAndInvokesStartedBetweenFramesCountFromTheirStart) {
+    TestWorld world;
+    ScriptedTimer timer;
+    Node* owner = world.root()->createChild("Owner");
+    double waited = -1, landed = -1, invoked = -1, readAt = -1;
+    bool started = false;
+    world.engine().onNetwork.connect([&] {
+        if (timer.t < 0.3 || started) return;
+        started = true;
+        readAt = world.clock().realTime();
+        owner->startRoutine(stampAfter(0.5, &waited, &timer));
+        tweens().moveLocal(owner, {10, 0, 0}, 0.5).setIgnoreTimeScale().onComplete([&] { landed = timer.t; });
+        owner->invoke("later", 0.5, [&] { invoked = timer.t; }, TimeKind::Real);
+    });
+    timer.arrivals.push_back({0.3, [&] { world.engine().wakeup().notify(); }});
+    const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
+    EXPECT_NEAR(readAt, 0.3, 1e-9);
+    EXPECT_NEAR(waited, 0.8, 1e-9);
+    EXPECT_NEAR(landed, 0.8, 1e-9);
+    EXPECT_NEAR(invoked, 0.8, 1e-9);
+    EXPECT_EQ(world.clock().frameCount(), frames.size());  // the step ran no frame of its own
+}
+
 TEST(FrameLoopIdle, WithoutIdlingEveryFrameRuns) {
     TestWorld world;
     ScriptedTimer timer;
