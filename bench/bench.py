@@ -205,8 +205,9 @@ def seated_share(s):
 
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
     """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
-    local servers, and play for `seconds` (every bot over wss://, as the game speaks). Returns (on time, answers, shares, stats): a bot is on
-    time when it answered turns and every answer took under 250 ms."""
+    local servers, and play for `seconds`, every bot over wss:// as the game speaks. Returns
+    (on time, answers, shares, stats): a bot is on time when it answered turns and every answer
+    took under 250 ms."""
     servers = [e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
                for _ in range((k + per_server - 1) // per_server)]
     procs = []

@@ -96,15 +96,16 @@ int main(int argc, char** argv) {
         // graphics driver set-up), and the configuration's answer is awaited for at most
         // kConfigurationHead: the connection's prescribed wait, which starts with that answer,
         // then runs during the set-up instead of after it (the frame loop's first frame counts
-        // the set-up's time). The window shows up that much later at worst; a slower answer is
+        // the time since that first step, and the network steps read it too). The window shows up that much later at worst; a slower answer is
         // handled in the frames, as before.
         client.engine().step(0);
-        const auto head = std::chrono::steady_clock::now() + kConfigurationHead;
+        const auto stepped = std::chrono::steady_clock::now();
+        const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count(); };
+        const auto head = stepped + kConfigurationHead;
         while (!client.socketHandler().hasServerAddress() && std::chrono::steady_clock::now() < head) {
             client.engine().wakeup().waitUntil(head);
-            client.engine().stepNetwork();
+            client.engine().stepNetwork(since());
         }
-        const auto stepped = std::chrono::steady_clock::now();
         engine::DesktopOptions desktop;
         desktop.fontDir = f.fontDir;
         desktop.installAudio = false;
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
             return kNoDisplay;
         }
         host.renderer().setPaintedCache(&client.engine().paintedCache());
-        host.run({}, std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count());
+        host.run({}, since());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cardgame: %s\n", e.what());

@@ -247,8 +247,9 @@ double Scheduler::nextDue() const {
         switch (p.wait.kind) {
             case WaitKind::RealTime: next = std::min(next, realAt(p.wait.due, true)); break;
             case WaitKind::GameTime: next = std::min(next, realAt(p.wait.due, false)); break;
-            // A condition holds because something arrived: the network step that delivers it
-            // resumes the routine, and the frames that run for anything else look at it too.
+            // A shown frame only changes the picture. A condition holds because something
+            // arrived: the network step that delivers it resumes the routine, and the frames that
+            // run for anything else look at it too.
             case WaitKind::ShownFrame:
             case WaitKind::Until: break;
             case WaitKind::None:
