@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         // graphics driver set-up), and the configuration's answer is awaited for at most
         // kConfigurationHead: the connection's prescribed wait, which starts with that answer,
         // then runs during the set-up instead of after it (the frame loop's first frame counts
-        // the time since that first step, and the network steps read it too). The window shows up that much later at worst; a slower answer is
-        // handled in the frames, as before.
+        // the time since that first step, and the network steps read it too). The window shows
+        // up that much later at worst; a slower answer is handled in the frames, as before.
         client.engine().step(0);
         const auto stepped = std::chrono::steady_clock::now();
         const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - stepped).count(); };

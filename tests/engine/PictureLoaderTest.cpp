@@ -2,6 +2,11 @@
 // transfer, the revalidating disk cache and its eviction, and the decode worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "engine/Engine.h"
 #include "engine/io/PictureCache.h"
 #include "engine/io/PictureDecode.h"
@@ -48,6 +53,46 @@ TEST(PictureDecode, KindComesFromTheBytesAndTheSizeIsCheckedBeforeDecoding) {
         EXPECT_TRUE(r.rgba.empty()) << c.what;
     }
     EXPECT_LT(tp::pngClaiming(30000, 30000).size(), 100u);
+}
+
+// One small picture in each layout a file may hold (pictures/make.sh), against what ImageMagick
+// reads in it. Where SDL2_image, the decoder before this one, read it right, the pixels are
+// exactly its own; it keyed a grey picture's transparent colour on black, matched a sixteen-bit
+// one on the wrong byte and did not convert CMYK.
+TEST(PictureDecode, EveryLayoutDecodesToItsPixels) {
+    const struct {
+        const char* file;
+        bool asBefore;
+    } files[] = {
+        {"rgb.png", true}, {"rgba.png", true}, {"rgb16.png", true}, {"rgba16.png", true},
+        {"palette.png", true}, {"palette-transparent.png", true}, {"gray.png", true}, {"gray1.png", true},
+        {"gray-alpha.png", true}, {"interlaced.png", true}, {"rgb-transparent.png", false},
+        {"gray-transparent.png", false}, {"yuv420.jpg", true}, {"yuv444.jpg", true}, {"progressive.jpg", true},
+        {"gray.jpg", true}, {"cmyk.jpg", false},
+    };
+    const std::filesystem::path dir = std::filesystem::path(CARDGAME_SOURCE_DIR) / "tests/engine/pictures";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    };
+    for (const auto& f : files) {
+        const std::vector<std::uint8_t> bytes = read(dir / f.file);
+        const DecodedPicture ours = decodePicture(bytes);
+        ASSERT_TRUE(ours.ok()) << f.file << ": " << ours.error;
+        const std::vector<std::uint8_t> expected = read(dir / (std::string(f.file) + ".rgba"));
+        ASSERT_EQ(ours.rgba.size(), expected.size()) << f.file;
+        EXPECT_EQ(ours.rgba.size(), static_cast<std::size_t>(ours.width) * ours.height * 4) << f.file;
+        const auto off = std::mismatch(ours.rgba.begin(), ours.rgba.end(), expected.begin(),
+                                       [](int a, int b) { return std::abs(a - b) <= 1; });
+        EXPECT_TRUE(off.first == ours.rgba.end())
+            << f.file << ": byte " << (off.first - ours.rgba.begin()) << " is " << int(*off.first) << ", "
+            << int(*off.second) << " expected";
+        if (!f.asBefore) continue;
+        const tp::DecodedBySdlImage before = tp::decodedBySdlImage(bytes);
+        EXPECT_EQ(ours.width, before.width) << f.file;
+        EXPECT_EQ(ours.height, before.height) << f.file;
+        EXPECT_TRUE(ours.rgba == before.rgba) << f.file;
+    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// Turns downloaded picture bytes into RGBA pixels (SDL2_image). The kind is taken from the first
-// bytes, never from a name or a header the sender chose, and the size from the picture's own
-// header is checked before any pixel memory is taken, so a tiny file claiming 30,000 x 30,000
+// Turns downloaded picture bytes into RGBA pixels (libpng, libjpeg). The kind is taken from the
+// first bytes, never from a name or a header the sender chose, and the size from the picture's
+// own header is checked before any pixel memory is taken, so a tiny file claiming 30,000 x 30,000
 // pixels is refused without allocating. Safe to call from any thread.
 #include <cstdint>
 #include <string>
