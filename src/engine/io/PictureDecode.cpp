@@ -59,6 +59,10 @@ bool readPng(png_structp png, png_infop info, PngRead& r, PictureLimits limits, 
         return false;
     }
     png_set_read_fn(png, &r, pngRead);
+    // Only the header, palette, transparency and image data make the pixels; every other chunk
+    // is skipped unread. libpng allocates the length a text chunk claims before reading it (its
+    // length cap only warns), so a few bytes claiming a gigabyte of text took a gigabyte.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     if (tooLarge(png_get_image_width(png, info), png_get_image_height(png, info), limits, error)) return false;
     png_set_expand(png);
