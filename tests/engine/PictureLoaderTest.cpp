@@ -26,6 +26,10 @@ TEST(PictureDecode, KindComesFromTheBytesAndTheSizeIsCheckedBeforeDecoding) {
     EXPECT_EQ(p.rgba[0], 0xff);  // red of 0xff3366ff
     EXPECT_EQ(p.rgba[1], 0x33);
 
+    std::vector<std::uint8_t> noEnd = tp::png(8, 8);
+    noEnd.resize(noEnd.size() - 12);  // the closing chunk: the image data are all there
+    EXPECT_TRUE(decodePicture(noEnd).ok()) << decodePicture(noEnd).error;
+
     DecodedPicture j = decodePicture(tp::jpeg(40, 30));
     ASSERT_TRUE(j.ok()) << j.error;
     EXPECT_EQ(j.width, 40);

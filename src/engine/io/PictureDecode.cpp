@@ -77,8 +77,8 @@ bool readPng(png_structp png, png_infop info, PngRead& r, PictureLimits limits, 
     out.rgba.resize(stride * static_cast<std::size_t>(out.height));
     r.rows.resize(static_cast<std::size_t>(out.height));
     for (std::size_t y = 0; y < r.rows.size(); ++y) r.rows[y] = out.rgba.data() + y * stride;
+    // What follows the image data is not read: a file cut after it still shows.
     png_read_image(png, r.rows.data());
-    png_read_end(png, nullptr);
     return true;
 }
 
