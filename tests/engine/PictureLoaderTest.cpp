@@ -92,7 +92,7 @@ TEST(PictureDecode, EveryLayoutDecodesToItsPixels) {
             << f.file << ": byte " << (off.first - ours.rgba.begin()) << " is " << int(*off.first) << ", "
             << int(*off.second) << " expected";
         if (!f.asBefore) continue;
-        const tp::DecodedBySdlImage before = tp::decodedBySdlImage(bytes);
+        const DecodedPicture before = tp::decodedBySdlImage(bytes);
         EXPECT_EQ(ours.width, before.width) << f.file;
         EXPECT_EQ(ours.height, before.height) << f.file;
         EXPECT_TRUE(ours.rgba == before.rgba) << f.file;

@@ -67,8 +67,8 @@ std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height)
     return out;
 }
 
-DecodedBySdlImage decodedBySdlImage(const std::vector<std::uint8_t>& bytes) {
-    DecodedBySdlImage out;
+engine::DecodedPicture decodedBySdlImage(const std::vector<std::uint8_t>& bytes) {
+    engine::DecodedPicture out;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
