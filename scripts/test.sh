@@ -19,7 +19,10 @@ if [ -z "${CARDGAME_JOBS:-}" ] && [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$jobs"
-ctest --preset "$preset" -j"$jobs"
+# As many busy tests as build jobs, and up to four end-to-end drivers beside them (tests/CMakeLists.txt).
+cores="build/$preset/test-cores.json"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" >"$cores"
+ctest --preset "$preset" -j"$((jobs + 4))" --resource-spec-file "$cores"
 
 if [ -f devserver/package.json ] && [ "$preset" = default ]; then
   npm --prefix devserver test
