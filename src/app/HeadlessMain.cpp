@@ -21,6 +21,7 @@
 #include "app/HeadlessFlags.h"
 #include "app/HeadlessStats.h"
 #include "app/ObservedSocket.h"
+#include "app/TransportTimer.h"
 #include "economy/AdVideoPlayer.h"
 #include "engine/FrameLoop.h"
 #include "net/SocketHandler.h"
@@ -95,8 +96,11 @@ int main(int argc, char** argv) {
         net::SocketIOOptions so;
         so.reconnectDelay = o.build.reconnectDelay;
         so.caFile = o.build.caFile;
+        so.ownThread = false;  // the frame loop sleeps in the transport (TransportTimer)
+        auto transport = std::make_unique<net::SocketIOClient>(so);
+        net::SocketIOClient& transportView = *transport;
         auto observed = std::make_unique<ObservedSocket>(
-            std::make_unique<net::SocketIOClient>(so),
+            std::move(transport),
             [&stats](const std::string& en, const Json&) { stats.requestSent(en); });
         observed->onConnect = [&stats] { stats.mark("connect"); };
         o.socket = std::move(observed);
@@ -155,7 +159,11 @@ int main(int argc, char** argv) {
             }
             return false;
         };
-        engine::runFrameLoop(client.engine(), loop);
+        {
+            TransportTimer timer(transportView, client.engine().wakeup());
+            loop.timer = &timer;
+            engine::runFrameLoop(client.engine(), loop);
+        }
         // However the run ended, the application quits as on a phone: the switches and the
         // preferences (the remembered sign-in) are saved and the link closes.
         if (!quitAsked) {

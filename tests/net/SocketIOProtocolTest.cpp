@@ -1,6 +1,7 @@
 // Our Socket.IO client against the npm socket.io server (tests/net/peer.js).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +260,63 @@ TEST_F(ProtocolTest, LostTcpIsAnOrdinaryCloseAndFailedAttemptsRaiseOneError) {
     std::this_thread::sleep_for(1500ms);  // several attempts at 0.2 s
     client->update();
     EXPECT_EQ(count("error"), 1);
+}
+
+// The headless program's transport: no thread of its own, it runs in update() and runUntil().
+TEST_F(ProtocolTest, WithoutAThreadOfItsOwnTheTransportRunsInTheCallersUpdateAndWaits) {
+    NodePeer peer({});
+    ASSERT_TRUE(peer.started());
+    net::SocketIOOptions options = fastOptions();
+    options.ownThread = false;
+    auto client = makeClient(options);
+    client->setUp(peer.wsUrl());
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> woken{false};
+    std::vector<std::thread::id> wakeThreads;
+    client->setWake([&] {
+        wakeThreads.push_back(std::this_thread::get_id());
+        woken = true;
+    });
+    std::vector<Json> received;
+    client->on("res", [&](const Json& arg) { received.push_back(arg); });
+    client->connect();
+    ASSERT_TRUE(peer.waitForEvent("connection", 8s, [&] { client->update(); }));
+    ASSERT_TRUE(pumpUntil(*client, [&] { return count("open") == 1; }));
+
+    // An event ends the wait on arrival, read on this thread.
+    woken = false;
+    peer.send({{"cmd", "emit"}, {"event", "res"}, {"arg", {{"n", 1}}}});
+    const auto deadline = Clock::now() + 20s;
+    client->runUntil(deadline, [&] { return woken.load(); });
+    EXPECT_TRUE(woken);
+    EXPECT_LT(Clock::now(), deadline);
+    EXPECT_TRUE(received.empty()) << "handlers run in update() only";
+    client->update();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["n"], 1);
+    for (std::thread::id id : wakeThreads) EXPECT_EQ(id, mainThread);
+
+    // Another thread cuts the wait short.
+    std::atomic<bool> asked{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(50ms);
+        asked = true;
+        client->interrupt();
+    });
+    client->runUntil(Clock::now() + 20s, [&] { return asked.load(); });
+    other.join();
+    EXPECT_TRUE(asked);
+
+    // A request is written by emit() itself: the peer gets it while nothing runs the transport.
+    client->emit("hb", Json{{"n", 2}});
+    auto hb = peer.waitForEvent("hb", 5s);
+    ASSERT_TRUE(hb);
+    EXPECT_EQ((*hb)["arg"]["n"], 2);
+
+    // The reconnect wait runs in the caller's calls too.
+    peer.send({{"cmd", "disconnect"}});
+    ASSERT_TRUE(pumpUntil(*client, [&] { return count("close") == 1; }));
+    EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected() && count("open") == 2; }));
 }
 
 TEST_F(ProtocolTest, ServerDisconnectRaisesCloseAndTheLoopReconnects) {

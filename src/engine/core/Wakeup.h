@@ -1,9 +1,11 @@
 #pragma once
 // Cuts the frame loop's sleep short from another thread: the socket's transport notifies after
 // it queued an event, and the loop, which waits for the next frame's deadline or a notification,
-// handles the event at once instead of at the next frame.
+// handles the event at once instead of at the next frame. A loop that sleeps somewhere else (in
+// the socket's transport) sets an interrupt that cuts that sleep short.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace engine {
@@ -17,8 +19,15 @@ class Wakeup {
         {
             std::lock_guard lock(mutex_);
             pending_ = true;
+            // Called under the lock, so that setInterrupt(nullptr) returns only when no call runs.
+            if (interrupt_) interrupt_();
         }
         cv_.notify_one();
+    }
+    // Any thread; called by each notify() after the notification is kept. Null: none.
+    void setInterrupt(std::function<void()> interrupt) {
+        std::lock_guard lock(mutex_);
+        interrupt_ = std::move(interrupt);
     }
     // True when notified before the deadline; the notification is used up either way.
     bool waitUntil(Clock::time_point deadline) {
@@ -39,6 +48,7 @@ class Wakeup {
     std::mutex mutex_;
     std::condition_variable cv_;
     bool pending_ = false;
+    std::function<void()> interrupt_;
 };
 
 }  // namespace engine

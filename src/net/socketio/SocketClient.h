@@ -1,8 +1,9 @@
 #pragma once
 // The seam between the game and its Socket.IO connection. The real client runs its transport on
-// a thread of its own; every implementation queues what arrives, calls the wake function so that
-// the main thread need not wait for its next frame, and hands the queue to the registered
-// handlers only from update(), which the main thread calls in the network step.
+// a thread of its own (or, in the headless program, in the frame loop's sleep); every
+// implementation queues what arrives, calls the wake function so that the main thread need not
+// wait for its next frame, and hands the queue to the registered handlers only from update(),
+// which the main thread calls in the network step.
 #include <functional>
 #include <string>
 

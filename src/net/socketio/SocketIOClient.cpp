@@ -1,6 +1,7 @@
-// The transport runs on one thread of its own with one io_context; every handler of a session runs
-// on one strand, so the session needs no locks. The main thread only posts to that strand, reads
-// the atomic connected flag and drains the event queue in update().
+// The transport is one io_context; every handler of a session runs on one strand, so the session
+// needs no locks. It runs on a thread of its own, or (ownThread false) on the caller's thread
+// inside update() and runUntil(). The main thread posts to the strand, reads the atomic
+// connected flag and drains the event queue in update().
 #include "net/socketio/SocketIOClient.h"
 
 #include <boost/asio/post.hpp>
@@ -72,47 +73,60 @@ ssl::context* SocketIOClient::Impl::tls(std::string& error) {
     return &*tlsContext;
 }
 
-void SocketIOClient::Impl::runSession(const std::string& target, uint64_t sessionEpoch) {
+void SocketIOClient::Impl::startSession(const std::string& target, uint64_t sessionEpoch) {
     auto address = parseAddress(target);
     if (!address) {
         sessionFailed("not a ws:// or wss:// address with a host: " + target, sessionEpoch);
-        return;
+        return waitAndRetry();
     }
     if (address->tls) {
         std::string error;
         ssl::context* context = tls(error);
         if (!context) {
             sessionFailed(error, sessionEpoch);
-            return;
+            return waitAndRetry();
         }
         current = detail::makeTlsSession(*this, *address, *context);
     } else {
         current = detail::makePlainSession(*this, *address);
     }
     current->epoch = sessionEpoch;
-    ioc.restart();
     current->start();
-    ioc.run();
-    current.reset();
 }
 
-void SocketIOClient::Impl::loop() {
-    for (;;) {
-        std::string target;
-        uint64_t sessionEpoch = 0;
-        {
-            std::lock_guard lock(mutex);
-            if (!wanted || stopping) {
-                loopRunning = false;
-                return;
-            }
-            target = url;
-            sessionEpoch = epoch;
+void SocketIOClient::Impl::attempt() {
+    std::string target;
+    uint64_t sessionEpoch = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (!wanted || stopping) {
+            attempting = false;
+            return;
         }
-        runSession(target, sessionEpoch);
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, seconds(options.reconnectDelay), [this] { return !wanted || stopping; });
+        target = url;
+        sessionEpoch = epoch;
     }
+    startSession(target, sessionEpoch);
+}
+
+// Posted: the session calls it from inside its own handlers, which `current` may be keeping alive.
+void SocketIOClient::Impl::sessionEnded() {
+    asio::post(strand, [this] {
+        current.reset();
+        waitAndRetry();
+    });
+}
+
+void SocketIOClient::Impl::waitAndRetry() {
+    {
+        std::lock_guard lock(mutex);
+        if (!wanted || stopping) {
+            attempting = false;
+            return;
+        }
+    }
+    retry.expires_after(seconds(options.reconnectDelay));
+    retry.async_wait([this](boost::system::error_code) { attempt(); });
 }
 
 SocketIOClient::SocketIOClient(SocketIOOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -123,12 +137,19 @@ SocketIOClient::~SocketIOClient() {
         impl_->stopping = true;
         impl_->wanted = false;
     }
-    impl_->wake.notify_all();
     Impl* impl = impl_.get();
     asio::post(impl->strand, [impl] {
+        impl->retry.cancel();
         if (impl->current) impl->current->closeGracefully();
     });
-    if (impl_->thread.joinable()) impl_->thread.join();
+    // The orderly close runs to its end (closeGrace at most), then run() runs out of work.
+    impl->keepAlive.reset();
+    if (impl->thread.joinable()) {
+        impl->thread.join();
+    } else {
+        impl->ioc.restart();
+        impl->ioc.run();
+    }
 }
 
 void SocketIOClient::setUp(const std::string& url) {
@@ -141,11 +162,12 @@ void SocketIOClient::connect() {
     if (impl_->stopping) return;
     if (!impl_->wanted) ++impl_->epoch;
     impl_->wanted = true;
-    if (impl_->loopRunning) return;
-    // The previous loop has ended (it clears loopRunning as its last step); collect its thread.
-    if (impl_->thread.joinable()) impl_->thread.join();
-    impl_->loopRunning = true;
-    impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+    if (impl_->attempting) return;
+    impl_->attempting = true;
+    Impl* impl = impl_.get();
+    asio::post(impl->strand, [impl] { impl->attempt(); });
+    if (impl->options.ownThread && !impl->thread.joinable())
+        impl->thread = std::thread([impl] { impl->ioc.run(); });
 }
 
 bool SocketIOClient::isConnected() const {
@@ -159,7 +181,13 @@ void SocketIOClient::on(const std::string& event, Handler handler) {
 void SocketIOClient::emit(const std::string& event, const Json& argument) {
     if (!isConnected()) return;
     Impl* impl = impl_.get();
-    asio::post(impl->strand, [impl, frame = sio::encodeEvent(event, argument)]() mutable {
+    std::string frame = sio::encodeEvent(event, argument);
+    // Run by the caller, the transport is this thread's: the write starts now, not after the frame.
+    if (!impl->options.ownThread) {
+        if (impl->current) impl->current->send(std::move(frame), false);
+        return;
+    }
+    asio::post(impl->strand, [impl, frame = std::move(frame)]() mutable {
         if (impl->current) impl->current->send(std::move(frame), false);
     });
 }
@@ -171,7 +199,6 @@ void SocketIOClient::close() {
         impl_->wanted = false;
         epoch = impl_->epoch;
     }
-    impl_->wake.notify_all();
     Impl* impl = impl_.get();
     asio::post(impl->strand, [impl, epoch] {
         if (impl->current && impl->current->epoch <= epoch) impl->current->closeGracefully();
@@ -192,7 +219,25 @@ void SocketIOClient::setWake(std::function<void()> wake) {
     impl_->onQueued = std::move(wake);
 }
 
+void SocketIOClient::runUntil(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done) {
+    if (impl_->options.ownThread) return;
+    for (;;) {
+        // An interrupt() before this restart is seen by done(), one after it ends the wait below.
+        impl_->ioc.restart();
+        if (done() || std::chrono::steady_clock::now() >= deadline) return;
+        impl_->ioc.run_one_until(deadline);
+    }
+}
+
+void SocketIOClient::interrupt() {
+    if (!impl_->options.ownThread) impl_->ioc.stop();
+}
+
 void SocketIOClient::update() {
+    if (!impl_->options.ownThread) {
+        impl_->ioc.restart();
+        impl_->ioc.poll();
+    }
     std::vector<Impl::Item> batch;
     {
         std::lock_guard lock(impl_->queueMutex);

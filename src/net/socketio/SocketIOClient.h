@@ -3,6 +3,8 @@
 //
 // Decision: we write the framing ourselves because no packaged C++ client exists; it covers what
 // the game uses (one namespace, text events with one JSON argument) and nothing else.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,10 @@ struct SocketIOOptions {
     double connectTimeout = 10.0;
     // Seconds close and destruction wait for an orderly WebSocket close before cutting the link.
     double closeGrace = 1.0;
+    // False: no thread of its own; the transport runs on the caller's thread inside update() and
+    // runUntil(), so an answer is read, and a request written, without a hand-over between
+    // threads. The headless program's frame loop sleeps in runUntil().
+    bool ownThread = true;
 };
 
 class SocketIOClient final : public SocketClient {
@@ -38,6 +44,13 @@ class SocketIOClient final : public SocketClient {
     void clearConnectionId() override;
     void update() override;
     void setWake(std::function<void()> wake) override;
+
+    // Without ownThread: runs the transport until `deadline`, returning early once `done()` is
+    // true; done() is asked before each wait and after each piece of transport work and each
+    // interrupt(). With ownThread it returns at once.
+    void runUntil(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done);
+    // Any thread: a running runUntil() asks done() again.
+    void interrupt();
 
     struct Impl;
 

@@ -331,6 +331,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
         outbox_.clear();
+        impl_.sessionEnded();
     }
 
     static constexpr size_t kReadCap = 16u << 20;

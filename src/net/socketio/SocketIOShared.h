@@ -1,16 +1,18 @@
 #pragma once
-// Internal to the Socket.IO client: the state shared by the client and its transport thread, and
-// the session interface. Only the client's own .cpp files include this (Boost.Beast is heavy).
+// Internal to the Socket.IO client: the state shared by the client and its transport, and the
+// session interface. Only the client's own .cpp files include this (Boost.Beast is heavy).
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,18 +76,21 @@ struct SocketIOClient::Impl {
         Json payload;
     };
 
-    explicit Impl(SocketIOOptions o) : options(std::move(o)), strand(asio::make_strand(ioc)) {}
+    explicit Impl(SocketIOOptions o)
+        : options(std::move(o)), strand(asio::make_strand(ioc)), retry(strand), keepAlive(ioc.get_executor()) {}
 
     SocketIOOptions options;
     asio::io_context ioc;
     Strand strand;
+    asio::steady_timer retry;                // the wait between two attempts
     std::optional<ssl::context> tlsContext;  // made on the first wss:// attempt
-    std::thread thread;
+    // Keeps run() and run_one_until() waiting while there is no session; reset on destruction.
+    asio::executor_work_guard<asio::io_context::executor_type> keepAlive;
+    std::thread thread;  // with options.ownThread, from the first connect() on
 
     mutable std::mutex mutex;  // guards the fields below up to `sid`
-    std::condition_variable wake;
     bool wanted = false;
-    bool loopRunning = false;
+    bool attempting = false;  // an attempt, or the wait before the next one, is under way
     bool stopping = false;
     uint64_t epoch = 0;  // counts connect() calls that made the connection wanted again
     std::string url;
@@ -98,11 +103,11 @@ struct SocketIOClient::Impl {
 
     // Main thread only. A registration replaces the pointer, so a running handler stays alive.
     std::map<std::string, std::shared_ptr<const Handler>> handlers;
-    std::function<void()> onQueued;            // set before the transport thread starts
+    std::function<void()> onQueued;            // set before the transport runs
 
-    std::shared_ptr<detail::SessionBase> current;  // transport thread only
-    std::string lastFailure;                       // transport thread only: repeats are not logged again
-    bool failing = false;                          // transport thread only: attempts keep failing
+    std::shared_ptr<detail::SessionBase> current;  // transport only
+    std::string lastFailure;                       // transport only: repeats are not logged again
+    bool failing = false;                          // transport only: attempts keep failing
     uint64_t failingEpoch = 0;
 
     void pushEvent(std::string name, Json payload) {
@@ -121,9 +126,12 @@ struct SocketIOClient::Impl {
         sid = std::move(value);
     }
 
-    // Transport thread.
-    void loop();
-    void runSession(const std::string& target, uint64_t sessionEpoch);
+    // Transport, on the strand. An attempt starts a session; the session's end (sessionEnded)
+    // waits reconnectDelay and makes the next attempt while the connection is wanted.
+    void attempt();
+    void startSession(const std::string& target, uint64_t sessionEpoch);
+    void sessionEnded();
+    void waitAndRetry();
     // One "error" per streak of failed attempts (and per connect()), not one per attempt.
     void sessionFailed(const std::string& reason, uint64_t sessionEpoch) {
         if (reason != lastFailure) pushLog("connection failed: " + reason);

@@ -1,0 +1,38 @@
+#pragma once
+// The headless frame loop's clock and sleep: the loop sleeps inside the socket's transport
+// (SocketIOClient without a thread of its own), so an answer is read, handled and answered on one
+// thread, without waking a second one for each event. Other threads (the web client's worker,
+// the media) still wake the loop through the engine's Wakeup, whose interrupt cuts the
+// transport's wait short.
+//
+// Decision: only the headless program sleeps this way. The desktop window also waits for its
+// window's events, so its transport keeps a thread of its own.
+#include <chrono>
+
+#include "engine/FrameLoop.h"
+
+namespace net {
+class SocketIOClient;
+}
+
+namespace engine {
+class Wakeup;
+}
+
+class TransportTimer final : public engine::FrameTimer {
+  public:
+    // Sets `wakeup`'s interrupt to the transport's; the destructor clears it.
+    TransportTimer(net::SocketIOClient& transport, engine::Wakeup& wakeup);
+    ~TransportTimer() override;
+    TransportTimer(const TransportTimer&) = delete;
+    TransportTimer& operator=(const TransportTimer&) = delete;
+
+    double now() override;
+    bool sleepUntil(double deadline, engine::Wakeup& wakeup) override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    net::SocketIOClient& transport_;
+    engine::Wakeup& wakeup_;
+    Clock::time_point origin_ = Clock::now();
+};
