@@ -33,20 +33,51 @@ Vec2 View::worldToScreen(Vec2 w) const {
 
 namespace {
 
-bool isTarget(const Node& n) {
+// What a component is to the hit test, cast once per component (Component::inputKinds).
+enum InputKind : std::uint8_t {
+    kKnown = 1,
+    kRaycastTarget = 2,  // its raycastTarget() decides, whatever handlers it also has
+    kHandler = 4,        // a pointer or drag handler
+    kGroup = 8,
+    kMask = 16,
+};
+
+std::uint8_t inputKinds(const Component& c) {
+    std::uint8_t& kinds = c.inputKinds();
+    if (kinds) return kinds;
+    const Component* p = &c;
+    kinds = kKnown;
+    if (dynamic_cast<const RaycastTarget*>(p)) kinds |= kRaycastTarget;
+    if (dynamic_cast<const PointerClickHandler*>(p) || dynamic_cast<const PointerDownHandler*>(p) ||
+        dynamic_cast<const PointerEnterHandler*>(p) || dynamic_cast<const BeginDragHandler*>(p) ||
+        dynamic_cast<const DragHandler*>(p) || dynamic_cast<const EndDragHandler*>(p))
+        kinds |= kHandler;
+    if (dynamic_cast<const GroupOpacity*>(p)) kinds |= kGroup;
+    if (dynamic_cast<const RectMask*>(p)) kinds |= kMask;
+    return kinds;
+}
+
+// What the walk needs of one node: its first group and first mask (enabled or not, as
+// getComponent finds them), and whether it takes touches.
+struct NodeInput {
+    GroupOpacity* group = nullptr;
+    RectMask* mask = nullptr;
+    bool target = false;
+};
+
+NodeInput nodeInput(const Node& n) {
+    NodeInput in;
     for (auto& c : n.components()) {
-        if (!c->enabled()) continue;
-        Component* p = c.get();
-        if (auto* r = dynamic_cast<RaycastTarget*>(p)) {
-            if (r->raycastTarget()) return true;
-            continue;
-        }
-        if (dynamic_cast<PointerClickHandler*>(p) || dynamic_cast<PointerDownHandler*>(p) ||
-            dynamic_cast<PointerEnterHandler*>(p) || dynamic_cast<BeginDragHandler*>(p) ||
-            dynamic_cast<DragHandler*>(p) || dynamic_cast<EndDragHandler*>(p))
-            return true;
+        const std::uint8_t kinds = inputKinds(*c);
+        if ((kinds & kGroup) && !in.group) in.group = static_cast<GroupOpacity*>(c.get());
+        if ((kinds & kMask) && !in.mask) in.mask = static_cast<RectMask*>(c.get());
+        if (in.target || !c->enabled()) continue;
+        if (kinds & kRaycastTarget)
+            in.target = dynamic_cast<RaycastTarget*>(c.get())->raycastTarget();
+        else
+            in.target = kinds & kHandler;
     }
-    return false;
+    return in;
 }
 
 // One walk answers for several points at once (reachablePoint tries up to 35 spots of a card):
@@ -71,19 +102,20 @@ void hitWalk(Node* n, const Mat4& parentWorld, bool interactable, std::uint64_t 
     if (!n->activeSelf() || n->isDestroyed()) return;
     const Vec3 s = n->localScale();
     if (s.x == 0 || s.y == 0) return;
-    if (auto* g = n->getComponent<GroupOpacity>(); g && g->enabled()) {
+    const NodeInput in = nodeInput(*n);
+    if (auto* g = in.group; g && g->enabled()) {
         if (!g->blocksRaycasts()) return;
         interactable = interactable && g->interactable();
     }
     const Mat4 world = parentWorld * n->localMatrix();
-    if (auto* mask = n->getComponent<RectMask>(); mask && mask->enabled()) {
+    if (auto* mask = in.mask; mask && mask->enabled()) {
         auto inv = world.inverse();
         if (!inv) return;
         for (std::size_t i = 0; i < st.world.size(); ++i)
             if ((live >> i & 1) && !inside(*inv, st.world[i], n->size())) live &= ~(std::uint64_t{1} << i);
         if (!live) return;
     }
-    if (isTarget(*n)) {
+    if (in.target) {
         if (auto inv = world.inverse()) {
             for (std::size_t i = 0; i < st.world.size(); ++i)
                 if ((live >> i & 1) && inside(*inv, st.world[i], n->size()))

@@ -46,6 +46,11 @@ class Component {
     // Enabled and its node active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // The hit test's cache of what this component is to input (InputDispatcher.cpp), filled on
+    // its first walk: a component's type never changes once it is made, and casting every
+    // component of the scene to each input interface was most of a touch's cost.
+    std::uint8_t& inputKinds() const { return inputKinds_; }
+
   protected:
     Component() = default;
     // Called once, right after the component was added to its node.
@@ -70,6 +75,7 @@ class Component {
     bool started_ = false;
     bool awake_ = false;
     bool enabledNotified_ = false;
+    mutable std::uint8_t inputKinds_ = 0;
     std::uint64_t bornFrame_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     void refreshEnabled();
