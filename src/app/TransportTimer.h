@@ -5,8 +5,9 @@
 // the media) still wake the loop through the engine's Wakeup, whose interrupt cuts the
 // transport's wait short.
 //
-// Decision: only the headless program sleeps this way. The desktop window also waits for its
-// window's events, so its transport keeps a thread of its own.
+// Decision: only the headless program sleeps this way. The desktop program draws every frame at
+// the cap, and an answer shows on the next frame with either transport (bench/README.md), so
+// it keeps the transport's own thread.
 #include <chrono>
 
 #include "engine/FrameLoop.h"

@@ -266,13 +266,13 @@ TEST_F(ProtocolTest, LostTcpIsAnOrdinaryCloseAndFailedAttemptsRaiseOneError) {
 TEST_F(ProtocolTest, WithoutAThreadOfItsOwnTheTransportRunsInTheCallersUpdateAndWaits) {
     NodePeer peer({});
     ASSERT_TRUE(peer.started());
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> woken{false};
+    std::vector<std::thread::id> wakeThreads;  // before the client: its destruction still wakes
     net::SocketIOOptions options = fastOptions();
     options.ownThread = false;
     auto client = makeClient(options);
     client->setUp(peer.wsUrl());
-    const std::thread::id mainThread = std::this_thread::get_id();
-    std::atomic<bool> woken{false};
-    std::vector<std::thread::id> wakeThreads;
     client->setWake([&] {
         wakeThreads.push_back(std::this_thread::get_id());
         woken = true;
