@@ -279,6 +279,20 @@ TEST(Scene, KeptUpdateListFollowsEveryChangeOfTheTree) {
          true,
          {"a", "a1", "b", "b2"}},
         {"renamed", [&](Node* r) { node(r, "B")->setName("B'"); }, {"a", "a1", "b"}, true},
+        // E and E1 hold no updater: the walk skips them until one comes in.
+        {"added below nodes without one",
+         [&](Node* r) { node(r, "E/E1")->addComponent<Ticker>(&log, "e1"); },
+         {"a", "a1", "b", "e1"},
+         true},
+        {"moved in below nodes without one", [&](Node* r) { node(r, "A/A1")->setParent(node(r, "E/E1")); },
+         {"a", "b", "a1"}, true},
+        {"moved in, then its first node's updater removed",
+         [&](Node* r) {
+             node(r, "A")->setParent(node(r, "E/E1"));
+             node(r, "E/E1/A")->removeComponent(ticker(r, "E/E1/A"));
+         },
+         {"b", "a1"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,6 +304,7 @@ TEST(Scene, KeptUpdateListFollowsEveryChangeOfTheTree) {
         Node* b = world.root()->createChild("B");
         b->addComponent<Ticker>(&log, "b");
         b->createChild("B2")->addComponent<Ticker>(&log, "b2")->setEnabled(false);
+        world.root()->createChild("E")->createChild("E1");
         world.frames(2);  // the first frame after they were made starts them
         log.clear();
         const std::uint64_t before = world.engine().scene().treeChanges();

@@ -105,9 +105,15 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    if (raw->updatersBelow_) countUpdaters(static_cast<std::ptrdiff_t>(raw->updatersBelow_));
     raw->refreshActiveInHierarchy(activeInHierarchy_);
     treeChanged();
     return raw;
+}
+
+void Node::countUpdaters(std::ptrdiff_t count) {
+    for (Node* n = this; n; n = n->parent_)
+        n->updatersBelow_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n->updatersBelow_) + count);
 }
 
 std::unique_ptr<Node> Node::detachFromParent() {
@@ -117,6 +123,7 @@ std::unique_ptr<Node> Node::detachFromParent() {
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     sib.erase(it);
+    if (updatersBelow_) parent_->countUpdaters(-static_cast<std::ptrdiff_t>(updatersBelow_));
     parent_ = nullptr;
     return self;
 }
@@ -333,6 +340,7 @@ void Node::attachComponent(std::unique_ptr<Component> c) {
     raw->node_ = this;
     if (Engine* e = engine()) raw->bornFrame_ = e->clock().frameCount();
     components_.push_back(std::move(c));
+    if (raw->wantsUpdate()) countUpdaters(1);
     raw->awake_ = true;
     raw->awake();
     raw->refreshEnabled();
@@ -343,7 +351,10 @@ void Node::removeComponent(Component* c) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
-    if (owned->wantsUpdate()) treeChanged();
+    if (owned->wantsUpdate()) {
+        countUpdaters(-1);
+        treeChanged();
+    }
     if (owned->enabledNotified_) {
         owned->enabledNotified_ = false;
         owned->onDisable();

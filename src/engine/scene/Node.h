@@ -64,7 +64,8 @@ class Component {
     virtual void update(double /*dt*/) {}
     // Called when the node is really destroyed (end of frame), before its children go.
     virtual void onDestroy() {}
-    // True for components with an update or start worth calling each frame.
+    // True for components with an update or start worth calling each frame; the same for every
+    // component of a type (the scene counts them per subtree when they are added).
     virtual bool wantsUpdate() const { return false; }
 
   private:
@@ -245,6 +246,8 @@ class Node {
     }
     std::unique_ptr<Node> detachFromParent();
     void runOnDestroy();
+    // Adds `count` (negative: takes it) to this node's and its ancestors' updatersBelow_.
+    void countUpdaters(std::ptrdiff_t count);
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -257,6 +260,11 @@ class Node {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    // Components of this subtree (this node's included) whose wantsUpdate() is true, enabled or
+    // not: the scene's gathering of updaters skips a subtree without any. wantsUpdate() is a
+    // property of a component's type, so the count changes only as components and children
+    // come and go.
+    std::size_t updatersBelow_ = 0;
     Scene* sceneRoot_ = nullptr;  // set on the scene's root node only
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

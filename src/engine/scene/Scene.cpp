@@ -33,7 +33,7 @@ void Scene::visitDrawOrder(const std::function<void(const DrawItem&)>& visit) co
 }
 
 void Scene::collectUpdating(Node* n, UpdateList& list) {
-    if (!n->activeInHierarchy() || n->isDestroyed()) return;
+    if (!n->updatersBelow_ || !n->activeInHierarchy() || n->isDestroyed()) return;
     for (auto& c : n->components())
         if (c->enabled() && c->wantsUpdate()) list.emplace_back(c.get(), c->life_);
     for (auto& ch : n->children()) collectUpdating(ch.get(), list);
