@@ -20,7 +20,7 @@ if [ -z "${CARDGAME_JOBS:-}" ] && [ "$jobs" -gt 8 ]; then jobs=8; fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$jobs"
 # As many busy tests as build jobs, and up to four end-to-end drivers beside them (tests/CMakeLists.txt).
-cores="build/$preset/test-cores.json"
+cores="$PWD/build/$preset/test-cores.json"  # ctest reads it from the build folder
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" >"$cores"
 ctest --preset "$preset" -j"$((jobs + 4))" --resource-spec-file "$cores"
 

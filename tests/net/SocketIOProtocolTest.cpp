@@ -402,6 +402,28 @@ TEST_F(ProtocolTest, CloseSendsTheDisconnectPacketAndEndsTheLoop) {
     EXPECT_TRUE(pumpUntil(*client, [&] { return client->isConnected(); }));
 }
 
+// A close during the wait between two attempts ends that wait: a connect() after it (a new
+// server address, say) tries at once instead of after the 30 s delay. With and without a thread.
+TEST_F(ProtocolTest, CloseDuringTheWaitBetweenAttemptsLetsTheNextConnectTryAtOnce) {
+    for (bool ownThread : {true, false}) {
+        SCOPED_TRACE(ownThread ? "own thread" : "caller's thread");
+        linkEvents.clear();
+        NodePeer live({});
+        ASSERT_TRUE(live.started());
+        net::SocketIOOptions options = fastOptions();
+        options.reconnectDelay = 30;
+        options.ownThread = ownThread;
+        auto c = makeClient(options);  // destroyed before its peer
+        c->setUp("ws://127.0.0.1:1/");  // refused at once
+        c->connect();
+        ASSERT_TRUE(pumpUntil(*c, [&] { return count("error") == 1; }));
+        c->setUp(live.wsUrl());
+        c->close();
+        c->connect();
+        EXPECT_TRUE(pumpUntil(*c, [&] { return c->isConnected(); }));
+    }
+}
+
 TEST_F(ProtocolTest, DestroyingAtAnyMomentJoinsCleanly) {
     NodePeer peer({});
     ASSERT_TRUE(peer.started());

@@ -201,6 +201,9 @@ void SocketIOClient::close() {
     }
     Impl* impl = impl_.get();
     asio::post(impl->strand, [impl, epoch] {
+        // The wait between two attempts ends now: the loop stops, or, connected again since,
+        // tries at once.
+        impl->retry.cancel();
         if (impl->current && impl->current->epoch <= epoch) impl->current->closeGracefully();
     });
 }
