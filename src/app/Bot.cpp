@@ -26,6 +26,7 @@ namespace {
 
 constexpr double kDoubleTapGap = 0.1;  // under the 0.4 s the card view takes as a double tap
 constexpr double kDoubleTapLimit = 0.35;  // the latest second touch, with a frame to spare
+constexpr float kSwipeThresholds = 4;     // a swipe's length, in the dispatcher's drag thresholds
 constexpr double kAlertFade = 1.5;  // longer than the alert's fade-out
 constexpr double kRejoinWait = 5;  // seconds the dashboard is left alone while our table comes back
 constexpr std::uint64_t kVideoFramesWatched = 30;  // a second of the table video
@@ -298,14 +299,21 @@ bool Bot::actTable() {
     std::vector<CardCell*> still;
     for (CardCell* c : playable)
         if (!engine::tweens().isTweening(c->node())) still.push_back(c);
+    const bool handMoving = still.size() < playable.size();
     if (!still.empty()) playable.swap(still);
     CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
     if (say) say("bot throw card=" + pick->_card->card_name);
+    ++thrown_;
+    if (handMoving) {
+        // The picked-up cards land on the hand and the hand is laid out again: a card free now
+        // may be covered a tenth of a second later, so the bot swipes it in one touch.
+        swipeAt(*touchPoint(pick->node()));
+        return true;
+    }
     tapAt(*touchPoint(pick->node()));
     secondTap_ = pick->node();
     firstTapAt_ = client_.engine().clock().realTime();
     secondTapAt_ = firstTapAt_ + kDoubleTapGap;
-    ++thrown_;
     return true;
 }
 
@@ -345,4 +353,12 @@ bool Bot::tapAt(engine::Vec2 screen) {
     in.pointerDown(screen);
     in.pointerUp(screen);
     return true;
+}
+
+void Bot::swipeAt(engine::Vec2 screen) {
+    engine::InputDispatcher& in = client_.engine().input();
+    const engine::Vec2 end{screen.x, screen.y - kSwipeThresholds * in.dragThreshold()};
+    in.pointerDown(screen);
+    in.pointerMove(end);
+    in.pointerUp(end);
 }

@@ -7,7 +7,9 @@
 // - Every action is a queued press and release at the centre of a node that the hit test says is
 //   the front-most target there; a covered or hidden node is not touched, the bot waits.
 // - A card is thrown by a double tap (two clicks 0.1 s apart) on a card whose button the client
-//   marked clickable; which card is a seeded random pick among those.
+//   marked clickable; which card is a seeded random pick among those. While a pickup still moves
+//   the hand, the card is swiped up instead: one touch, which the landing cards cannot cover
+//   halfway as they may cover a double tap's second.
 // - The bot does not pace itself after the server: turn times, countdowns and the result screen
 //   are the client's own; it only keeps a short pause between two touches.
 // - It looks at the screens on the frames that run; an idling headless run runs none between a
@@ -66,6 +68,8 @@ class Bot {
     // Queues a press and release on the node when it can be touched there; false otherwise.
     bool tap(engine::Node* node, const char* what = nullptr);
     bool tapAt(engine::Vec2 screen);
+    // Press, move up past the drag threshold and release, all in one frame's input.
+    void swipeAt(engine::Vec2 screen);
     bool touchable(engine::Node* node) const;
     // A screen point where a touch lands on the node (not on something above it), if any.
     std::optional<engine::Vec2> touchPoint(engine::Node* node) const;
