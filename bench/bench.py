@@ -203,13 +203,31 @@ def seated_share(s):
     return s["cpuSeconds"] / s["wallSeconds"]
 
 
+def mem_available_kib():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1])
+    return 0
+
+
+# A step stops early when the machine's free memory falls below this: the search then ends at the
+# memory the machine has, not at the kernel's out-of-memory killer.
+MEMORY_FLOOR_KIB = 2 * 1024 * 1024
+
+
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
     """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
-    local servers, and play for `seconds`, every bot over wss:// as the game speaks. Returns
-    (on time, answers, shares, stats): a bot is on time when it answered turns and every answer
-    took under 250 ms."""
-    servers = [e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
-               for _ in range((k + per_server - 1) // per_server)]
+    local servers, and play for `seconds`, every bot over wss:// as the game speaks. Each server
+    has a folder of its own (its store, its authority and its log): servers sharing one store
+    refuse sign-ins while another holds its lock. Returns (on time, answers, shares, stats,
+    lowest free memory in KiB; 0 when the step was stopped at the memory floor): a bot is on time
+    when it answered turns and every answer took under 250 ms."""
+    servers = []
+    for i in range((k + per_server - 1) // per_server):
+        folder = os.path.join(logs, f"server-{label}-{k}-{i}")
+        os.makedirs(folder, exist_ok=True)
+        servers.append(e.DevServer(ROOT, folder, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start())
     procs = []
     for i in range(k):
         name = f"cap-{label}-{k}-{i}"
@@ -218,16 +236,25 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
             procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)] + list(extra)))
         else:
             procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)], tls=True))
-    time.sleep(seconds + 5)
+    lowest = mem_available_kib()
+    deadline = time.monotonic() + seconds + 5
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        lowest = min(lowest, mem_available_kib())
+        if lowest < MEMORY_FLOOR_KIB:
+            lowest = 0
+            break
     for p, _ in procs:
         p.stop()
     for server in servers:
         server.stop()
     stats = [read_json(path) for _, path in procs]
     on_time = sum(1 for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) < ANSWER_LIMIT_MS)
+    if lowest == 0:
+        on_time = 0
     answers = [x for s in stats if s for x in s.get("answerMs", [])]
     shares = [x for x in (seated_share(s) for s in stats) if x is not None]
-    return on_time, answers, shares, stats
+    return on_time, answers, shares, stats, lowest
 
 
 def capacity(a, logs, rows, starts, kinds):
@@ -237,7 +264,7 @@ def capacity(a, logs, rows, starts, kinds):
     for label, binary in kinds:
         best, load, detail = 0, [], []
         for k in a.steps:
-            ok, answers, shares, stats = capacity_step(logs, label, binary, k, seconds)
+            ok, answers, shares, stats, _ = capacity_step(logs, label, binary, k, seconds)
             if shares:
                 load.append(statistics.median(shares))
             if binary:

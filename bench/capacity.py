@@ -6,7 +6,8 @@ asserts nothing.
 
 The count doubles from --start until a step fails (or --max), then is halved between the last
 count that held and the first that failed, down to --resolution bots (below --start when that
-fails). A bot that got no turn in a step counts as one that missed. Every process of the run
+fails). A bot that got no turn in a step counts as one that missed; a step whose bots take the
+machine's free memory under 2 GiB is stopped and fails. Every process of the run
 (servers and bots) is kept to --cpus, and the load of those cores is given for every step.
 
   python3 bench/capacity.py --cpus 8-14 --seconds 30 --start 8 --max 512
@@ -47,8 +48,9 @@ def search(a, label, binary, cpus, report):
     def step(k):
         if k not in tried:
             before = busy(cpus)
-            ok, answers, shares, stats = b.capacity_step(a.logs, label, binary, k, a.seconds, a.per_server, a.extra)
+            ok, answers, shares, stats, free = b.capacity_step(a.logs, label, binary, k, a.seconds, a.per_server, a.extra)
             idle = sum(1 for s in stats if not (s or {}).get("answerMs"))
+            refused = sum(1 for s in stats if (s or {}).get("refusals"))
             late = sorted(max(s["answerMs"]) for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) >= 250)
             after = busy(cpus)
             used = (after[0] - before[0]) / max(1, after[1] - before[1])
@@ -56,7 +58,10 @@ def search(a, label, binary, cpus, report):
                    f"{', '.join(f'{x:.0f}' for x in late) or '-'} ms), answers p99 {b.pct(answers, .99):.0f} ms max "
                    f"{max(answers) if answers else 0:.0f} ms over {len(answers)}, processor per bot median "
                    f"{100 * statistics.median(shares) if shares else float('nan'):.2f}% of a core, "
-                   f"cores {a.cpus} {100 * used:.0f}% busy, load {os.getloadavg()[0]:.1f}")
+                   f"cores {a.cpus} {100 * used:.0f}% busy, load {os.getloadavg()[0]:.1f}, "
+                   + (f"free memory at least {free / 1048576:.1f} GiB" if free else
+                      f"stopped: free memory under {b.MEMORY_FLOOR_KIB / 1048576:.0f} GiB")
+                   + (f", {refused} Node bots refused a request" if refused else ""))
             tried[k] = (ok == k, shares)
         return tried[k][0]
 

@@ -37,6 +37,10 @@ const cipher = new Cipher(build.EncKeyString, build.EncIvString);
 const rtts = [];
 const answers = [];
 let finished = 0;
+// When each event name was first received, and refusals, for a bot that never got to play.
+const firstSeen = {};
+const refusals = [];
+let connectErrors = 0;
 let failed = 0;
 
 function suit(card) {
@@ -90,7 +94,11 @@ function startBot(index) {
       if (think > 0) setTimeout(go, think);
       else go();
     };
+    socket.on('connect_error', () => {
+      connectErrors += 1;
+    });
     socket.on('connect', () => {
+      if (!('connect' in firstSeen)) firstSeen.connect = performance.now() / 1000;
       send('GAME_LOGIN', {
         un: 'Guest', ue: 'EN', ult: 'guest', det: 'Android', DeviceId: deviceId, SerialNumber: deviceId,
         av: '1.0.0', iv: '1.0.0', firebaseTokenId: '',
@@ -104,7 +112,9 @@ function startBot(index) {
         return;
       }
       const d = envelope.data || {};
+      if (!(envelope.en in firstSeen)) firstSeen[envelope.en] = performance.now() / 1000;
       if (envelope.status !== 'success') {
+        if (refusals.length < 10) refusals.push(`${envelope.en}: ${envelope.message || envelope.status}`);
         if (envelope.en === 'throwCard') sentAt = -1;
         return;
       }
@@ -193,6 +203,7 @@ function writeStats() {
     cpuSeconds: cpuSeconds(),
     wallSeconds: performance.now() / 1000,
     seatedSeconds: seatedWall, seatedCpuSeconds: seatedCpu,
+    firstSeen, refusals, connectErrors,
   };
   if (statsFile) fs.writeFileSync(statsFile, JSON.stringify(stats, null, 1));
   process.stdout.write(`node_bot done bots=${count} finished=${finished} rtt-median-ms=${stats.rttMedianMs.toFixed(2)} rtt-p99-ms=${stats.rttP99Ms.toFixed(2)}\n`);
