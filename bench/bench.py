@@ -3,8 +3,9 @@
 local server on loopback, in one run. Prints a table of figures; asserts nothing.
 
   round trip    "throwCard" sent -> the server's "throwCard" handled (headless) or received (Node),
-                everyone over wss://; Node answering at once and Node answering as late as the
-                headless bot
+                everyone over wss://, in pairs that answer alike: a double-tapping headless bot
+                beside a Node bot answering as late, a swiping one beside a Node bot answering
+                at once
   answer time   our turn's "UTS" handled / received -> its "throwCard" sent
   frame step    the headless deal bench (timed, and instructions per frame under callgrind)
   peak memory   VmHWM of headless bots after their first game and at the end
@@ -71,50 +72,58 @@ def spread(v, unit="ms"):
 # a Node bot that waits as long finds the server, and its own process, as idle as the headless
 # bot finds them. One that answers at once meets a server still warm from the turn it just sent.
 HEADLESS_ANSWER_MS = 130
+# The swiping bot's frame cap: its answer, a look and the swipe's frame, then takes about 2 ms.
+SWIPE_FPS = 1000
 
 
 def round_trips(a, logs, rows, binary, label):
     # Two headless bots and two Node bots at one table, all over wss:// (the same server, the same
-    # games): one Node bot answers at once, the other after the headless bot's answer time.
+    # games), in two pairs that answer alike: a headless bot double-tapping and a Node bot waiting
+    # as long; a headless bot swiping at up to SWIPE_FPS frames a second (its answer takes two
+    # frames) and a Node bot answering at once.
     server = e.DevServer(ROOT, logs, env={"ROBOT_WAIT": "60", "TURN_TIME": "6"}).start()
-    bots = [headless_bot(binary, logs, f"rtt-{label}{i}", server, a.games, ["--timeout", "900"]) for i in range(2)]
+    tapper = headless_bot(binary, logs, f"rtt-{label}", server, a.games, ["--timeout", "900"])
+    swiper = headless_bot(binary, logs, f"rtt-{label}-swipe", server, a.games,
+                          ["--timeout", "900", "--swipe", "--fps", str(SWIPE_FPS)])
     node, node_stats = node_bot(logs, f"rtt-node-{label}", server, a.games, extra=["--timeout", "900"], tls=True)
     paced, paced_stats = node_bot(logs, f"rtt-node-paced-{label}", server, a.games, tls=True,
                                   extra=["--timeout", "900", "--think", str(HEADLESS_ANSWER_MS)])
-    for p, _ in bots:
+    for p, _ in (tapper, swiper):
         p.wait_exit(900)
     node.wait_exit(120)
     paced.wait_exit(120)
     server.stop()
-    h, answers, cpu = [], [], []
     starts = []
     peaks_first, peaks_end = [], []
-    for _, path in bots:
+    for _, path in (tapper, swiper):
         s = read_json(path) or {}
-        h += s.get("rttMs", [])
-        answers += s.get("answerMs", [])
-        if s.get("wallSeconds"):
-            cpu.append(s["cpuSeconds"] / s["wallSeconds"])
         if s.get("loginSentSeconds", -1) > 0:
             starts.append(s["loginSentSeconds"] - 1.0)
         peaks_first.append(s.get("peakKiBFirstGame", 0))
         peaks_end.append(s.get("peakKiBEnd", 0))
+    t = read_json(tapper[1]) or {}
+    w = read_json(swiper[1]) or {}
     n = read_json(node_stats) or {}
-    nr = n.get("rttMs", [])
-    rows.append((f"round trip, headless {label}", spread(h) + " plays", "two headless bots at one table"))
-    rows.append((f"round trip, Node beside {label}", spread(nr) + " plays", "a Node bot at the same table answering at once"))
-    pr = (read_json(paced_stats) or {}).get("rttMs", [])
+    pn = read_json(paced_stats) or {}
+    h, hs, nr, pr = t.get("rttMs", []), w.get("rttMs", []), n.get("rttMs", []), pn.get("rttMs", [])
+    rows.append((f"round trip, headless {label}", spread(h) + " plays", "double-tapping, 0.1 s apart"))
     rows.append((f"round trip, paced Node beside {label}", spread(pr) + " plays",
                  f"a Node bot at the same table answering {HEADLESS_ANSWER_MS} ms after its turn"))
-    rows.append((f"round trip median, headless {label} / Node", f"{pct(h, .5) / pct(nr, .5):.2f} at once, "
-                 f"{pct(h, .5) / pct(pr, .5):.2f} paced", "same run"))
-    rows.append((f"answer time UTS to throwCard, headless {label}", spread(answers) + " turns",
+    rows.append((f"round trip, swiping headless {label}", spread(hs) + " plays", f"--swipe --fps {SWIPE_FPS}"))
+    rows.append((f"round trip, Node beside {label}", spread(nr) + " plays", "a Node bot at the same table answering at once"))
+    rows.append((f"round trip median, headless {label} / Node", f"{pct(h, .5) / pct(pr, .5):.2f} double-tapping / paced, "
+                 f"{pct(hs, .5) / pct(nr, .5):.2f} swiping / at once, {pct(h, .5) / pct(nr, .5):.2f} double-tapping / at once",
+                 "same run"))
+    rows.append((f"answer time UTS to throwCard, headless {label}", spread(t.get("answerMs", [])) + " turns",
                  "the bot double-taps a card, 0.1 s apart"))
+    rows.append((f"answer time UTS to throwCard, swiping headless {label}", spread(w.get("answerMs", [])) + " turns",
+                 "a swipe, two frames"))
     rows.append((f"answer time UTS to throwCard, Node beside {label}", spread(n.get("answerMs", [])) + " turns",
                  "emits at once"))
-    if cpu:
-        rows.append((f"processor at the table, headless {label}", f"{100 * statistics.median(cpu):.2f}% of a core per bot",
-                     f"Node process of one bot: {100 * n.get('cpuSeconds', 0) / max(1e-9, n.get('wallSeconds', 1)):.2f}%"))
+    if t.get("wallSeconds"):
+        rows.append((f"processor at the table, headless {label}", f"{100 * t['cpuSeconds'] / t['wallSeconds']:.2f}% of a core",
+                     f"the double-tapping bot; Node process of one bot: "
+                     f"{100 * n.get('cpuSeconds', 0) / max(1e-9, n.get('wallSeconds', 1)):.2f}%"))
     rows.append((f"peak memory at a table, headless {label} (KiB)",
                  f"after first game {max(peaks_first)}, at the end ({a.games} games) {max(peaks_end)}",
                  f"VmHWM; Node process of one bot: {n.get('peakRssKiB', 0)} KiB"))

@@ -304,9 +304,9 @@ bool Bot::actTable() {
     CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
     if (say) say("bot throw card=" + pick->_card->card_name);
     ++thrown_;
-    if (handMoving) {
-        // The picked-up cards land on the hand and the hand is laid out again: a card free now
-        // may be covered a tenth of a second later, so the bot swipes it in one touch.
+    if (handMoving || options_.swipe) {
+        // Cards of the hand still move (picked-up cards landing, the hand laid out again): a card
+        // free now may be covered a tenth of a second later, so the bot swipes it in one touch.
         swipeAt(*touchPoint(pick->node()));
         return true;
     }

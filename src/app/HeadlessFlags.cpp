@@ -39,6 +39,10 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
             f.bot = true;
             continue;
         }
+        if (a == "--swipe") {
+            f.swipe = true;
+            continue;
+        }
         if (a == "--notifications") {
             f.notifications = true;
             continue;
@@ -102,7 +106,7 @@ HeadlessFlagsResult parseHeadlessFlags(const std::vector<std::string>& args) {
 
 std::string headlessUsage() {
     return "usage: cardgame-headless [--config-url URL | --direct URL] [--settings FILE] [--data-dir DIR]\n"
-           "                         [--bot] [--games N] [--seats 4|5] [--stake N] [--private create|CODE]\n"
+           "                         [--bot [--swipe]] [--games N] [--seats 4|5] [--stake N] [--private create|CODE]\n"
            "                         [--log-level debug|info] [--timeout SECONDS] [--stats FILE]\n"
            "                         [--fps N] [--max-idle SECONDS]\n"
            "                         [--notifications] [--background] [--media [--mute-media-after SECONDS]]\n"

@@ -16,6 +16,7 @@ struct HeadlessFlags {
     std::string settingsFile;  // --settings: the build settings file
     std::string dataDir;       // --data-dir: preferences and files of this client
     bool bot = false;          // --bot: play through the screens
+    bool swipe = false;        // --swipe: the bot throws every card with a swipe, not a double tap
     int games = 1;             // --games N: games to finish before leaving the table
     int seats = 4;             // --seats 4|5
     long long stake = 0;       // --stake N: 0 takes the lowest stake of the ladder

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
             b.seats = f.seats;
             b.stake = f.stake;
             b.privateTable = f.privateTable;
+            b.swipe = f.swipe;
             b.seed = static_cast<uint32_t>(std::hash<std::string>{}(dir.string()) ^ static_cast<uint32_t>(::getpid()));
             bot = std::make_unique<Bot>(client, b);
             bot->say = [&printer](const std::string& line) { printer.note(line); };

@@ -100,4 +100,22 @@ TEST(Bot, ATurnWhileOurPickupStillFliesIsAnsweredOnceWithinAQuarterSecond) {
             }
 }
 
+// A still hand: the double tap's second touch comes a tenth of a second after the first; a
+// swiping bot throws on the frame after its look.
+TEST(Bot, ASwipingBotAnswersOnTheFrameAfterItsLookADoubleTapATenthLater) {
+    for (bool swipe : {false, true}) {
+        SCOPED_TRACE(swipe ? "swipe" : "double tap");
+        TableWorld world;
+        BotOptions o;
+        o.swipe = swipe;
+        Bot bot(world.client(), o);
+        dealTable(world, {"k-9", "l-3", "c-7", "f-9", "k-4"});
+        turnOf(world, 0);
+        world.advance(2.0 / 60);
+        EXPECT_EQ(world.requestsNamed("throwCard").size(), swipe ? 1u : 0u);
+        world.advance(0.15);
+        EXPECT_EQ(world.requestsNamed("throwCard").size(), 1u);
+    }
+}
+
 }  // namespace

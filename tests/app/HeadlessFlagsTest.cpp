@@ -8,7 +8,7 @@ namespace {
 
 TEST(HeadlessFlags, EveryFlagReachesItsField) {
     auto r = parseHeadlessFlags({"--config-url", "http://127.0.0.1:7601/config", "--settings", "s.json", "--data-dir",
-                                 "/tmp/b1", "--bot", "--games", "3", "--seats", "5", "--stake", "250", "--private",
+                                 "/tmp/b1", "--bot", "--swipe", "--games", "3", "--seats", "5", "--stake", "250", "--private",
                                  "483921", "--log-level", "debug", "--timeout", "90", "--stats", "out.json",
                                  "--media", "--mute-media-after", "12.5", "--fps", "30", "--max-idle", "0",
                                  "--isEncrypt=false"});
@@ -18,6 +18,7 @@ TEST(HeadlessFlags, EveryFlagReachesItsField) {
     EXPECT_EQ(f.settingsFile, "s.json");
     EXPECT_EQ(f.dataDir, "/tmp/b1");
     EXPECT_TRUE(f.bot);
+    EXPECT_TRUE(f.swipe);
     EXPECT_EQ(f.games, 3);
     EXPECT_EQ(f.seats, 5);
     EXPECT_EQ(f.stake, 250);
