@@ -10,8 +10,8 @@
 //   marked clickable; which card is a seeded random pick among those. While cards of the hand
 //   still move (a pickup landing on it, the hand closing up after a throw), the card is swiped up
 //   instead: one touch, which the moving cards cannot cover halfway as they may cover a double
-//   tap's second. With `swipe` every card is swiped (the
-//   benchmarks' bot that answers as soon as its frames allow).
+//   tap's second. With `swipe` every card is swiped: the benchmarks' bot that answers as soon
+//   as its frames allow.
 // - The bot does not pace itself after the server: turn times, countdowns and the result screen
 //   are the client's own; it only keeps a short pause between two touches.
 // - It looks at the screens on the frames that run; an idling headless run runs none between a
