@@ -225,18 +225,22 @@ def mem_available_kib():
 MEMORY_FLOOR_KIB = 2 * 1024 * 1024
 
 
+def server_of_its_own(logs, name, env):
+    """A started local server whose store, authority and log are in a folder of its own: servers
+    sharing one store refuse sign-ins while another holds its lock."""
+    folder = os.path.join(logs, name)
+    os.makedirs(folder, exist_ok=True)
+    return e.DevServer(ROOT, folder, env=env).start()
+
+
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
     """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
-    local servers, and play for `seconds`, every bot over wss:// as the game speaks. Each server
-    has a folder of its own (its store, its authority and its log): servers sharing one store
-    refuse sign-ins while another holds its lock. Returns (on time, answers, shares, stats,
-    lowest free memory in KiB; 0 when the step was stopped at the memory floor): a bot is on time
-    when it answered turns and every answer took under 250 ms."""
-    servers = []
-    for i in range((k + per_server - 1) // per_server):
-        folder = os.path.join(logs, f"server-{label}-{k}-{i}")
-        os.makedirs(folder, exist_ok=True)
-        servers.append(e.DevServer(ROOT, folder, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start())
+    local servers (each with a folder of its own), and play for `seconds`, every bot over wss:// as
+    the game speaks. Returns (on time, answers, shares, stats, lowest free memory in KiB, 0 when
+    the step was stopped at the memory floor): a bot is on time when it answered turns and every
+    answer took under 250 ms."""
+    servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
+               for i in range((k + per_server - 1) // per_server)]
     procs = []
     for i in range(k):
         name = f"cap-{label}-{k}-{i}"

@@ -36,8 +36,8 @@ def main():
     started = []
     for label, binary in rows:
         for i in range(a.copies):
-            server = e.DevServer(b.ROOT, logs, env={"ROBOT_WAIT": "0.5", "TURN_TIME": "6"}).start()
             name = f"share-{label.replace(' ', '-')}-{i}"
+            server = b.server_of_its_own(logs, f"server-{name}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
             flags = ["--timeout", str(a.seconds)]
             if binary:
                 proc, stats = b.headless_bot(binary, logs, name, server, 1000000, flags + a.extra)
