@@ -63,9 +63,6 @@ TEST(Bot, AStakeTheChooserDoesNotOfferFailsWithAReason) {
 }
 
 // Our turn comes right after our own pickup: the taken cards fly onto the hand for half a second,
-// then the whole hand is laid out again. Whatever card the bot picks (a seed each), one throw
-// goes out, in time, and no touch of it is lost on a card that moved or got covered.
-// Our turn comes right after our own pickup: the taken cards fly onto the hand for half a second,
 // then the whole hand is laid out again. Whatever the hand, the moment of the turn in that flight
 // and the card the bot picks (a seed each), one throw of a card of the hand goes out in time.
 TEST(Bot, ATurnWhileOurPickupStillFliesIsAnsweredOnceWithinAQuarterSecond) {
