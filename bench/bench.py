@@ -93,16 +93,11 @@ def round_trips(a, logs, rows, binary, label):
     node.wait_exit(120)
     paced.wait_exit(120)
     server.stop()
-    starts = []
-    peaks_first, peaks_end = [], []
-    for _, path in (tapper, swiper):
-        s = read_json(path) or {}
-        if s.get("loginSentSeconds", -1) > 0:
-            starts.append(s["loginSentSeconds"] - 1.0)
-        peaks_first.append(s.get("peakKiBFirstGame", 0))
-        peaks_end.append(s.get("peakKiBEnd", 0))
     t = read_json(tapper[1]) or {}
     w = read_json(swiper[1]) or {}
+    starts = [s["loginSentSeconds"] - 1.0 for s in (t, w) if s.get("loginSentSeconds", -1) > 0]
+    peaks_first = [s.get("peakKiBFirstGame", 0) for s in (t, w)]
+    peaks_end = [s.get("peakKiBEnd", 0) for s in (t, w)]
     n = read_json(node_stats) or {}
     pn = read_json(paced_stats) or {}
     h, hs, nr, pr = t.get("rttMs", []), w.get("rttMs", []), n.get("rttMs", []), pn.get("rttMs", [])

@@ -305,7 +305,7 @@ bool Bot::actTable() {
     if (say) say("bot throw card=" + pick->_card->card_name);
     ++thrown_;
     if (handMoving || options_.swipe) {
-        // Cards of the hand still move (picked-up cards landing, the hand laid out again): a card
+        // Cards it may throw still move (picked-up cards landing, the hand laid out again): a card
         // free now may be covered a tenth of a second later, so the bot swipes it in one touch.
         swipeAt(*touchPoint(pick->node()));
         return true;

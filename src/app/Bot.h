@@ -7,10 +7,10 @@
 // - Every action is a queued press and release at the centre of a node that the hit test says is
 //   the front-most target there; a covered or hidden node is not touched, the bot waits.
 // - A card is thrown by a double tap (two clicks 0.1 s apart) on a card whose button the client
-//   marked clickable; which card is a seeded random pick among those. While cards of the hand
-//   still move (a pickup landing on it, the hand closing up after a throw), the card is swiped up
-//   instead: one touch, which the moving cards cannot cover halfway as they may cover a double
-//   tap's second. With `swipe` every card is swiped: the benchmarks' bot that answers as soon
+//   marked clickable; which card is a seeded random pick among those. While cards it may throw
+//   still move (a pickup landing on the hand, the hand closing up after a throw), the card is
+//   swiped up instead: one touch, which the moving cards cannot cover halfway as they may cover
+//   a double tap's second. With `swipe` every card is swiped: the benchmarks' bot that answers as soon
 //   as its frames allow.
 // - The bot does not pace itself after the server: turn times, countdowns and the result screen
 //   are the client's own; it only keeps a short pause between two touches.

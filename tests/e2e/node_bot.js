@@ -40,7 +40,6 @@ let finished = 0;
 // When each event name was first received, and refusals, for a bot that never got to play.
 const firstSeen = {};
 const refusals = [];
-let connectErrors = 0;
 let failed = 0;
 
 function suit(card) {
@@ -94,9 +93,6 @@ function startBot(index) {
       if (think > 0) setTimeout(go, think);
       else go();
     };
-    socket.on('connect_error', () => {
-      connectErrors += 1;
-    });
     socket.on('connect', () => {
       if (!('connect' in firstSeen)) firstSeen.connect = performance.now() / 1000;
       send('GAME_LOGIN', {
@@ -203,7 +199,7 @@ function writeStats() {
     cpuSeconds: cpuSeconds(),
     wallSeconds: performance.now() / 1000,
     seatedSeconds: seatedWall, seatedCpuSeconds: seatedCpu,
-    firstSeen, refusals, connectErrors,
+    firstSeen, refusals,
   };
   if (statsFile) fs.writeFileSync(statsFile, JSON.stringify(stats, null, 1));
   process.stdout.write(`node_bot done bots=${count} finished=${finished} rtt-median-ms=${stats.rttMedianMs.toFixed(2)} rtt-p99-ms=${stats.rttP99Ms.toFixed(2)}\n`);
