@@ -1,23 +1,13 @@
 #include "media/PushClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
+#include "engine/io/HttpTransfer.h"
 #include "engine/io/Log.h"
 
 namespace {
-
-size_t onBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<PushClient*>(self)->feed(data, size * count);
-    return size * count;
-}
-
-int onProgress(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
-}
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -71,30 +61,30 @@ std::deque<PushClient::Item> PushClient::take() {
 void PushClient::run(std::string url) {
     int failures = 0;
     while (!stopping_) {
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+        engine::http::Request request;
+        request.url = url;
+        request.headers = {"Accept: text/event-stream"};
+        request.timeoutSeconds = 0;  // a stream stays open
+        request.connectTimeoutSeconds = 10;
         // The service sends a comment line every few seconds; a silent minute means a dead link.
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_slist* headers = curl_slist_append(nullptr, "Accept: text/event-stream");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        request.silenceSeconds = 60;
+        request.maxBytes = 0;  // events are capped one by one (feed)
+        engine::http::Handlers handlers;
+        long status = 0;
+        handlers.answered = [&status](long s, const auto&) { status = s; };
+        handlers.body = [this, &status](std::string_view bytes) {
+            if (status >= 400) return true;  // an error page is no stream
+            feed(bytes.data(), bytes.size());
+            return true;
+        };
         connected_ = true;
-        const CURLcode result = curl_easy_perform(curl);
+        const engine::http::Result result = engine::http::fetch(request, handlers, &stopping_);
         connected_ = false;
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
         if (stopping_) break;
         ++failures;
-        if (failures == 1) engine::log().info(std::string("push: stream ended: ") + curl_easy_strerror(result));
+        if (failures == 1)
+            engine::log().info("push: stream ended: " +
+                               (result.completed() ? "HTTP status " + std::to_string(result.status) : result.error));
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait_for(lock, std::chrono::duration<double>(pauseAfter(failures)), [this] { return stopping_.load(); });
         line_.clear();

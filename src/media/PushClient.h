@@ -3,8 +3,8 @@
 // push service, beside the game link, on a thread of its own that reconnects with a growing pause.
 // Messages and token changes wait in a queue that the main thread takes each frame.
 //
-// Decision: SSE rather than a WebSocket: the stream only flows one way, and libcurl (already the
-// engine's web client) reads it with no further library.
+// Decision: SSE rather than a WebSocket: the stream only flows one way, and the engine's HTTP
+// exchange (engine/io/HttpTransfer.h) reads it with no further library.
 #include <atomic>
 #include <condition_variable>
 #include <deque>

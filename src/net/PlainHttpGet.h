@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP GET on a worker thread of its own (libcurl), for the fallback configuration request.
+// One HTTP GET on a worker thread of its own (engine/io/HttpTransfer.h), for the fallback configuration request.
 // The worker only stores the answer; the main thread polls it. Destroying the object aborts the
 // transfer and joins the worker.
 #include <atomic>

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/io/Files.h"
+#include "engine/io/HttpTransfer.h"
 #include "engine/io/WebClient.h"
 #include "support/TestMedia.h"
 #include "support/TestWorld.h"
@@ -208,6 +209,102 @@ TEST_F(WebClientTest, SizeCapFailsCleanly) {
                 << op->response().error;
             EXPECT_TRUE(op->response().body.empty());
         }
+    }
+}
+
+TEST_F(WebClientTest, RedirectsKeepOrDropThePostAsBrowsersDoAndEndAfterFive) {
+    struct Case {
+        const char* path;
+        const char* body;  // the echo's answer; empty: the request fails
+    };
+    for (const Case& c : {Case{"/moved/301", "GET \n"}, Case{"/moved/302", "GET \n"}, Case{"/moved/303", "GET \n"},
+                          Case{"/moved/307", "POST text/plain\nhello"}, Case{"/moved/308", "POST text/plain\nhello"},
+                          Case{"/loop", ""}}) {
+        SCOPED_TRACE(c.path);
+        auto op = web().post(server->url(c.path), "hello", "text/plain");
+        runUntilDone(op);
+        const WebResponse& r = op->response();
+        if (*c.body) {
+            EXPECT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(r.body, c.body);
+        } else {
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.error.find("more than 5 redirects"), std::string::npos) << r.error;
+        }
+    }
+}
+
+// The blocking exchange's own limits: silence for streams, and the abort flag.
+TEST_F(WebClientTest, AStreamEndsOnSilenceOrAbortButNotWhileItDrips) {
+    struct Case {
+        const char* path;
+        double silence;
+        bool abortAtOnce;
+        http::Result::Failure failure;
+        std::size_t bytes;
+    };
+    for (const Case& c : {Case{"/drip/50", 0.4, false, http::Result::Failure::None, 10},
+                          Case{"/slow/5000", 0.3, false, http::Result::Failure::TimedOut, 0},
+                          Case{"/drip/50", 0, true, http::Result::Failure::Aborted, 0}}) {
+        SCOPED_TRACE(c.path);
+        http::Request request;
+        request.url = server->url(c.path);
+        request.timeoutSeconds = 0;
+        request.silenceSeconds = c.silence;
+        std::string body;
+        http::Handlers handlers;
+        handlers.body = [&](std::string_view bytes) {
+            body.append(bytes);
+            return true;
+        };
+        http::AbortFlag abort{c.abortAtOnce};
+        const auto begin = std::chrono::steady_clock::now();
+        const http::Result r = http::fetch(request, handlers, &abort);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(r.failure, c.failure) << r.error;
+        EXPECT_EQ(body.size(), c.bytes);
+        EXPECT_LT(took, 3.0);
+        if (c.failure == http::Result::Failure::TimedOut) {
+            EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+        }
+    }
+}
+
+TEST(HttpAddress, PartsAndWhereARedirectPoints) {
+    struct Case {
+        const char* url;
+        bool ok;
+        bool tls = false;
+        const char* host = "";
+        const char* port = "";
+        const char* target = "";
+    };
+    for (const Case& c : {Case{"http://127.0.0.1:8080/a/b?x=1#top", true, false, "127.0.0.1", "8080", "/a/b?x=1"},
+                          Case{"HTTPS://Example.org", true, true, "Example.org", "443", "/"},
+                          Case{"http://h?q", true, false, "h", "80", "/?q"},
+                          Case{"https://[::1]:9443/p", true, true, "::1", "9443", "/p"},
+                          Case{"ftp://h/", false}, Case{"file:///etc/passwd", false}, Case{"http://", false},
+                          Case{"http://user@h/", false}, Case{"http://h:0/", false}, Case{"http://h:99999/", false},
+                          Case{"http://h:8x/", false}, Case{"http://[::1/", false}}) {
+        SCOPED_TRACE(c.url);
+        http::Url u;
+        ASSERT_EQ(http::parseUrl(c.url, u), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(u.tls, c.tls);
+        EXPECT_EQ(u.host, c.host);
+        EXPECT_EQ(u.port, c.port);
+        EXPECT_EQ(u.target, c.target);
+    }
+    http::Url base;
+    ASSERT_TRUE(http::parseUrl("https://h:8443/pics/a/b.png?v=2", base));
+    struct Move {
+        const char* location;
+        const char* url;
+    };
+    for (const Move& m : {Move{"c.png", "https://h:8443/pics/a/c.png"}, Move{"../c.png", "https://h:8443/pics/a/../c.png"},
+                          Move{"/root", "https://h:8443/root"}, Move{"//other/x", "https://other/x"},
+                          Move{"http://plain/y", "http://plain/y"}}) {
+        EXPECT_EQ(http::resolveLocation(base, m.location), m.url) << m.location;
     }
 }
 

@@ -44,6 +44,23 @@ function handle(req, res) {
   } else if (kind === 'redirect') {
     res.writeHead(302, { Location: '/status/200' });
     res.end();
+  } else if (kind === 'moved') {
+    // /moved/<status>: that redirect to the echo, relative to this address.
+    res.writeHead(Number(arg) || 302, { Location: '../echo' });
+    res.end();
+  } else if (kind === 'loop') {
+    res.writeHead(302, { Location: '/loop' });
+    res.end();
+  } else if (kind === 'drip') {
+    // A byte every <arg> ms, ten in all: a stream that is slow but never silent for long.
+    const ms = Number(arg) || 100;
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    let left = 10;
+    const timer = setInterval(() => {
+      res.write('d');
+      if (--left === 0) { clearInterval(timer); res.end(); }
+    }, ms);
+    res.on('close', () => clearInterval(timer));
   } else {
     res.writeHead(404);
     res.end('not found');

@@ -86,9 +86,12 @@ struct PictureWorld : ClientWorld {
             return r;
         });
     }
+    // The view's own refusals ("picture refused", "picture reference refused"), not those of
+    // other requests of the client (a refused connection).
     int refusedLines() const {
         int n = 0;
-        for (const auto& l : logLines()) n += l.text.find("refused") != std::string::npos;
+        for (const auto& l : logLines())
+            n += l.text.rfind("picture", 0) == 0 && l.text.find("refused") != std::string::npos;
         return n;
     }
 };

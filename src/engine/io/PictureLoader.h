@@ -1,5 +1,5 @@
 #pragma once
-// Remote pictures: download (libcurl, through the engine's web client), a revalidating disk cache,
+// Remote pictures: download (through the engine's web client), a revalidating disk cache,
 // decoding off the main thread, and the finished picture handed back on the main thread.
 //
 //   auto ticket = engine.pictures().load(url, [](const PictureResult& r) { if (r.ok()) show(r.sprite); });

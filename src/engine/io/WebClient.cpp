@@ -1,17 +1,23 @@
 #include "engine/io/WebClient.h"
 
-#include <curl/curl.h>
+// Boost 1.74's asio headers use std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "engine/io/Files.h"
+#include "engine/io/HttpTransfer.h"
 #include "engine/io/Log.h"
 
 namespace fs = std::filesystem;
@@ -40,25 +46,15 @@ struct Transfer {
     WebOp op;          // main thread only
     WebCallback done;  // main thread only
     WebResponse response;
-    CURL* easy = nullptr;
-    curl_mime* mime = nullptr;
-    curl_slist* headerList = nullptr;
-    std::string postBody;
+    http::Request request;
+    std::shared_ptr<http::Exchange> exchange;  // the worker's
     std::FILE* file = nullptr;
     fs::path finalPath, partPath;
-    std::uint64_t received = 0;
-    std::uint64_t cap = 0;
-    bool overCap = false;
-    bool writeFailed = false;
     bool cancelled = false;  // under the client's mutex
     std::atomic<std::uint64_t> sent{0}, sendTotal{0};
-    char errbuf[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
         if (file) std::fclose(file);
-        if (mime) curl_mime_free(mime);
-        if (headerList) curl_slist_free_all(headerList);
-        if (easy) curl_easy_cleanup(easy);
     }
     // A download that will not be kept: its part file goes.
     void discardPart() {
@@ -71,54 +67,41 @@ struct Transfer {
 };
 using TransferPtr = std::shared_ptr<Transfer>;
 
-std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const std::size_t bytes = size * n;
-    if (t->received + bytes > t->cap) {
-        t->overCap = true;
-        return 0;  // aborts the transfer
-    }
-    t->received += bytes;
-    if (t->file) {
-        if (std::fwrite(data, 1, bytes, t->file) != bytes) {
-            t->writeFailed = true;
-            return 0;
-        }
-    } else {
-        t->response.body.append(data, bytes);
-    }
-    return bytes;
+// The boundary between the parts of a form: random, so that no file's bytes can contain it by
+// chance.
+std::string formBoundary() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char* hex = "0123456789abcdef";
+    std::string b = "------------------------";
+    for (int i = 0; i < 24; ++i) b += hex[random() & 15];
+    return b;
 }
 
-std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    std::string line(data, size * n);
-    auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        std::string value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-        t->response.headers.emplace_back(line.substr(0, colon), value);
-    } else if (line.rfind("HTTP/", 0) == 0) {
-        t->response.headers.clear();  // a new response (after a redirect)
+// A name in a part's header: quotes and line breaks escaped as browsers do.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += "%22";
+        else if (c == '\r') out += "%0D";
+        else if (c == '\n') out += "%0A";
+        else out += c;
     }
-    return size * n;
+    return out + '"';
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
-    auto* t = static_cast<Transfer*>(user);
-    t->sent = static_cast<std::uint64_t>(ulNow);
-    t->sendTotal = static_cast<std::uint64_t>(ulTotal);
-    return 0;
-}
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+std::string multipartBody(const std::vector<FormPart>& parts, const std::string& boundary) {
+    std::string body;
+    for (const FormPart& p : parts) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(p.name);
+        if (!p.fileName.empty())
+            body += "; filename=" + quoted(p.fileName) +
+                    "\r\nContent-Type: " + (p.contentType.empty() ? "application/octet-stream" : p.contentType);
+        body += "\r\n\r\n" + p.value + "\r\n";
+    }
+    return body + "--" + boundary + "--\r\n";
 }
 }  // namespace
 
-// WebOperation's fields are private to WebClient; the callbacks above reach them through this.
 struct WebClient::Impl {
     // Main thread.
     std::uint64_t lastId = 0;
@@ -135,14 +118,13 @@ struct WebClient::Impl {
     // Shared with the worker.
     mutable std::mutex mutex;
     std::condition_variable finishedCv;
-    std::vector<TransferPtr> toStart, toCancel, finished;
+    std::vector<TransferPtr> finished;
     std::function<void()> onFinished;
-    bool stopping = false;
 
-    // The worker's own.
-    CURLM* multi = nullptr;
+    // The worker runs every exchange on one io_context; it starts with the first request.
+    boost::asio::io_context io;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
     std::thread worker;
-    std::map<CURL*, TransferPtr> running;
 
     // True when the interceptor answered; the answer waits for the next poll().
     bool intercept(const WebRequestInfo& info, const WebOp& op, WebCallback& done) {
@@ -153,93 +135,59 @@ struct WebClient::Impl {
         return true;
     }
 
-    WebOp start(TransferPtr t) {
-        live.push_back(t);
-        {
-            std::lock_guard lock(mutex);
-            toStart.push_back(t);
-        }
-        if (worker.joinable())
-            curl_multi_wakeup(multi);
-        else
-            worker = std::thread([this] { run(); });
-        return t->op;
-    }
-
-    void run();
-    void complete(const TransferPtr& t, CURLcode code);
+    WebOp start(TransferPtr t);
+    void complete(const TransferPtr& t, const http::Result& result);
 };
 
-void WebClient::Impl::run() {
-    for (;;) {
-        std::vector<TransferPtr> starting, cancelling;
+WebOp WebClient::Impl::start(TransferPtr t) {
+    live.push_back(t);
+    if (!worker.joinable()) {
+        keepRunning.emplace(io.get_executor());
+        worker = std::thread([this] { io.run(); });
+    }
+    boost::asio::post(io, [this, t] {
         {
             std::lock_guard lock(mutex);
-            if (stopping) return;
-            starting.swap(toStart);
-            cancelling.swap(toCancel);
+            if (t->cancelled) return t->discardPart();
         }
-        for (auto& t : starting) {
-            {
-                std::lock_guard lock(mutex);
-                if (t->cancelled) continue;  // its part file goes with the cancellations below
+        // The handlers hold the transfer by a plain pointer: the transfer holds its exchange, and
+        // `done` below keeps the transfer until the exchange has ended.
+        Transfer* raw = t.get();
+        http::Handlers handlers;
+        handlers.answered = [raw](long, const std::vector<std::pair<std::string, std::string>>& headers) {
+            raw->response.headers = headers;
+        };
+        handlers.body = [raw](std::string_view bytes) {
+            if (!raw->file) {
+                raw->response.body.append(bytes);
+                return true;
             }
-            if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
-                t->response.error = "cannot start the request";
-                complete(t, CURLE_OK);
-                continue;
-            }
-            running[t->easy] = t;
-        }
-        for (auto& t : cancelling) {
-            if (running.erase(t->easy)) curl_multi_remove_handle(multi, t->easy);
-            t->discardPart();
-        }
-        int active = 0;
-        curl_multi_perform(multi, &active);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            auto it = running.find(msg->easy_handle);
-            if (it == running.end()) continue;
-            TransferPtr t = std::move(it->second);
-            running.erase(it);
-            const CURLcode code = msg->data.result;
-            curl_multi_remove_handle(multi, t->easy);
-            complete(t, code);
-        }
-        // Wakes for the sockets, libcurl's own timeouts, or curl_multi_wakeup() from start,
-        // cancel and the destructor.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
+            return std::fwrite(bytes.data(), 1, bytes.size(), raw->file) == bytes.size();
+        };
+        handlers.sending = [raw](std::uint64_t sent, std::uint64_t total) {
+            raw->sent = sent;
+            raw->sendTotal = total;
+        };
+        t->exchange = http::start(io, t->request, std::move(handlers), [this, t](http::Result r) { complete(t, r); });
+    });
+    return t->op;
 }
 
 // The transfer has ended: its answer is written up, a download's file is closed and put in place,
 // and it goes on the finished list for poll().
-void WebClient::Impl::complete(const TransferPtr& t, CURLcode code) {
+void WebClient::Impl::complete(const TransferPtr& t, const http::Result& result) {
     WebResponse& r = t->response;
-    long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    r.status = status;
-    if (!r.error.empty()) {
-        // set before the transfer could start
-    } else if (code == CURLE_OK) {
-        r.error.clear();
-    } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
-        r.error = "response larger than " + std::to_string(t->cap) + " bytes";
-        r.body.clear();
-    } else if (t->writeFailed) {
-        r.error = "cannot write " + t->partPath.string();
-    } else {
-        r.error = t->errbuf[0] ? std::string(t->errbuf) : std::string(curl_easy_strerror(code));
-        if (code == CURLE_OPERATION_TIMEDOUT) r.error = "timed out: " + r.error;
-    }
-    bool closed = true;
+    t->exchange.reset();
+    r.status = result.status;
+    r.error = result.error;
+    if (result.failure == http::Result::Failure::TooLarge) r.body.clear();
+    if (result.failure == http::Result::Failure::Unwritable) r.error = "cannot write " + t->partPath.string();
+    if (!result.completed()) r.headers.clear();
     if (t->file) {
-        closed = std::fclose(t->file) == 0;
+        const bool closed = std::fclose(t->file) == 0;
         t->file = nullptr;
         if (r.error.empty() && !closed) r.error = "cannot write " + t->partPath.string();
-        if (r.error.empty() && (status < 200 || status >= 300)) r.error = "HTTP status " + std::to_string(status);
+        if (r.error.empty() && (r.status < 200 || r.status >= 300)) r.error = "HTTP status " + std::to_string(r.status);
     }
     std::function<void()> notify;
     {
@@ -262,29 +210,16 @@ void WebClient::Impl::complete(const TransferPtr& t, CURLcode code) {
     if (notify) notify();
 }
 
-WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), settings_(std::move(settings)) {
-    globalInit();
-    impl_->multi = curl_multi_init();
-}
+WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), settings_(std::move(settings)) {}
 
 WebClient::~WebClient() {
     if (impl_->worker.joinable()) {
-        {
-            std::lock_guard lock(impl_->mutex);
-            impl_->stopping = true;
-        }
-        curl_multi_wakeup(impl_->multi);
+        // Ends every exchange where it stands; their part files go below.
+        impl_->io.stop();
         impl_->worker.join();
     }
-    for (auto& [easy, t] : impl_->running) {
-        curl_multi_remove_handle(impl_->multi, easy);
-        t->discardPart();
-    }
-    impl_->running.clear();
-    for (auto& t : impl_->toStart) t->discardPart();
-    impl_->toStart.clear();
+    for (auto& t : impl_->live) t->discardPart();
     impl_->live.clear();
-    curl_multi_cleanup(impl_->multi);
 }
 
 void WebClient::setOnFinished(std::function<void()> notify) {
@@ -293,37 +228,19 @@ void WebClient::setOnFinished(std::function<void()> notify) {
 }
 
 namespace {
-CURL* makeEasy(Transfer& t, const std::string& url, const WebSettings& s) {
-    CURL* e = curl_easy_init();
-    t.easy = e;
-    t.cap = s.maxBytes;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.timeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBytes));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.extraCaFile.empty()) {
-        // The extra authority is added to the system's folder of authorities, not put in its place.
-        curl_easy_setopt(e, CURLOPT_CAINFO, s.extraCaFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
-    }
-    curl_easy_setopt(e, CURLOPT_USERAGENT, s.userAgent.c_str());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    return e;
+TransferPtr makeTransfer(std::uint64_t id, std::string method, const std::string& url, const WebSettings& s) {
+    auto t = std::make_shared<Transfer>();
+    t->op = std::make_shared<WebOperation>();
+    WebAccess::setId(*t->op, id);
+    http::Request& r = t->request;
+    r.method = std::move(method);
+    r.url = url;
+    r.userAgent = s.userAgent;
+    r.timeoutSeconds = s.timeoutSeconds;
+    r.connectTimeoutSeconds = s.connectTimeoutSeconds;
+    r.maxBytes = s.maxBytes;
+    r.extraCaFile = s.extraCaFile;
+    return t;
 }
 }  // namespace
 
@@ -332,25 +249,16 @@ WebOp WebClient::get(const std::string& url, WebCallback done) {
 }
 
 WebOp WebClient::get(const std::string& url, const WebGetOptions& options, WebCallback done) {
-    auto t = std::make_shared<Transfer>();
-    t->op = std::make_shared<WebOperation>();
-    WebAccess::setId(*t->op, ++impl_->lastId);
+    auto t = makeTransfer(++impl_->lastId, "GET", url, settings_);
     if (impl_->intercept({"GET", url, options.headers, {}, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
-    CURL* e = makeEasy(*t, url, settings_);
-    if (options.maxBytes && options.maxBytes < t->cap) {
-        t->cap = options.maxBytes;
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-    }
-    for (const auto& h : options.headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
-    if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    if (options.maxBytes && options.maxBytes < t->request.maxBytes) t->request.maxBytes = options.maxBytes;
+    t->request.headers = options.headers;
     return impl_->start(std::move(t));
 }
 
 WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallback done) {
-    auto t = std::make_shared<Transfer>();
-    t->op = std::make_shared<WebOperation>();
-    WebAccess::setId(*t->op, ++impl_->lastId);
+    auto t = makeTransfer(++impl_->lastId, "GET", url, settings_);
     if (impl_->intercept({"GET", url, {}, {}, {}, file}, t->op, done)) return t->op;
     t->done = std::move(done);
     t->finalPath = file;
@@ -368,43 +276,25 @@ WebOp WebClient::download(const std::string& url, const fs::path& file, WebCallb
         if (t->done) t->done(WebAccess::response(*op));
         return op;
     }
-    makeEasy(*t, url, settings_);
     return impl_->start(std::move(t));
 }
 
 WebOp WebClient::postMultipart(const std::string& url, std::vector<FormPart> parts, WebCallback done) {
-    auto t = std::make_shared<Transfer>();
-    t->op = std::make_shared<WebOperation>();
-    WebAccess::setId(*t->op, ++impl_->lastId);
+    auto t = makeTransfer(++impl_->lastId, "POST", url, settings_);
     if (impl_->intercept({"POST", url, {}, parts, {}, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
-    CURL* e = makeEasy(*t, url, settings_);
-    t->mime = curl_mime_init(e);
-    for (auto& p : parts) {
-        curl_mimepart* part = curl_mime_addpart(t->mime);
-        curl_mime_name(part, p.name.c_str());
-        curl_mime_data(part, p.value.data(), p.value.size());
-        if (!p.fileName.empty()) {
-            curl_mime_filename(part, p.fileName.c_str());
-            curl_mime_type(part, p.contentType.empty() ? "application/octet-stream" : p.contentType.c_str());
-        }
-    }
-    curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
+    const std::string boundary = formBoundary();
+    t->request.body = multipartBody(parts, boundary);
+    t->request.headers = {"Content-Type: multipart/form-data; boundary=" + boundary};
     return impl_->start(std::move(t));
 }
 
 WebOp WebClient::post(const std::string& url, std::string body, std::string contentType, WebCallback done) {
-    auto t = std::make_shared<Transfer>();
-    t->op = std::make_shared<WebOperation>();
-    WebAccess::setId(*t->op, ++impl_->lastId);
+    auto t = makeTransfer(++impl_->lastId, "POST", url, settings_);
     if (impl_->intercept({"POST", url, {}, {}, body, {}}, t->op, done)) return t->op;
     t->done = std::move(done);
-    CURL* e = makeEasy(*t, url, settings_);
-    t->postBody = std::move(body);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
-    t->headerList = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    t->request.body = std::move(body);
+    t->request.headers = {"Content-Type: " + contentType};
     return impl_->start(std::move(t));
 }
 
@@ -437,10 +327,10 @@ void WebClient::cancel(const WebOp& op) {
             impl_->finished.erase(done);
         } else {
             t->cancelled = true;
-            impl_->toCancel.push_back(t);
+            // On the worker, which owns the exchange; complete() then only drops the part file.
+            boost::asio::post(impl_->io, [t] { http::stop(t->exchange); });
         }
     }
-    curl_multi_wakeup(impl_->multi);
     WebAccess::response(*op).error = "cancelled";
     WebAccess::finish(*op);
 }

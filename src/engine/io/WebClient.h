@@ -1,5 +1,5 @@
 #pragma once
-// Asynchronous web requests on libcurl's multi interface. The transfers move on a worker thread
+// Asynchronous web requests (io/HttpTransfer.h). The transfers move together on a worker thread
 // of their own, so a request goes out and its answer comes in while the main thread is busy (the
 // desktop opening its window, a long frame); poll() from the frame loop (step 2) hands finished
 // ones over, and callbacks run on the main thread inside poll(). The worker starts with the first

@@ -1,7 +1,6 @@
 #include "engine/media/RtcCall.h"
 
 #define GST_USE_UNSTABLE_API
-#include <curl/curl.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
@@ -20,6 +19,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/io/HttpTransfer.h"
 #include "engine/io/Log.h"
 #include "engine/media/MediaDevices.h"
 #include "engine/media/VideoPlayer.h"
@@ -38,48 +38,30 @@ std::string transactionId() {
     return std::to_string(gen());
 }
 
-size_t collect(char* data, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-}
-
 // One HTTP exchange with the server; the parsed answer, or an error text.
 struct Answer {
     json body;
     std::string error;
 };
 Answer exchange(const std::string& url, const json* post, double timeoutSeconds, std::atomic<bool>* abort = nullptr) {
-    CURL* c = curl_easy_init();
-    if (!c) return {{}, "no HTTP client"};
-    std::string text, payload;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_slist* headers = nullptr;
+    http::Request request;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds;
+    request.connectTimeoutSeconds = 3;
     if (post) {
-        payload = post->dump();
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, payload.c_str());
+        request.method = "POST";
+        request.body = post->dump();
+        request.headers = {"Content-Type: application/json"};
     }
-    if (abort) {
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, abort);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION,
-                         +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                             return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
-                         });
-    }
-    CURLcode rc = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
-    if (rc != CURLE_OK) return {{}, curl_easy_strerror(rc)};
-    if (status != 200) return {{}, "HTTP status " + std::to_string(status)};
+    std::string text;
+    http::Handlers handlers;
+    handlers.body = [&text](std::string_view bytes) {
+        text.append(bytes);
+        return true;
+    };
+    const http::Result result = http::fetch(request, handlers, abort);
+    if (!result.completed()) return {{}, result.error};
+    if (result.status != 200) return {{}, "HTTP status " + std::to_string(result.status)};
     json body = json::parse(text, nullptr, false);
     if (body.is_discarded() || !(body.is_object() || body.is_array())) return {{}, "the server answered no JSON"};
     return {std::move(body), {}};
@@ -781,7 +763,6 @@ RtcCall::RtcCall(AudioOutput* audio, RtcSettings settings) : impl_(std::make_uni
     impl_->audioMuted = !impl_->settings.microphoneAllowed;
     impl_->videoMuted = !impl_->settings.cameraAllowed;
     mediaInit();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     impl_->worker = std::thread([impl = impl_.get()] { impl->runWorker(); });
 }
 

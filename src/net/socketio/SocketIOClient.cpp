@@ -5,8 +5,8 @@
 #include "net/socketio/SocketIOClient.h"
 
 #include <boost/asio/post.hpp>
-#include <cstdlib>
 
+#include "engine/io/TlsContext.h"
 #include "net/NetLog.h"
 #include "net/socketio/Packets.h"
 #include "net/socketio/SocketIOShared.h"
@@ -53,26 +53,6 @@ std::optional<Address> parseAddress(const std::string& url) {
 
 }  // namespace
 
-ssl::context* SocketIOClient::Impl::tls(std::string& error) {
-    if (tlsContext) return &*tlsContext;
-    try {
-        ssl::context context(ssl::context::tls_client);
-        // The system's authorities through their hashed folder, read as a chain asks for them:
-        // the whole bundle file takes tens of milliseconds to parse before the first connection.
-        const char* dir = std::getenv(X509_get_default_cert_dir_env());
-        context.add_verify_path(dir && *dir ? dir : X509_get_default_cert_dir());
-        if (const char* file = std::getenv(X509_get_default_cert_file_env()); file && *file)
-            context.load_verify_file(file);
-        if (!options.caFile.empty()) context.load_verify_file(options.caFile);
-        context.set_verify_mode(ssl::verify_peer);
-        tlsContext.emplace(std::move(context));
-    } catch (const boost::system::system_error& e) {
-        error = std::string("TLS set-up: ") + e.what();
-        return nullptr;
-    }
-    return &*tlsContext;
-}
-
 void SocketIOClient::Impl::startSession(const std::string& target, uint64_t sessionEpoch) {
     auto address = parseAddress(target);
     if (!address) {
@@ -81,7 +61,7 @@ void SocketIOClient::Impl::startSession(const std::string& target, uint64_t sess
     }
     if (address->tls) {
         std::string error;
-        ssl::context* context = tls(error);
+        ssl::context* context = engine::clientTlsContext(options.caFile, error);
         if (!context) {
             sessionFailed(error, sessionEpoch);
             return waitAndRetry();

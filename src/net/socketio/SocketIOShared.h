@@ -83,7 +83,6 @@ struct SocketIOClient::Impl {
     asio::io_context ioc;
     Strand strand;
     asio::steady_timer retry;                // the wait between two attempts
-    std::optional<ssl::context> tlsContext;  // made on the first wss:// attempt
     // Keeps run() and run_one_until() waiting while there is no session; reset on destruction.
     asio::executor_work_guard<asio::io_context::executor_type> keepAlive;
     std::thread thread;  // with options.ownThread, from the first connect() on
@@ -145,7 +144,6 @@ struct SocketIOClient::Impl {
         lastFailure.clear();
         failing = false;
     }
-    ssl::context* tls(std::string& error);
 };
 
 namespace detail {
