@@ -20,6 +20,8 @@ namespace engine::utf8 {
 // The text with every ill-formed sequence replaced by U+FFFD; well-formed text is unchanged.
 std::string sanitize(std::string_view text);
 bool valid(std::string_view text);
+// Appends the UTF-8 form of a code point.
+void append(std::string& out, char32_t cp);
 // Number of code points of well-formed text.
 std::size_t codePoints(std::string_view text);
 // Byte offsets of every grapheme boundary, from 0 to text.size() inclusive.
