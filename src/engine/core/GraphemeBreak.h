@@ -3,15 +3,15 @@
 // points into one user-perceived character (used by Utf8.cpp; the tests compare it with ICU).
 //
 // Decisions:
-// - The rules are our own because ICU's libraries cost a phone-sized process about 1.85 MB of
-//   resident memory for this one job. They are the ones the build's ICU (72, Unicode 15.0)
-//   applies to characters, Indic conjuncts included (a consonant, virama, consonant stays one
-//   character in Devanagari, Bengali, Gujarati, Oriya, Telugu and Malayalam), so the text fields
-//   behave exactly as they did with ICU.
+// - The rules are our own because ICU's libraries cost a phone-sized process about 1.7 MiB of
+//   resident memory for this one job (bench/table_memory.py: the peak at a table fell by 1.4 MiB).
+//   They are the ones the build's ICU (72, Unicode 15.0) applies to characters, Indic conjuncts
+//   included (consonant, virama, consonant stays one character in Devanagari, Bengali, Gujarati,
+//   Oriya, Telugu and Malayalam), so the text fields behave exactly as they did with ICU.
 // - The classes come from a table written at build time by scripts/grapheme-table.cpp, a host
 //   tool that asks the build's ICU; ICU is a build dependency only. The table is sorted ranges of
-//   code points with their class, searched by bisection; Other, the class of most code points, is
-//   whatever falls between ranges, which halves the table.
+//   code points with their class (about 1,500, 18 KB), searched by bisection; Other, the class of
+//   most code points, is whatever falls between ranges and takes no entries.
 // - Each class is one of the combinations the rules tell apart (an Extend with a non-zero
 //   combining class, a virama), so one lookup answers every rule; the tool stops the build if a
 //   new ICU gives a code point two roles that no class stands for.

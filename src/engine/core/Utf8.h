@@ -4,7 +4,7 @@
 //
 // Decisions:
 // - Cluster boundaries come from our own rules (GraphemeBreak.h), not ICU's break iterator: ICU's
-//   libraries cost a phone-sized process about 1.85 MB resident for this alone. The rules and
+//   libraries cost a phone-sized process about 1.7 MiB resident for this alone. The rules and
 //   their table of classes follow the ICU the build has (the table is generated from it at build
 //   time by scripts/grapheme-table.cpp), so Gurmukhi, Devanagari and emoji split as they did;
 //   a test compares the two on thousands of strings.
