@@ -12,6 +12,7 @@
 #include "core/ToastHelper.h"
 #include "engine/Engine.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/core/Utf8.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/PngEncode.h"
@@ -367,26 +368,6 @@ char32_t decodeUtf8(std::string_view seq) {
     }
 }
 
-std::string encodeUtf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // Upper case for the alphabets players' names come in (Latin, Greek, Cyrillic); other scripts
 // (Gurmukhi, Devanagari) have no case and pass unchanged.
 char32_t upperCodePoint(char32_t c) {
@@ -408,9 +389,8 @@ std::string upperUtf8(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         const size_t n = utf8Length(text.substr(i));
-        out += n == 1 && static_cast<unsigned char>(text[i]) >= 0x80
-                   ? std::string(1, text[i])
-                   : encodeUtf8(upperCodePoint(decodeUtf8(text.substr(i, n))));
+        if (n == 1 && static_cast<unsigned char>(text[i]) >= 0x80) out += text[i];
+        else engine::utf8::append(out, upperCodePoint(decodeUtf8(text.substr(i, n))));
         i += n;
     }
     return out;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/Utf8.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/render/TextRenderer.h"
 
@@ -90,7 +91,7 @@ TEST(TextMarkup, DecodesUtf8AndReplacesInvalidBytes) {
               std::u32string(U"a\uFFFDb"));
     EXPECT_EQ(decodeUtf8("\xE0\xA4"), std::u32string(U"\uFFFD\uFFFD"));  // truncated sequence
     std::string back;
-    for (char32_t c : decodeUtf8("हिंदी ₹ 😀")) appendUtf8(back, c);
+    for (char32_t c : decodeUtf8("हिंदी ₹ 😀")) utf8::append(back, c);
     EXPECT_EQ(back, "हिंदी ₹ 😀");
 }
 

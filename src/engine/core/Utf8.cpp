@@ -1,21 +1,24 @@
 #include "engine/core/Utf8.h"
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
-
 #include <algorithm>
-#include <memory>
+#include <utility>
+
+#include "engine/core/GraphemeBreak.h"
 
 namespace engine::utf8 {
 
 namespace {
 
-// Length of the well-formed sequence at text[i], or 0 when it is ill-formed (overlong forms,
-// surrogates and values above U+10FFFF included).
-std::size_t sequenceAt(std::string_view text, std::size_t i) {
+struct Sequence {
+    std::size_t length;  // of the sequence, or of the longest start of one when ill-formed (at least 1)
+    bool wellFormed;
+};
+
+// The sequence at text[i]; overlong forms, surrogates and values above U+10FFFF are ill-formed.
+Sequence sequenceAt(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char c = byte(i);
-    if (c < 0x80) return 1;
+    if (c < 0x80) return {1, true};
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) n = 2;
@@ -28,13 +31,26 @@ std::size_t sequenceAt(std::string_view text, std::size_t i) {
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;
     } else {
-        return 0;
+        return {1, false};
     }
-    if (i + n > text.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    return n;
+    std::size_t k = 1;
+    for (; k < n && i + k < text.size(); ++k) {
+        const unsigned char b = byte(i + k);
+        if (k == 1 ? b < lo || b > hi : (b & 0xC0) != 0x80) break;
+    }
+    return {k, k == n};
+}
+
+// The code point at text[i] and its length. An ill-formed start of a sequence reads as one
+// U+FFFD, as ICU's UTF-8 reader takes it, so broken text splits into the characters it did when
+// ICU found the boundaries.
+std::pair<char32_t, std::size_t> decodeAt(std::string_view text, std::size_t i) {
+    const Sequence s = sequenceAt(text, i);
+    if (!s.wellFormed) return {U'\uFFFD', s.length};
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(text[i]) & kLeadBits[s.length];
+    for (std::size_t k = 1; k < s.length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return {cp, s.length};
 }
 
 }  // namespace
@@ -43,13 +59,13 @@ std::string sanitize(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequenceAt(text, i);
-        if (n == 0) {
+        const Sequence s = sequenceAt(text, i);
+        if (!s.wellFormed) {
             out += "\xEF\xBF\xBD";
             ++i;
         } else {
-            out.append(text.substr(i, n));
-            i += n;
+            out.append(text.substr(i, s.length));
+            i += s.length;
         }
     }
     return out;
@@ -57,11 +73,29 @@ std::string sanitize(std::string_view text) {
 
 bool valid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequenceAt(text, i);
-        if (n == 0) return false;
-        i += n;
+        const Sequence s = sequenceAt(text, i);
+        if (!s.wellFormed) return false;
+        i += s.length;
     }
     return true;
+}
+
+void append(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 std::size_t codePoints(std::string_view text) {
@@ -71,23 +105,13 @@ std::size_t codePoints(std::string_view text) {
 
 std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     std::vector<std::size_t> bounds{0};
-    if (text.empty()) return bounds;
-    UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    if (U_SUCCESS(status)) ubrk_setUText(it, ut, &status);
-    if (U_SUCCESS(status)) {
-        for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
-            bounds.push_back(static_cast<std::size_t>(b));
+    GraphemeRules rules;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [cp, length] = decodeAt(text, i);
+        if (rules.breakBefore(breakClassOf(cp))) bounds.push_back(i);
+        i += length;
     }
-    if (it) ubrk_close(it);
-    if (ut) utext_close(ut);
-    if (bounds.back() != text.size()) {
-        // Without ICU's answer every code point counts as one character.
-        bounds = {0};
-        for (std::size_t i = 1; i <= text.size(); ++i)
-            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) bounds.push_back(i);
-    }
+    if (!text.empty()) bounds.push_back(text.size());
     return bounds;
 }
 

@@ -25,8 +25,8 @@ std::vector<ColorSpan> parseColorMarkup(std::string_view markup, Rgba base);
 // The text with every recognised tag removed.
 std::string stripColorMarkup(std::string_view markup);
 
-// UTF-8 helpers shared by the text code; invalid bytes decode to U+FFFD.
+// The code points of UTF-8 text, as the text code needs them; invalid bytes decode to U+FFFD
+// (utf8::append writes them back).
 std::u32string decodeUtf8(std::string_view text);
-void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace engine

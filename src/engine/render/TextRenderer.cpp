@@ -10,6 +10,8 @@
 #include <map>
 #include <tuple>
 
+#include "engine/core/Utf8.h"
+
 namespace engine {
 
 namespace {
@@ -57,7 +59,7 @@ struct Item {
 
 std::string utf8Of(const std::vector<Item>& items, size_t a, size_t b) {
     std::string s;
-    for (size_t i = a; i < b; ++i) appendUtf8(s, items[i].cp);
+    for (size_t i = a; i < b; ++i) utf8::append(s, items[i].cp);
     return s;
 }
 
