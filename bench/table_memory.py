@@ -2,7 +2,8 @@
 """Peak memory of one headless bot at a table and what it is made of: the bot plays N games
 against the local server while /proc/PID/status, smaps_rollup and smaps are read every 0.2 s; the
 largest sample is printed (totals, anonymous and file pages, the resident size of every mapped
-file, and the libraries' pages that only one layer of the program brings in).
+file, the libraries' pages that only one layer of the program brings in, and which of the libraries
+loaded on first use got mapped, if any).
 Prints figures; asserts nothing.
 
   python3 bench/table_memory.py build/default/src/app/cardgame-headless [--games 2] [-- extra flags]
@@ -53,12 +54,10 @@ def ldd(path):
 
 
 # The program's direct dependencies by the layer that needs them, for "what leaving a layer out of
-# the headless link would give back". GLib comes with the notices and the portal, and GStreamer.
+# the headless link would give back". GStreamer, GLib, libnotify and libportal are not linked: they
+# load on first use (e2e.FIRST_USE_LIBRARIES), and a bot at a table should map none of them.
 LAYERS = {
-    "media (GStreamer)": ["libgstapp-1.0", "libgstwebrtc-1.0", "libgstsdp-1.0", "libgstreamer-1.0"],
     "picture decoding (SDL2_image)": ["libSDL2_image-2.0", "libSDL2-2.0"],
-    "desktop notices and portal (libnotify, libportal, GLib)":
-        ["libnotify", "libportal", "libgio-2.0", "libgobject-2.0", "libglib-2.0"],
     "web requests (libcurl)": ["libcurl"],
 }
 
@@ -117,6 +116,10 @@ def main():
     print("resident KiB of the libraries that only a layer brings in (what leaving it out would give back):")
     for layer, kib in given_back(a.headless, sizes):
         print(f"{kib:8d}  {layer}")
+    first_use = e.first_use_libraries(sizes)
+    print(f"libraries loaded on first use that were mapped at the peak: {len(first_use) or 'none'}")
+    for name in first_use:
+        print(f"{sizes[name]:8d}  {name}")
     print(f"logs in {logs}")
 
 
