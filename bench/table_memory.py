@@ -2,7 +2,7 @@
 """Peak memory of one headless bot at a table and what it is made of: the bot plays N games
 against the local server while /proc/PID/status, smaps_rollup and smaps are read every 0.2 s; the
 largest sample is printed (totals, anonymous and file pages, the resident size of every mapped
-file, and the libraries' pages that only one layer of the program brings in).
+file, and which of the libraries loaded on first use got mapped, if any).
 Prints figures; asserts nothing.
 
   python3 bench/table_memory.py build/default/src/app/cardgame-headless [--games 2] [-- extra flags]
@@ -11,7 +11,6 @@ import argparse
 import collections
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -43,42 +42,6 @@ def by_file(smaps):
         if m and name is not None:
             sizes[name] += int(m.group(1))
     return sizes
-
-
-def ldd(path):
-    """{soname: real path} of what the dynamic loader maps for PATH."""
-    out = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
-    return {m.group(1): os.path.realpath(m.group(2))
-            for m in re.finditer(r"^\s*(\S+) => (/\S+)", out, re.M)}
-
-
-# The program's direct dependencies by the layer that needs them, for "what leaving a layer out of
-# the headless link would give back". GLib comes with the notices and the portal, and GStreamer.
-LAYERS = {
-    "media (GStreamer)": ["libgstapp-1.0", "libgstwebrtc-1.0", "libgstsdp-1.0", "libgstreamer-1.0"],
-    "picture decoding (SDL2_image)": ["libSDL2_image-2.0", "libSDL2-2.0"],
-    "desktop notices and portal (libnotify, libportal, GLib)":
-        ["libnotify", "libportal", "libgio-2.0", "libgobject-2.0", "libglib-2.0"],
-    "web requests (libcurl)": ["libcurl"],
-}
-
-
-def given_back(binary, sizes):
-    """Resident KiB of the mapped libraries that only the named layers bring in: for each layer
-    alone, then for all of them together."""
-    dynamic = subprocess.run(["readelf", "-d", binary], capture_output=True, text=True).stdout
-    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(\S+)\]", dynamic)
-    mapped = ldd(binary)
-    closure = {n: {os.path.basename(p) for p in ldd(mapped[n]).values()} | {os.path.basename(mapped[n])}
-               for n in needed if n in mapped}
-
-    def kept(left_out):
-        return set().union(*(c for n, c in closure.items() if n.split(".so")[0] not in left_out))
-
-    every = kept(set())
-    rows = [(layer, set(libs)) for layer, libs in LAYERS.items()]
-    rows.append(("all of them", set().union(*(set(libs) for libs in LAYERS.values()))))
-    return [(layer, sum(sizes.get(f, 0) for f in every - kept(out))) for layer, out in rows]
 
 
 def main():
@@ -114,9 +77,10 @@ def main():
     print(f"{sum(1 for k in sizes if '.so' in k)} libraries mapped; resident KiB by mapping:")
     for name, kib in sizes.most_common():
         print(f"{kib:8d}  {name}")
-    print("resident KiB of the libraries that only a layer brings in (what leaving it out would give back):")
-    for layer, kib in given_back(a.headless, sizes):
-        print(f"{kib:8d}  {layer}")
+    first_use = e.first_use_libraries(sizes)
+    print(f"libraries loaded on first use that were mapped at the peak: {len(first_use) or 'none'}")
+    for name in first_use:
+        print(f"{sizes[name]:8d}  {name}")
     print(f"logs in {logs}")
 
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/io/Log.h"
+#include "media/NotifyLibrary.h"
 
 struct DesktopNotifier::Impl {
     std::string appName;
@@ -44,7 +45,7 @@ DesktopNotifier::~DesktopNotifier() {
 }
 
 bool DesktopNotifier::show(const std::string& title, const std::string& body, const Json& message) {
-    if (!impl_->ready) impl_->ready = notify_init(impl_->appName.c_str());
+    if (!impl_->ready) impl_->ready = notifyLibrary().load() && notify_init(impl_->appName.c_str());
     if (!impl_->ready) return false;
     // The texts come from the push service: shown as text, never as the service's markup.
     gchar* safeTitle = g_markup_escape_text(title.c_str(), -1);
@@ -67,6 +68,7 @@ bool DesktopNotifier::show(const std::string& title, const std::string& body, co
 }
 
 void DesktopNotifier::pump() {
+    // Before the first notice (or another first use) GLib is not loaded and this returns at once.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
 }

@@ -8,9 +8,12 @@
 
 #ifdef CARDGAME_HAVE_LIBPORTAL
 #include <libportal/portal.h>
+
+#include "profile/PortalLibrary.h"
 #endif
 
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/Engine.h"
 #include "engine/io/Files.h"
@@ -129,14 +132,18 @@ struct PicturePicker::Impl {
             if (error) g_error_free(error);
             return;
         }
-        const char** uris = nullptr;
-        if (g_variant_lookup(ret, "uris", "^a&s", &uris) && uris && uris[0]) self->portalPath = fileFromUri(uris[0]);
-        g_free(uris);
+        if (GVariant* list = g_variant_lookup_value(ret, "uris", G_VARIANT_TYPE_STRING_ARRAY)) {
+            const gchar** uris = g_variant_get_strv(list, nullptr);
+            if (uris && uris[0]) self->portalPath = fileFromUri(uris[0]);
+            g_free(uris);
+            g_variant_unref(list);
+        }
         g_variant_unref(ret);
     }
 
     bool startPortal() {
-        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+        // No session bus, no portal: then GLib and libportal stay unloaded.
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !portalLibrary().load()) return false;
         if (!portal) portal = xdp_portal_new();
         if (!portal) return false;
         portalAnswered = false;

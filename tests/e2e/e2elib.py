@@ -254,6 +254,25 @@ class DevServer:
         return paid_in, paid_out, bonus
 
 
+# The libraries that the client loads on first use (src/engine/os/LazyLibrary.h), by the start of
+# their file names: GStreamer, GLib, libnotify, libportal and those of their own dependencies that
+# nothing else of the client uses (orc, libdw, GModule, gdk-pixbuf).
+FIRST_USE_LIBRARIES = ("libgst", "liborc-", "libdw", "libglib-2.0", "libgobject-2.0", "libgio-2.0",
+                       "libgmodule-2.0", "libnotify", "libportal", "libgdk_pixbuf")
+
+
+def first_use_libraries(names):
+    """The sorted names among NAMES (file names of mappings) that are first-use libraries."""
+    return sorted({n for n in names if n.startswith(FIRST_USE_LIBRARIES)})
+
+
+def mapped_files(pid):
+    """File names of everything the process PID maps now."""
+    with open(f"/proc/{pid}/maps") as f:
+        fields = [line.split(None, 5) for line in f]
+    return {os.path.basename(p[5].strip()) for p in fields if len(p) == 6}
+
+
 def start_bot(headless, name, log_dir, flags, settings_overrides=()):
     data = os.path.join(log_dir, name)
     os.makedirs(data, exist_ok=True)

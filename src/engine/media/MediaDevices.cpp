@@ -40,7 +40,7 @@ bool isMonitor(GstDevice* device) {
 }  // namespace
 
 std::vector<MediaDevice> probeMediaDevices() {
-    mediaInit();
+    if (!mediaInit()) return {};
     std::vector<MediaDevice> found;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);

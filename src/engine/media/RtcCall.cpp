@@ -477,6 +477,7 @@ struct RtcCall::Impl {
     }
 
     void publish() {
+        if (!mediaInit()) return fail("no media framework");
         const auto [videoIn, audioIn] = sources();
         const std::string desc =
             "webrtcbin name=w bundle-policy=max-bundle " + videoIn +

@@ -10,11 +10,16 @@
 #include "engine/Engine.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/io/Log.h"
+#include "engine/media/GStreamerLibrary.h"
 
 namespace engine {
 
 bool mediaInit() {
     static const bool ok = [] {
+        if (!gstreamerLibrary().load()) {
+            log().warn("media: GStreamer cannot start: its libraries did not load");
+            return false;
+        }
         GError* err = nullptr;
         if (gst_init_check(nullptr, nullptr, &err)) return true;
         log().warn(std::string("media: GStreamer cannot start: ") + (err ? err->message : "unknown"));
