@@ -397,6 +397,23 @@ TEST_F(WebClientTest, CancelAfterTheDownloadEndedLeavesNoFile) {
     EXPECT_EQ(web().inFlight(), 0u);
 }
 
+TEST_F(WebClientTest, AClientGoneMidDownloadLeavesNoPartFile) {
+    // Cancelled or not, a download the client's end cuts short leaves neither the file nor its
+    // part; the cancelled one is no longer the client's, only its worker's.
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "in flight");
+        const fs::path file = world.folders().persistentDataPath() / (cancelled ? "c.mp4" : "f.mp4");
+        {
+            WebClient client;
+            auto op = client.download(server->url("/slow/5000"), file);
+            ASSERT_TRUE(fs::exists(file.string() + ".part"));
+            if (cancelled) client.cancel(op);
+        }
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    }
+}
+
 TEST_F(WebClientTest, CertificatesAndHostNamesAreVerified) {
     if (server->httpsPort == 0) GTEST_FAIL() << "no HTTPS server (openssl could not make certificates)";
     const std::string port = std::to_string(server->httpsPort);

@@ -53,9 +53,8 @@ struct Transfer {
     bool cancelled = false;  // under the client's mutex
     std::atomic<std::uint64_t> sent{0}, sendTotal{0};
 
-    ~Transfer() {
-        if (file) std::fclose(file);
-    }
+    // A download still open here never finished (the client went first): its part file goes.
+    ~Transfer() { discardPart(); }
     // A download that will not be kept: its part file goes.
     void discardPart() {
         if (!file) return;
@@ -214,11 +213,10 @@ WebClient::WebClient(WebSettings settings) : impl_(std::make_unique<Impl>()), se
 
 WebClient::~WebClient() {
     if (impl_->worker.joinable()) {
-        // Ends every exchange where it stands; their part files go below.
+        // Ends every exchange where it stands; a download's part file goes with its transfer.
         impl_->io.stop();
         impl_->worker.join();
     }
-    for (auto& t : impl_->live) t->discardPart();
     impl_->live.clear();
 }
 
