@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 
 #include "engine/io/TlsContext.h"
 
@@ -67,6 +68,11 @@ std::string authority(const Url& url) {
     std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
     const bool defaultPort = url.port == (url.tls ? "443" : "80");
     return defaultPort ? host : host + ":" + url.port;
+}
+
+void closeSocket(tcp::socket& socket) {
+    error_code ignored;
+    socket.close(ignored);
 }
 
 // One exchange's answer from one address (a redirect ends one hop).
@@ -132,9 +138,24 @@ class Exchange {
     }
 
     asio::awaitable<Result> run();
+    // Connects `socket`; the failure, or nothing.
+    asio::awaitable<std::optional<Result>> connect(tcp::socket& socket, const tcp::resolver::results_type& endpoints,
+                                                   const Url& url);
     template <class Stream>
     asio::awaitable<Result> speak(Stream& stream, const Url& url, const std::string& method, Hop& hop);
 };
+
+asio::awaitable<std::optional<Result>> Exchange::connect(tcp::socket& socket, const tcp::resolver::results_type& endpoints,
+                                                         const Url& url) {
+    error_code ec;
+    co_await asio::async_connect(socket, endpoints, asio::redirect_error(use_awaitable, ec));
+    if (aborted || timedOut || ec)
+        co_return failed(Result::Failure::Connect, "cannot connect to " + authority(url) + ": " + ec.message());
+    // A request's header and body are two writes: the body must not wait for the header's
+    // acknowledgement (libcurl sets the same).
+    socket.set_option(tcp::no_delay(true), ec);
+    co_return std::nullopt;
+}
 
 template <class Stream>
 asio::awaitable<Result> Exchange::speak(Stream& stream, const Url& url, const std::string& method, Hop& hop) {
@@ -248,13 +269,8 @@ asio::awaitable<Result> Exchange::run() {
         Result result;
         if (url.tls) {
             ssl::stream<tcp::socket> stream(io, *tls);
-            Closer closer(*this, [&] {
-                error_code ignored;
-                stream.lowest_layer().close(ignored);
-            });
-            co_await asio::async_connect(stream.lowest_layer(), endpoints, asio::redirect_error(use_awaitable, ec));
-            if (aborted || timedOut || ec)
-                co_return failed(Result::Failure::Connect, "cannot connect to " + authority(url) + ": " + ec.message());
+            Closer closer(*this, [&] { closeSocket(stream.next_layer()); });
+            if (auto failure = co_await connect(stream.next_layer(), endpoints, url)) co_return *failure;
             if (!isIpLiteral(url.host)) SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str());
             stream.set_verify_mode(ssl::verify_peer);
             stream.set_verify_callback(ssl::host_name_verification(url.host));
@@ -264,13 +280,8 @@ asio::awaitable<Result> Exchange::run() {
             result = co_await speak(stream, url, method, hop);
         } else {
             tcp::socket stream(io);
-            Closer closer(*this, [&] {
-                error_code ignored;
-                stream.close(ignored);
-            });
-            co_await asio::async_connect(stream, endpoints, asio::redirect_error(use_awaitable, ec));
-            if (aborted || timedOut || ec)
-                co_return failed(Result::Failure::Connect, "cannot connect to " + authority(url) + ": " + ec.message());
+            Closer closer(*this, [&] { closeSocket(stream); });
+            if (auto failure = co_await connect(stream, endpoints, url)) co_return *failure;
             result = co_await speak(stream, url, method, hop);
         }
         if (!result.completed() || hop.location.empty()) co_return result;
