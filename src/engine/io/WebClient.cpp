@@ -1,8 +1,5 @@
 #include "engine/io/WebClient.h"
 
-// Boost 1.74's asio headers use std::exchange without including <utility>.
-#include <utility>
-
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
