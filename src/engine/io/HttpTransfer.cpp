@@ -379,12 +379,17 @@ void stop(const std::shared_ptr<Exchange>& exchange) {
 Result fetch(const Request& request, const Handlers& handlers, const AbortFlag* abort) {
     asio::io_context io;
     Result out;
+    bool ended = false;
     asio::steady_timer poll(io);
     auto exchange = start(io, request, handlers, [&](Result r) {
         out = std::move(r);
+        ended = true;
         poll.cancel();
     });
+    // The check must stop once the exchange has ended: a wait that had already expired when
+    // cancel() came still runs, and would arm the next one for ever.
     std::function<void()> watch = [&] {
+        if (ended) return;
         if (abort->load()) return stop(exchange);
         poll.expires_after(std::chrono::milliseconds(100));
         poll.async_wait([&](error_code ec) {
