@@ -228,26 +228,53 @@ def server_of_its_own(logs, name, env):
     return e.DevServer(ROOT, folder, env=env).start()
 
 
+def cpu_ticks(pid):
+    """utime + stime of a process in clock ticks, None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rpartition(")")[2].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
     """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
     local servers (each with a folder of its own), and play for `seconds`, every bot over wss:// as
     the game speaks. Returns (on time, answers, shares, stats, lowest free memory in KiB, 0 when
-    the step was stopped at the memory floor): a bot is on time when it answered turns and every
-    answer took under 250 ms."""
+    the step was stopped at the memory floor, window): a bot is on time when it answered turns and
+    every answer took under 250 ms.
+
+    `shares` is each bot's processor share over one window common to the step: from a third of
+    the play time after the last bot started (the start-up storm over) to just before the first
+    bot's time is up, read from /proc, for the bots already seated when it opened. Each bot's own
+    figure from its first table on (`seated_share`) starts at a different moment, some in the
+    start-up storm of the others, and adds up to more than the cores had; the common window does
+    not. `window` is its length in seconds."""
     servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
                for i in range((k + per_server - 1) // per_server)]
-    procs = []
+    procs, spawned = [], []
     for i in range(k):
         name = f"cap-{label}-{k}-{i}"
         server = servers[i // per_server]
+        spawned.append(time.monotonic())
         if binary:
             procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)] + list(extra)))
         else:
             procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)], tls=True))
+    opens = time.monotonic() + seconds / 3
+    closes = spawned[0] + seconds - 1
+    first = last = None
     lowest = mem_available_kib()
     deadline = time.monotonic() + seconds + 5
     while time.monotonic() < deadline:
-        time.sleep(0.5)
+        due = opens if first is None else closes if last is None else deadline
+        time.sleep(max(0.01, min(0.5, due - time.monotonic())))
+        now = time.monotonic()
+        if first is None and now >= opens:
+            first = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
+        elif first is not None and last is None and now >= closes:
+            last = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
         lowest = min(lowest, mem_available_kib())
         if lowest < MEMORY_FLOOR_KIB:
             lowest = 0
@@ -261,8 +288,16 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
     if lowest == 0:
         on_time = 0
     answers = [x for s in stats if s for x in s.get("answerMs", [])]
-    shares = [x for x in (seated_share(s) for s in stats) if x is not None]
-    return on_time, answers, shares, stats, lowest
+    shares, window = [], 0.0
+    if first and last and last[0] > first[0]:
+        window = last[0] - first[0]
+        tick = os.sysconf("SC_CLK_TCK")
+        for i, s in enumerate(stats):
+            seated = (s or {}).get("seatedSeconds", -1)
+            a, z = first[1][i], last[1][i]
+            if seated > 0 and spawned[i] + seated < first[0] and a is not None and z is not None:
+                shares.append((z - a) / tick / window)
+    return on_time, answers, shares, stats, lowest, window
 
 
 def capacity(a, logs, rows, starts, kinds):
@@ -272,7 +307,7 @@ def capacity(a, logs, rows, starts, kinds):
     for label, binary in kinds:
         best, load, detail = 0, [], []
         for k in a.steps:
-            ok, answers, shares, stats, _ = capacity_step(logs, label, binary, k, seconds)
+            ok, answers, shares, stats, _, _ = capacity_step(logs, label, binary, k, seconds)
             if shares:
                 load.append(statistics.median(shares))
             if binary:
@@ -288,7 +323,7 @@ def capacity(a, logs, rows, starts, kinds):
         if load:
             share = statistics.median(load)
             rows.append((f"processor per playing bot, {label}", f"{100 * share:.2f}% of a core (median over the steps)",
-                         "from the first table on"))
+                         "seated bots, over a window common to the step"))
 
 
 def main():

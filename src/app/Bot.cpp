@@ -279,11 +279,25 @@ bool Bot::actTable() {
         lookAgain();
         return false;
     }
+    // The cards the client lets us throw, in a seeded random order, the ones lying still first: a
+    // player touches a card that lies still, and passes over the ones flying in from a pickup
+    // while any other may be played. The first one a finger reaches is the pick, a fair pick among
+    // the reachable ones without a hit test for every card of the hand.
     std::vector<CardCell*> playable;
     for (CardCell* c : table->UserCards)
-        if (c && c->isAbleToclick && c->card_Btn && c->card_Btn->interactable() && touchable(c->node()))
-            playable.push_back(c);
-    if (playable.empty()) {
+        if (c && c->isAbleToclick && c->card_Btn && c->card_Btn->interactable()) playable.push_back(c);
+    std::shuffle(playable.begin(), playable.end(), random_);
+    const auto still = [](const CardCell* c) { return !engine::tweens().isTweening(c->node()); };
+    const auto moving = std::stable_partition(playable.begin(), playable.end(), still);
+    const bool handMoving = moving != playable.end();
+    CardCell* pick = nullptr;
+    std::optional<engine::Vec2> at;
+    for (CardCell* c : playable)
+        if ((at = touchPoint(c->node()))) {
+            pick = c;
+            break;
+        }
+    if (!pick) {
         if (!table->UserCards.empty() && engine::log().level() == engine::LogLevel::Debug) {
             CardCell* c = table->UserCards.front();
             const engine::Vec3 w = c->node()->worldPosition();
@@ -294,23 +308,15 @@ bool Bot::actTable() {
         lookAgain();
         return false;
     }
-    // A player touches a card that lies still: the ones flying in from a pickup are passed over
-    // while any other may be played.
-    std::vector<CardCell*> still;
-    for (CardCell* c : playable)
-        if (!engine::tweens().isTweening(c->node())) still.push_back(c);
-    const bool handMoving = still.size() < playable.size();
-    if (!still.empty()) playable.swap(still);
-    CardCell* pick = playable[std::uniform_int_distribution<size_t>(0, playable.size() - 1)(random_)];
     if (say) say("bot throw card=" + pick->_card->card_name);
     ++thrown_;
     if (handMoving || options_.swipe) {
         // Cards it may throw still move (picked-up cards landing, the hand laid out again): a card
         // free now may be covered a tenth of a second later, so the bot swipes it in one touch.
-        swipeAt(*touchPoint(pick->node()));
+        swipeAt(*at);
         return true;
     }
-    tapAt(*touchPoint(pick->node()));
+    tapAt(*at);
     secondTap_ = pick->node();
     firstTapAt_ = client_.engine().clock().realTime();
     secondTapAt_ = firstTapAt_ + kDoubleTapGap;
@@ -321,6 +327,7 @@ engine::Node* Bot::find(engine::Node* from, std::string_view name) const {
     if (!from) return nullptr;
     const engine::Scene* scene = from->scene();
     if (!scene) return from->findDescendant(name);
+    if (scene->namedCount(name) == 0) return nullptr;
     const std::uint64_t changes = scene->treeChanges();
     auto it = std::find_if(lookups_.begin(), lookups_.end(),
                            [&](const Lookup& l) { return l.from.get() == from && l.name == name; });

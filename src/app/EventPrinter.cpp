@@ -90,7 +90,6 @@ EventPrinter::EventPrinter(Client& client, std::FILE* out)
     : EventPrinter(client, [out](const std::string& line) {
           std::fputs(line.c_str(), out);
           std::fputc('\n', out);
-          std::fflush(out);
       }) {}
 
 EventPrinter::EventPrinter(Client& client, Sink sink) : client_(client), sink_(std::move(sink)) {

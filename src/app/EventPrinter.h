@@ -19,7 +19,9 @@ class EventPrinter {
   public:
     using Sink = std::function<void(const std::string& line)>;
 
-    // Prints to `out` (flushed per line) unless a sink is given.
+    // Prints to `out` unless a sink is given. The caller flushes it: the headless program before
+    // each sleep of its frame loop, so the lines of a frame and of the events between frames go
+    // out in one write instead of one each.
     EventPrinter(Client& client, std::FILE* out);
     EventPrinter(Client& client, Sink sink);
     ~EventPrinter();

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
             return false;
         };
         {
-            TransportTimer timer(transportView, client.engine().wakeup());
+            TransportTimer timer(transportView, client.engine().wakeup(), [] { std::fflush(stdout); });
             loop.timer = &timer;
             engine::runFrameLoop(client.engine(), loop);
         }

@@ -9,6 +9,7 @@
 // the cap, and an answer shows on the next frame with either transport (bench/README.md), so
 // it keeps the transport's own thread.
 #include <chrono>
+#include <functional>
 
 #include "engine/FrameLoop.h"
 
@@ -22,8 +23,9 @@ class Wakeup;
 
 class TransportTimer final : public engine::FrameTimer {
   public:
-    // Sets `wakeup`'s interrupt to the transport's; the destructor clears it.
-    TransportTimer(net::SocketIOClient& transport, engine::Wakeup& wakeup);
+    // Sets `wakeup`'s interrupt to the transport's; the destructor clears it. `beforeSleep`, if
+    // any, runs before each sleep (the program sends out what it wrote).
+    TransportTimer(net::SocketIOClient& transport, engine::Wakeup& wakeup, std::function<void()> beforeSleep = nullptr);
     ~TransportTimer() override;
     TransportTimer(const TransportTimer&) = delete;
     TransportTimer& operator=(const TransportTimer&) = delete;
@@ -35,5 +37,6 @@ class TransportTimer final : public engine::FrameTimer {
     using Clock = std::chrono::steady_clock;
     net::SocketIOClient& transport_;
     engine::Wakeup& wakeup_;
+    std::function<void()> beforeSleep_;
     Clock::time_point origin_ = Clock::now();
 };

@@ -102,8 +102,9 @@ class Engine {
     // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
     // next frame with work to do. The clock's time while input is queued, a routine waits for the
     // next frame, requests or pictures are under way, or an event was handled since the
-    // last frame; else the earliest timer, asked-for frame, or moment a tween begins or ends (its
-    // steps in between only move the picture); infinity when nothing is scheduled.
+    // last frame; else the earliest timer, asked-for frame, or moment a tween begins or ends with
+    // a completion to call (its other steps only move the picture); infinity when nothing is
+    // scheduled.
     double nextWorkAt() const;
     // A frame at that real time at the latest, for what polls on frames (the bot's touches).
     void requestFrameAt(double realTime) { frameAsked_ = std::min(frameAsked_, realTime); }

@@ -78,6 +78,10 @@ public:
 
 protected:
     void awake() override;
+    // A card has no start or update: out of the scene's per-frame list, the cards, which come,
+    // go and change order all game, do not make the scene gather that list again. A card that
+    // needs an update one day must drop this.
+    bool wantsUpdate() const override { return false; }
     void onDestroy() override;
     void onEnable() override;
     void onDisable() override;

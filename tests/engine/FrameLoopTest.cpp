@@ -1,5 +1,5 @@
 // The headless frame loop idling: it sleeps until the next timer, event, asked-for frame or moment
-// a tween begins or ends, and keeps the clock whole over a long sleep.
+// a tween begins or ends with a completion, and keeps the clock whole over a long sleep.
 #include <gtest/gtest.h>
 
 #include "engine/FrameLoop.h"
@@ -95,6 +95,34 @@ TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryM
         EXPECT_NEAR(landedAt, c.landsAt, 1e-9);
         EXPECT_FLOAT_EQ(card->localPosition().x, 100);
         EXPECT_EQ(shown, static_cast<int>(frames.size()) + 1);  // its start, then every frame that ran
+    }
+}
+
+// A flight's end gets a frame of its own only when it has a completion to call; without one the
+// next frame that runs for anything else lands it, exactly where it would have landed.
+TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
+    struct Case {
+        const char* what;
+        bool completion;
+        std::vector<double> frames;  // delay 0.2 s, length 0.3 s, a look every 0.25 s at most
+    } cases[] = {
+        {"with a completion", true, {0, 0.2, 0.45, 0.5, 0.75}},
+        {"without one", false, {0, 0.2, 0.45, 0.7, 0.95}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        ScriptedTimer timer;
+        Node* card = world.root()->createChild("Card");
+        Tween& flight = tweens().moveLocal(card, {100, 0, 0}, 0.3).setDelay(0.2).setIgnoreTimeScale();
+        double landedAt = -1;
+        if (c.completion) flight.onComplete([&] { landedAt = timer.t; });
+        const std::vector<double> frames = runUntil(world, timer, 1.0, 0.25);
+        ASSERT_EQ(frames.size(), c.frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
+        EXPECT_FLOAT_EQ(card->localPosition().x, 100);
+        EXPECT_FALSE(tweens().isTweening(card));
+        EXPECT_NEAR(landedAt, c.completion ? 0.5 : -1, 1e-9);
     }
 }
 

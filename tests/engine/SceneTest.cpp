@@ -392,3 +392,49 @@ TEST(Slider, LaysOutItsFillAndHandleOnEveryChange) {
         EXPECT_FLOAT_EQ(handle->localPosition().x, c.handleX);
     }
 }
+
+// The scene's count of each name must agree with a walk over the tree after every way a node can
+// come, go or change its name: a count left too low would hide a node from every look for it.
+TEST(Scene, NamedCountsAgreeWithTheTreeAfterEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* root, std::unique_ptr<Node>& aside)> change;
+    };
+    const std::vector<Case> cases = {
+        {"made here", [](Node* r, auto&) { r->findChild("A")->createChild("X"); }},
+        {"built aside, then added with its children",
+         [](Node*, auto& aside) { aside->createChild("X")->createChild("Y"); }},
+        {"renamed", [](Node* r, auto&) { r->findChild("A/X")->setName("Y"); }},
+        {"renamed while aside, then added", [](Node*, auto& aside) { aside->setName("X"); }},
+        {"moved within the scene", [](Node* r, auto&) { r->findChild("A/X")->setParent(r->findChild("B")); }},
+        {"destroyed, counted at the end of the frame", [](Node* r, auto&) { r->findChild("A")->destroy(); }},
+        {"destroyed with a child made after", [](Node* r, auto&) {
+             r->findChild("A")->destroy();
+             r->findChild("A/X")->createChild("Z");
+         }},
+    };
+    const char* names[] = {"A", "B", "X", "Y", "Z", "aside"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world;
+        Node* root = world.root();
+        Node* a = root->createChild("A");
+        a->createChild("X")->createChild("X");
+        root->createChild("B")->createChild("Y");
+        auto aside = std::make_unique<Node>("aside");
+        c.change(root, aside);
+        root->findChild("B")->addChild(std::move(aside));
+        world.frame();
+        for (const char* name : names) {
+            std::size_t walked = 0;
+            std::function<void(const Node*)> walk = [&](const Node* n) {
+                for (auto& ch : n->children()) {
+                    walked += ch->name() == name;
+                    walk(ch.get());
+                }
+            };
+            walk(root);
+            EXPECT_EQ(world.engine().scene().namedCount(name), walked) << name;
+        }
+    }
+}

@@ -25,7 +25,7 @@ void Component::refreshEnabled() {
     const bool want = awake_ && isActiveAndEnabled();
     if (want == enabledNotified_) return;
     enabledNotified_ = want;
-    if (wantsUpdate() && node_) node_->treeChanged();
+    if (wantsUpdate() && node_) node_->treeChanged(true);
     if (want)
         onEnable();
     else
@@ -82,8 +82,9 @@ void Node::runOnDestroy() {
 }
 
 void Node::setName(std::string name) {
+    if (Scene* s = scene(); s && !sceneRoot_) s->renamed(name_, name);
     name_ = std::move(name);
-    treeChanged();
+    treeChanged(false);
 }
 
 std::string Node::path() const {
@@ -106,8 +107,9 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     raw->parent_ = this;
     children_.push_back(std::move(child));
     if (raw->updatersBelow_) countUpdaters(static_cast<std::ptrdiff_t>(raw->updatersBelow_));
+    if (Scene* s = scene()) s->countNames(raw, +1);
     raw->refreshActiveInHierarchy(activeInHierarchy_);
-    treeChanged();
+    treeChanged(raw->updatersBelow_ > 0);
     return raw;
 }
 
@@ -118,7 +120,8 @@ void Node::countUpdaters(std::ptrdiff_t count) {
 
 std::unique_ptr<Node> Node::detachFromParent() {
     if (!parent_) return nullptr;
-    treeChanged();
+    if (Scene* s = scene()) s->countNames(this, -1);
+    treeChanged(updatersBelow_ > 0);
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
@@ -171,7 +174,7 @@ void Node::setSiblingIndex(std::size_t index) {
     std::size_t from = siblingIndex();
     index = std::min(index, sib.size() - 1);
     if (from == index) return;
-    treeChanged();
+    treeChanged(updatersBelow_ > 0);  // the update order follows the tree's
     auto self = std::move(sib[from]);
     sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(from));
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
@@ -229,8 +232,8 @@ Scene* Node::scene() const {
     return n->sceneRoot_;
 }
 
-void Node::treeChanged() const {
-    if (Scene* s = scene()) s->treeChanged();
+void Node::treeChanged(bool updaters) const {
+    if (Scene* s = scene()) s->treeChanged(updaters);
 }
 
 Engine* Node::engine() const {
@@ -321,7 +324,7 @@ void Node::destroy() {
     pendingDestroy_ = true;
     if (Scene* s = scene()) {
         s->markDestroyed(this);
-        s->treeChanged();
+        s->treeChanged(updatersBelow_ > 0);
     }
 }
 
@@ -353,7 +356,7 @@ void Node::removeComponent(Component* c) {
     components_.erase(it);
     if (owned->wantsUpdate()) {
         countUpdaters(-1);
-        treeChanged();
+        treeChanged(true);
     }
     if (owned->enabledNotified_) {
         owned->enabledNotified_ = false;

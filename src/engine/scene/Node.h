@@ -236,8 +236,9 @@ class Node {
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy(bool parentActive);
     Engine* engine() const;
-    // Tells the scene, if any, that its shape changed (see Scene::treeChanged).
-    void treeChanged() const;
+    // Tells the scene, if any, that its shape changed (see Scene::treeChanged); `updaters`: the
+    // change reaches a component that updates (one below this node, or the node's own).
+    void treeChanged(bool updaters) const;
     template <class T>
     void collect(std::vector<T*>& out) const {
         for (auto& c : components_)

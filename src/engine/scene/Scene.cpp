@@ -49,6 +49,7 @@ void Scene::update(double dt) {
     }
     stale_ = true;
     const std::uint64_t changesBefore = changes_;
+    const std::uint64_t updatersBefore = updaterChanges_;
     const std::uint64_t frame = engine_ ? engine_->clock().frameCount() : 0;
     for (auto& [c, life] : list) {
         if (life.expired()) continue;
@@ -63,7 +64,7 @@ void Scene::update(double dt) {
         }
         c->update(dt);
     }
-    stale_ = changes_ != changesBefore;
+    stale_ = updaterChanges_ != updatersBefore;
     if (stale_) list.clear();  // the weak references of gone components go now
     updating_ = std::move(list);
 }
@@ -80,6 +81,25 @@ void Scene::flushDestroyed() {
             owned.reset();
         }
     }
+}
+
+std::size_t Scene::namedCount(std::string_view name) const {
+    const auto it = names_.find(name);
+    return it == names_.end() ? 0 : it->second;
+}
+
+void Scene::countNames(const Node* top, int sign) {
+    if (sign > 0) {
+        ++names_[top->name()];
+    } else if (auto it = names_.find(top->name()); it != names_.end() && --it->second == 0) {
+        names_.erase(it);
+    }
+    for (const auto& c : top->children()) countNames(c.get(), sign);
+}
+
+void Scene::renamed(const std::string& from, const std::string& to) {
+    if (auto it = names_.find(from); it != names_.end() && --it->second == 0) names_.erase(it);
+    ++names_[to];
 }
 
 std::size_t Scene::nodeCount() const {

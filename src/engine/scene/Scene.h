@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -36,7 +39,9 @@ class Scene {
 
     // Frame step 5: start() for new components, then update(dt) on active, enabled ones, in draw
     // order as the tree stood when the step began. The list of them is kept from frame to frame
-    // and gathered again only after the tree or a component's enabled state changed.
+    // and gathered again only after a change that concerns one of them (a node with updating
+    // components below came, went or changed order; such a component was enabled, disabled,
+    // added or removed).
     void update(double dt);
     // Frame step 6: deletes the nodes destroyed during the frame.
     void flushDestroyed();
@@ -47,15 +52,28 @@ class Scene {
     std::uint64_t treeChanges() const { return changes_; }
     // Counts nodes below the root (the root excluded).
     std::size_t nodeCount() const;
+    // How many nodes below the root carry this name, kept as nodes come, go and are renamed: a
+    // look for a name that no node carries needs no walk (most of what the bot looks for each
+    // frame is absent).
+    std::size_t namedCount(std::string_view name) const;
 
   private:
     friend class Node;
     // A node came, went, moved, changed order or name, or a component that updates was enabled,
-    // disabled, added or removed: the kept list is out of date.
-    void treeChanged() {
+    // disabled, added or removed. The kept list is out of date only when a component that
+    // updates is concerned: most changes (a label's letters, a card's shadow) have none below.
+    void treeChanged(bool updaters) {
         ++changes_;
-        stale_ = true;
+        if (updaters) ++updaterChanges_, stale_ = true;
     }
+    // `top` and every node below it joined (+1) or left (-1) the scene.
+    void countNames(const Node* top, int sign);
+    void renamed(const std::string& from, const std::string& to);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
     using UpdateList = std::vector<std::pair<Component*, std::weak_ptr<int>>>;
     static void collectUpdating(Node* n, UpdateList& list);
     Engine* engine_;
@@ -64,6 +82,7 @@ class Scene {
     UpdateList updating_;
     bool stale_ = true;
     std::uint64_t changes_ = 0;
+    std::uint64_t updaterChanges_ = 0;
 };
 
 }  // namespace engine

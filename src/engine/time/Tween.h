@@ -100,8 +100,9 @@ class TweenManager {
     bool isRunning(TweenId id) const;
     std::size_t count() const;
     // The real time on the clock of the next moment a running tween begins (its delay ends, its
-    // start value is read) or ends; infinity when none runs (or only game-time ones at scale 0).
-    // A run that draws nothing needs no frame between the two.
+    // start value is read) or ends with a completion to call; infinity when none runs (or only
+    // game-time ones at scale 0). A run that draws nothing needs no frame between the two, nor at
+    // an end that calls nothing: its last step waits for the next frame that runs for anything else.
     double nextEventAt() const;
 
     // Frame step 4.
