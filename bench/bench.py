@@ -20,6 +20,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -240,45 +241,50 @@ def cpu_ticks(pid):
 
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
     """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
-    local servers (each with a folder of its own), and play for `seconds`, every bot over wss:// as
-    the game speaks. Returns (on time, answers, shares, stats, lowest free memory in KiB, 0 when
-    the step was stopped at the memory floor, window): a bot is on time when it answered turns and
-    every answer took under 250 ms.
+    local servers (each with a folder of its own), and play for `seconds` after the last one
+    started, every bot over wss:// as the game speaks; then all are stopped. Returns (on time,
+    answers, shares, stats, lowest free memory in KiB, 0 when the step was stopped at the memory
+    floor, window): a bot is on time when it answered turns and every answer took under 250 ms.
 
-    `shares` is each bot's processor share over one window common to the step: from a third of
-    the play time after the last bot started (the start-up storm over) to just before the first
-    bot's time is up, read from /proc, for the bots already seated when it opened. Each bot's own
-    figure from its first table on (`seated_share`) starts at a different moment, some in the
-    start-up storm of the others, and adds up to more than the cores had; the common window does
-    not. `window` is its length in seconds."""
+    `shares` is each bot's processor share over one window common to the step, from a third of the
+    play time on to its end, read from /proc, for the bots already seated when it opened. Each
+    bot's own figure from its first table on (`seated_share`) starts at a different moment, some in
+    the start-up storm of the others, and adds up to more than the cores had; the common window
+    does not. `window` is its length in seconds."""
     servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
                for i in range((k + per_server - 1) // per_server)]
     procs, spawned = [], []
+    # The bots end by themselves only if this script does not live to stop them.
+    timeout = ["--timeout", str(seconds + 600)]
     for i in range(k):
         name = f"cap-{label}-{k}-{i}"
         server = servers[i // per_server]
         spawned.append(time.monotonic())
         if binary:
-            procs.append(headless_bot(binary, logs, name, server, 1000000, ["--timeout", str(seconds)] + list(extra)))
+            procs.append(headless_bot(binary, logs, name, server, 1000000, timeout + list(extra)))
         else:
-            procs.append(node_bot(logs, name, server, 1000000, extra=["--timeout", str(seconds)], tls=True))
-    opens = time.monotonic() + seconds / 3
-    closes = spawned[0] + seconds - 1
+            procs.append(node_bot(logs, name, server, 1000000, extra=timeout, tls=True))
+    started = time.monotonic()
+    opens, closes = started + seconds / 3, started + seconds
     first = last = None
     lowest = mem_available_kib()
-    deadline = time.monotonic() + seconds + 5
-    while time.monotonic() < deadline:
-        due = opens if first is None else closes if last is None else deadline
+    while last is None:
+        due = opens if first is None else closes
         time.sleep(max(0.01, min(0.5, due - time.monotonic())))
         now = time.monotonic()
-        if first is None and now >= opens:
-            first = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
-        elif first is not None and last is None and now >= closes:
-            last = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
+        if now >= due:
+            sample = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
+            if first is None:
+                first = sample
+            else:
+                last = sample
         lowest = min(lowest, mem_available_kib())
         if lowest < MEMORY_FLOOR_KIB:
             lowest = 0
             break
+    for p, _ in procs:
+        if p.alive():
+            p.proc.send_signal(signal.SIGTERM)
     for p, _ in procs:
         p.stop()
     for server in servers:
@@ -289,7 +295,7 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
         on_time = 0
     answers = [x for s in stats if s for x in s.get("answerMs", [])]
     shares, window = [], 0.0
-    if first and last and last[0] > first[0]:
+    if first and last:
         window = last[0] - first[0]
         tick = os.sysconf("SC_CLK_TCK")
         for i, s in enumerate(stats):

@@ -327,7 +327,8 @@ engine::Node* Bot::find(engine::Node* from, std::string_view name) const {
     if (!from) return nullptr;
     const engine::Scene* scene = from->scene();
     if (!scene) return from->findDescendant(name);
-    if (scene->namedCount(name) == 0) return nullptr;
+    const std::size_t carriers = scene->namedCount(name);
+    if (carriers == 0) return nullptr;
     const std::uint64_t changes = scene->treeChanges();
     auto it = std::find_if(lookups_.begin(), lookups_.end(),
                            [&](const Lookup& l) { return l.from.get() == from && l.name == name; });
@@ -336,7 +337,11 @@ engine::Node* Bot::find(engine::Node* from, std::string_view name) const {
         it = lookups_.insert(lookups_.end(), Lookup{from, std::string(name), nullptr, changes + 1});
     }
     if (it->treeChanges != changes) {
-        it->found = from->findDescendant(name);
+        // The one node of the scene with the name, found here before and still below: the walk
+        // would give it again.
+        engine::Node* before = it->found.get();
+        if (!(before && carriers == 1 && before->name() == name && from->isAncestorOf(before)))
+            it->found = from->findDescendant(name);
         it->treeChanges = changes;
     }
     return it->found.get();

@@ -76,9 +76,10 @@ class Bot {
     bool touchable(engine::Node* node) const;
     // A screen point where a touch lands on the node (not on something above it), if any.
     std::optional<engine::Vec2> touchPoint(engine::Node* node) const;
-    // findDescendant, answered from the last look while the scene's tree has not changed, and
-    // at once for a name no node of the scene carries: the bot looks for the same few names
-    // every frame, most of them absent.
+    // findDescendant, answered from the last look while the scene's tree has not changed or
+    // the node found is the only one with its name, and at once for a name no node of the scene
+    // carries: the bot looks for the same few names every frame, most of them absent and the
+    // rest unique.
     engine::Node* find(engine::Node* from, std::string_view name) const;
     void fail(const std::string& why);
 

@@ -75,7 +75,10 @@ void TableMarks::update(double /*dt*/) {
 
     const CARD* led = t.TableDeckCardList.empty() ? nullptr : t.TableDeckCardList.front();
     ledSuit->node()->setActive(led != nullptr);
-    if (led) ledSuit->setSprite(tableSprite(kArtLedSuitPrefix + led->card_name.substr(0, 1)));
+    if (led && !led->card_name.empty() && led->card_name[0] != ledSuitShown_) {
+        ledSuitShown_ = led->card_name[0];
+        ledSuit->setSprite(tableSprite(kArtLedSuitPrefix + led->card_name.substr(0, 1)));
+    }
 
     // The rim follows its card's flight, drawn above every table card.
     const CardCell* leader = nullptr;
@@ -101,7 +104,8 @@ void TableMarks::update(double /*dt*/) {
 
     // A caption without an amount says nothing: the pot shows once chips are in it.
     const std::string& amount = t.tableAmountTxt->text();
-    const bool potShown = !amount.empty() && amount != GS::FormatNumber(0);
+    static const std::string zero = GS::FormatNumber(0);
+    const bool potShown = !amount.empty() && amount != zero;
     potArea->setActive(potShown);
     t.tableAmountTxt->node()->setActive(potShown);
     t.Bet->node()->setActive(potShown);

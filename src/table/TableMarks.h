@@ -31,4 +31,5 @@ class TableMarks : public engine::Behaviour {
 
   private:
     PlayUI* table_ = nullptr;
+    char ledSuitShown_ = 0;  // the suit whose picture the led mark holds, 0 before the first
 };
