@@ -230,10 +230,13 @@ def server_of_its_own(logs, name, env):
 
 
 def cpu_ticks(pid):
-    """utime + stime of a process in clock ticks, None once it is gone."""
+    """utime + stime of a process in clock ticks, None once it is gone or has ended (a child not
+    yet waited for keeps its last figures)."""
     try:
         with open(f"/proc/{pid}/stat") as f:
             fields = f.read().rpartition(")")[2].split()
+        if fields[0] in ("Z", "X"):
+            return None
         return int(fields[11]) + int(fields[12])
     except (OSError, IndexError, ValueError):
         return None
@@ -254,8 +257,9 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
     servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
                for i in range((k + per_server - 1) // per_server)]
     procs, spawned = [], []
-    # The bots end by themselves only if this script does not live to stop them.
-    timeout = ["--timeout", str(seconds + 600)]
+    # The bots end by themselves only if this script does not live to stop them (starting a few
+    # thousand processes on a loaded machine takes many minutes).
+    timeout = ["--timeout", str(seconds + 3600)]
     for i in range(k):
         name = f"cap-{label}-{k}-{i}"
         server = servers[i // per_server]
