@@ -61,7 +61,7 @@ class Scene {
     friend class Node;
     // A node came, went, moved, changed order or name, or a component that updates was enabled,
     // disabled, added or removed. The kept list is out of date only when a component that
-    // updates is concerned: most changes (a label's letters, a card's shadow) have none below.
+    // updates is concerned: most changes (a rename, a picture or a label coming or going) are not.
     void treeChanged(bool updaters) {
         ++changes_;
         if (updaters) ++updaterChanges_, stale_ = true;
