@@ -242,32 +242,22 @@ def cpu_ticks(pid):
         return None
 
 
-def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
-    """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
-    local servers (each with a folder of its own), and play for `seconds` after the last one
-    started, every bot over wss:// as the game speaks; then all are stopped. Returns (on time,
-    answers, shares, stats, lowest free memory in KiB, 0 when the step was stopped at the memory
-    floor, window): a bot is on time when it answered turns and every answer took under 250 ms.
+def bot_timeout(seconds):
+    """The bots' own time limit: they end by themselves only if the script does not live to stop
+    them (starting a few thousand processes on a loaded machine takes many minutes)."""
+    return ["--timeout", str(seconds + 3600)]
 
-    `shares` is each bot's processor share over one window common to the step, from a third of the
-    play time on to its end, read from /proc, for the bots already seated when it opened. Each
-    bot's own figure from its first table on (`seated_share`) starts at a different moment, some in
-    the start-up storm of the others, and adds up to more than the cores had; the common window
-    does not. `window` is its length in seconds."""
-    servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
-               for i in range((k + per_server - 1) // per_server)]
-    procs, spawned = [], []
-    # The bots end by themselves only if this script does not live to stop them (starting a few
-    # thousand processes on a loaded machine takes many minutes).
-    timeout = ["--timeout", str(seconds + 3600)]
-    for i in range(k):
-        name = f"cap-{label}-{k}-{i}"
-        server = servers[i // per_server]
-        spawned.append(time.monotonic())
-        if binary:
-            procs.append(headless_bot(binary, logs, name, server, 1000000, timeout + list(extra)))
-        else:
-            procs.append(node_bot(logs, name, server, 1000000, extra=timeout, tls=True))
+
+def play_and_stop(procs, spawned, seconds):
+    """Lets started bots ((Process, stats path) each, started at the `spawned` times) play `seconds`
+    after the last one started, then stops them all and reads their stats. Returns (stats, shares,
+    window, lowest free memory in KiB, 0 when play was stopped at the memory floor).
+
+    shares[i] is bot i's processor share over one window common to all, from a third of the play
+    time on to its end, read from /proc; None for a bot not yet seated when it opened or gone
+    before it closed. A bot's own figure from its first table on (`seated_share`) starts at a
+    different moment, some in the start-up storm of the others, and adds up to more than the cores
+    had; the common window does not. `window` is its length in seconds (0 without one)."""
     started = time.monotonic()
     opens, closes = started + seconds / 3, started + seconds
     first = last = None
@@ -286,19 +276,13 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
         if lowest < MEMORY_FLOOR_KIB:
             lowest = 0
             break
-    for p, _ in procs:
+    for p, _ in procs:  # all told first, so they wind down together
         if p.alive():
             p.proc.send_signal(signal.SIGTERM)
     for p, _ in procs:
         p.stop()
-    for server in servers:
-        server.stop()
     stats = [read_json(path) for _, path in procs]
-    on_time = sum(1 for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) < ANSWER_LIMIT_MS)
-    if lowest == 0:
-        on_time = 0
-    answers = [x for s in stats if s for x in s.get("answerMs", [])]
-    shares, window = [], 0.0
+    shares, window = [None] * len(procs), 0.0
     if first and last:
         window = last[0] - first[0]
         tick = os.sysconf("SC_CLK_TCK")
@@ -306,8 +290,36 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
             seated = (s or {}).get("seatedSeconds", -1)
             a, z = first[1][i], last[1][i]
             if seated > 0 and spawned[i] + seated < first[0] and a is not None and z is not None:
-                shares.append((z - a) / tick / window)
-    return on_time, answers, shares, stats, lowest, window
+                shares[i] = (z - a) / tick / window
+    return stats, shares, window, lowest
+
+
+def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
+    """K bots of a kind (binary None: Node) start at once, one process each, on ceil(K / per_server)
+    local servers (each with a folder of its own), and play for `seconds` after the last one
+    started (`play_and_stop`), every bot over wss:// as the game speaks. Returns (on time, answers,
+    shares of the seated bots, stats, lowest free memory in KiB, 0 when the step was stopped at the
+    memory floor, window): a bot is on time when it answered turns and every answer took under
+    250 ms."""
+    servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
+               for i in range((k + per_server - 1) // per_server)]
+    procs, spawned = [], []
+    for i in range(k):
+        name = f"cap-{label}-{k}-{i}"
+        server = servers[i // per_server]
+        spawned.append(time.monotonic())
+        if binary:
+            procs.append(headless_bot(binary, logs, name, server, 1000000, bot_timeout(seconds) + list(extra)))
+        else:
+            procs.append(node_bot(logs, name, server, 1000000, extra=bot_timeout(seconds), tls=True))
+    stats, shares, window, lowest = play_and_stop(procs, spawned, seconds)
+    for server in servers:
+        server.stop()
+    on_time = sum(1 for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) < ANSWER_LIMIT_MS)
+    if lowest == 0:
+        on_time = 0
+    answers = [x for s in stats if s for x in s.get("answerMs", [])]
+    return on_time, answers, [x for x in shares if x is not None], stats, lowest, window
 
 
 def capacity(a, logs, rows, starts, kinds):

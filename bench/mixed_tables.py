@@ -2,14 +2,13 @@
 """Processor per bot of several kinds at the same tables: the kinds (a headless build's binary,
 or "node" for the Node socket.io-client bot) alternate as the bots start, 16 to a local server,
 so every kind meets the same games at the same moments. Each bot's processor time is read from
-/proc over one window, from a third of the play time to its end, for the bots seated when it
-opened. Prints a line a kind and each headless kind's ratio to Node; asserts nothing.
+/proc over one window (`bench.play_and_stop`), from a third of the play time to its end, for the
+bots seated when it opened. Prints a line a kind and each headless kind's ratio to Node; asserts
+nothing.
 
   python3 bench/mixed_tables.py --seconds 90 --bots 96 BEFORE/cardgame-headless build/default/src/app/cardgame-headless node
 """
 import argparse
-import os
-import signal
 import statistics
 import time
 
@@ -29,44 +28,29 @@ def main():
     logs = e.make_log_dir("mixed-")
     servers = [b.server_of_its_own(logs, f"server-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
                for i in range((a.bots + a.per_server - 1) // a.per_server)]
-    timeout = ["--timeout", str(a.seconds + 3600)]  # they end by themselves only if this script dies
-    procs = []
+    procs, spawned, kinds = [], [], []
     for i in range(a.bots):
         kind = i % len(a.kinds)
         server = servers[i // a.per_server]
+        spawned.append(time.monotonic())
+        kinds.append(kind)
         if a.kinds[kind] == "node":
-            proc, stats = b.node_bot(logs, f"bot-{i}", server, 1000000, extra=timeout, tls=True)
+            procs.append(b.node_bot(logs, f"bot-{i}", server, 1000000, extra=b.bot_timeout(a.seconds), tls=True))
         else:
-            proc, stats = b.headless_bot(a.kinds[kind], logs, f"bot-{i}", server, 1000000, timeout)
-        procs.append((kind, time.monotonic(), proc, stats))
-    time.sleep(a.seconds / 3)
-    t1, first = time.monotonic(), [b.cpu_ticks(p.proc.pid) for _, _, p, _ in procs]
-    time.sleep(a.seconds * 2 / 3)
-    t2, last = time.monotonic(), [b.cpu_ticks(p.proc.pid) for _, _, p, _ in procs]
-    for _, _, p, _ in procs:
-        if p.alive():
-            p.proc.send_signal(signal.SIGTERM)
-    for _, _, p, _ in procs:
-        p.stop()
+            procs.append(b.headless_bot(a.kinds[kind], logs, f"bot-{i}", server, 1000000, b.bot_timeout(a.seconds)))
+    stats, shares, window, _ = b.play_and_stop(procs, spawned, a.seconds)
     for server in servers:
         server.stop()
-    tick = os.sysconf("SC_CLK_TCK")
     medians = {}
     for k, name in enumerate(a.kinds):
-        shares, turns = [], []
-        for i, (kind, spawned, _, path) in enumerate(procs):
-            s = b.read_json(path)
-            if kind != k or not s or first[i] is None or last[i] is None:
-                continue
-            if s.get("seatedSeconds", -1) > 0 and spawned + s["seatedSeconds"] < t1:
-                shares.append((last[i] - first[i]) / tick / (t2 - t1))
-                turns.append(len(s.get("answerMs", [])))
-        if not shares:
+        mine = [(shares[i], stats[i]) for i in range(a.bots) if kinds[i] == k and shares[i] is not None]
+        if not mine:
             print(f"{name}: no bot was seated when the window opened")
             continue
-        medians[name] = statistics.median(shares)
-        print(f"{name}: processor per bot median {100 * medians[name]:.3f} % of a core over {len(shares)} "
-              f"seated bots and {t2 - t1:.0f} s; turns answered per bot median {statistics.median(turns)}")
+        medians[name] = statistics.median(x for x, _ in mine)
+        turns = statistics.median(len(s.get("answerMs", [])) for _, s in mine)
+        print(f"{name}: processor per bot median {100 * medians[name]:.3f} % of a core over {len(mine)} "
+              f"seated bots and {window:.0f} s; turns answered per bot median {turns}")
     if "node" in medians:
         for name, share in medians.items():
             if name != "node":
