@@ -41,23 +41,56 @@ const EVP_CIPHER* cipherFor(std::string_view key, std::string_view iv) {
     }
 }
 
-std::string run(bool encrypt, std::string_view input, std::string_view key, std::string_view iv) {
+// Each thread keeps one context a direction, keyed: a message under the same key as the last one
+// only gives its IV again, which restarts the chaining and keeps the expanded key (setting up a
+// fresh context cost as much as deciphering a table event). A context that failed is dropped, so
+// an error leaves no state behind for the next message.
+struct KeyedContext {
+    CtxPtr ctx;
+    std::string key;
+};
+
+KeyedContext& kept(bool encrypt) {
+    thread_local KeyedContext contexts[2];
+    return contexts[encrypt ? 1 : 0];
+}
+
+EVP_CIPHER_CTX* contextFor(bool encrypt, std::string_view key, std::string_view iv) {
     const EVP_CIPHER* cipher = cipherFor(key, iv);
-    CtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw std::runtime_error("cipher context");
-    auto k = reinterpret_cast<const unsigned char*>(key.data());
+    KeyedContext& k = kept(encrypt);
     auto v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1)
+    if (k.ctx && k.key == key) {
+        if (EVP_CipherInit_ex(k.ctx.get(), nullptr, nullptr, nullptr, v, encrypt ? 1 : 0) == 1)
+            return k.ctx.get();
+        k.ctx.reset();
+    }
+    k.key.clear();
+    if (!k.ctx) k.ctx.reset(EVP_CIPHER_CTX_new());
+    if (!k.ctx) throw std::runtime_error("cipher context");
+    if (EVP_CipherInit_ex(k.ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()), v,
+                          encrypt ? 1 : 0) != 1) {
+        k.ctx.reset();
         throw std::runtime_error("cipher init");
+    }
+    k.key.assign(key);
+    return k.ctx.get();
+}
+
+std::string run(bool encrypt, std::string_view input, std::string_view key, std::string_view iv) {
+    EVP_CIPHER_CTX* ctx = contextFor(encrypt, key, iv);
+    const auto failed = [encrypt](const char* what) {
+        kept(encrypt).ctx.reset();
+        return std::runtime_error(what);
+    };
     std::string out(input.size() + 32, '\0');
     auto bytes = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), bytes, &written, reinterpret_cast<const unsigned char*>(input.data()),
+    if (EVP_CipherUpdate(ctx, bytes, &written, reinterpret_cast<const unsigned char*>(input.data()),
                          static_cast<int>(input.size())) != 1)
-        throw std::runtime_error("cipher update");
+        throw failed("cipher update");
     int tail = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), bytes + written, &tail) != 1)
-        throw std::runtime_error("cipher text does not decrypt with the configured key and IV");
+    if (EVP_CipherFinal_ex(ctx, bytes + written, &tail) != 1)
+        throw failed("cipher text does not decrypt with the configured key and IV");
     out.resize(static_cast<size_t>(written + tail));
     return out;
 }

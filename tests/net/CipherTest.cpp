@@ -1,7 +1,9 @@
 // AES-CBC/PKCS#7 with Base64 through OpenSSL, checked against published vectors.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "net/Cipher.h"
 
@@ -40,6 +42,36 @@ TEST(Cipher, Aes128MatchesTheNistCbcVector) {
     ASSERT_EQ(bytes->size(), 32u);
     EXPECT_EQ(bytes->substr(0, 16), "\x76\x49\xab\xac\x81\x19\xb2\x46\xce\xe9\x8e\x9b\x12\xe9\x19\x7d");
     EXPECT_EQ(net::aesDecryptFromBase64(net::aesEncryptToBase64(plain, key, iv), key, iv), plain);
+}
+
+TEST(Cipher, KeptContextGivesEachMessageWhatAFreshOneWould) {
+    // The NIST block again, after each thing that could leave state in a kept context: another
+    // key, another IV, a message that failed half-way, a longer message, the other direction.
+    const std::string key = "\x2b\x7e\x15\x16\x28\xae\xd2\xa6\xab\xf7\x15\x88\x09\xcf\x4f\x3c";
+    const std::string iv("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+    const std::string plain = "\x6b\xc1\xbe\xe2\x2e\x40\x9f\x96\xe9\x3d\x7e\x11\x73\x93\x17\x2a";
+    const std::string block = "\x76\x49\xab\xac\x81\x19\xb2\x46\xce\xe9\x8e\x9b\x12\xe9\x19\x7d";
+    const std::string other(16, 'o'), otherIv(16, 'v');
+    const std::string nist = net::aesEncryptToBase64(plain, key, iv);
+    const std::vector<std::function<void()>> disturbances = {
+        [&] { net::aesEncryptToBase64(std::string(1000, 'x'), other, otherIv); },
+        [&] { net::aesEncryptToBase64(std::string(1000, 'x'), key, otherIv); },
+        [&] { EXPECT_THROW(net::aesDecryptFromBase64(nist, other, iv), std::runtime_error); },
+        [&] {
+            // A whole block short of the padding: the update takes it, the final step fails.
+            const std::string cut = net::base64Encode(net::base64Decode(nist)->substr(0, 16));
+            EXPECT_THROW(net::aesDecryptFromBase64(cut, key, iv), std::runtime_error);
+        },
+        [&] {
+            const std::string longer = net::aesEncryptToBase64(std::string(100, 'y'), key, otherIv);
+            net::aesDecryptFromBase64(longer, key, otherIv);
+        },
+    };
+    for (size_t i = 0; i < disturbances.size(); ++i) {
+        disturbances[i]();
+        EXPECT_EQ(net::base64Decode(net::aesEncryptToBase64(plain, key, iv))->substr(0, 16), block) << i;
+        EXPECT_EQ(net::aesDecryptFromBase64(nist, key, iv), plain) << i;
+    }
 }
 
 TEST(Cipher, KeyLengthSelectsTheVariantAndOtherLengthsFail) {
