@@ -67,6 +67,10 @@ void Bot::onEvent(const Json& obj) {
     if (!obj.is_object() || !obj.contains("data") || !obj["data"].is_object()) return;
     const Json& envelope = obj["data"];
     const std::string en = GS::checkSTRINGParseAndGetValue(envelope, "en", "");
+    // The game's handlers ran before this one: after a turn's start the table knows whose it is.
+    const bool myTurn = PlayUI::Inst && PlayUI::Inst->isMyTurn;
+    const bool othersMove = seated_ && (en == "throwCard" || (en == "UTS" && !myTurn));
+    if (!othersMove) client_.engine().requestFrameAt(client_.engine().clock().realTime());
     const std::string status = GS::checkSTRINGParseAndGetValue(envelope, "status", "");
     if (status == "error" || !envelope.contains("status")) {
         // Counted, not fatal: a refusal leaves the screens as they were and the bot tries again.

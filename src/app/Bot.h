@@ -16,6 +16,9 @@
 //   are the client's own; it only keeps a short pause between two touches.
 // - It looks at the screens on the frames that run; an idling headless run runs none between a
 //   flight's start and end, so on our turn with no card to touch yet it asks for the next frame.
+//   Nor does such a run give an event a frame of its own, so the bot asks for one after each
+//   event except the throws at its table and the other players' turns: a player watches those
+//   without touching anything, and they are three events in four at a table.
 #include <cstdint>
 #include <functional>
 #include <optional>

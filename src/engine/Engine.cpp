@@ -65,7 +65,6 @@ void Engine::step(double dt) {
     Engine* before = gCurrent;
     gCurrent = this;  // callbacks of this frame see this engine
     clock_.advance(dt);
-    handledSinceFrame_ = false;
     if (clock_.realTime() + kTimeEpsilon >= frameAsked_) frameAsked_ = std::numeric_limits<double>::infinity();
     input_->flush();
     web_->poll();
@@ -92,13 +91,12 @@ void Engine::stepNetwork(double sinceFrame) {
     scheduler_->resumeConditions();
     scene_->flushDestroyed();
     clock_.setBetweenFrames(0);
-    handledSinceFrame_ = true;
     gCurrent = before;
 }
 
 double Engine::nextWorkAt() const {
     const double now = clock_.realTime();
-    if (handledSinceFrame_ || input_->hasQueued() || web_->hasFinished() || pictures_->pending() > 0)
+    if (input_->hasQueued() || web_->hasFinished() || pictures_->pending() > 0)
         return now;
     return std::min({scheduler_->nextDue(), frameAsked_, tweens_->nextEventAt()});
 }

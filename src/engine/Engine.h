@@ -101,10 +101,10 @@ class Engine {
 
     // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
     // next frame with work to do. The clock's time while input is queued, a routine waits for the
-    // next frame, requests or pictures are under way, or an event was handled since the
-    // last frame; else the earliest timer, asked-for frame, or moment a tween begins or ends with
-    // a completion to call (its other steps only move the picture); infinity when nothing is
-    // scheduled.
+    // next frame, or requests or pictures are under way; else the earliest timer, asked-for
+    // frame, or moment a tween begins or ends with a completion to call (its other steps only
+    // move the picture); infinity when nothing is scheduled. An event handled between frames
+    // counts only for what it started or asked for.
     double nextWorkAt() const;
     // A frame at that real time at the latest, for what polls on frames (the bot's touches).
     void requestFrameAt(double realTime) { frameAsked_ = std::min(frameAsked_, realTime); }
@@ -137,7 +137,6 @@ class Engine {
     std::unique_ptr<PaintedCache> paintedCache_;
     Wakeup wakeup_;
     double frameAsked_ = std::numeric_limits<double>::infinity();
-    bool handledSinceFrame_ = false;
     bool quit_ = false;
 };
 

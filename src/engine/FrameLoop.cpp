@@ -48,7 +48,12 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
         longest = std::max(o.maxFrameSeconds, until - begin + frame);
         while (!engine.quitRequested() && timer.now() < until && timer.sleepUntil(until, engine.wakeup())) {
             engine.stepNetwork(std::min(timer.now() - begin, longest));
-            until = std::min(until, next);  // what the event started gets its frame at the cap
+            // What the event started gets its frame at the cap. A run that idles gets none for an
+            // event that left nothing due: what it changed waits for the next frame that runs.
+            const double due = o.maxIdleSeconds > 0
+                                   ? std::max(next, begin + engine.nextWorkAt() - engine.clock().realTime())
+                                   : next;
+            until = std::min(until, due);
         }
     }
     return frames;

@@ -126,21 +126,43 @@ TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
     }
 }
 
-TEST(FrameLoopIdle, AnEventOrAnAskedFrameEndsTheSleep) {
-    TestWorld world;
-    ScriptedTimer timer;
-    int networkSteps = 0;
-    world.engine().onNetwork.connect([&] { ++networkSteps; });
-    world.engine().requestFrameAt(0.4);
-    timer.arrivals.push_back({1.0, [&] { world.engine().wakeup().notify(); }});
-    const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
-    // The first frame; the asked one; the event at 1.0 is handled at once and its frame follows
-    // at once (the cap has long passed); then nothing is due.
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_DOUBLE_EQ(frames[1], 0.4);
-    EXPECT_DOUBLE_EQ(frames[2], 1.0);
-    EXPECT_EQ(networkSteps, 4);  // three frames and the wake between them
-    EXPECT_DOUBLE_EQ(timer.sleptUntil.back(), 1.0 + 10.0);
+// An event ends the sleep and is handled at once; it gets a frame only for what its handling
+// left due, at the frame cap at the earliest. One that only changed something waits for the next
+// frame that runs for anything else.
+TEST(FrameLoopIdle, AnEventGetsAFrameOnlyForWhatItLeftDue) {
+    struct Case {
+        const char* what;
+        double eventAt;
+        double askAfter;  // the event's handler asks for a frame this long after the event; < 0: none
+        std::vector<double> frames;
+    };
+    const std::vector<Case> cases = {
+        {"nothing left due", 1.0, -1, {0, 0.4}},
+        {"a frame asked at once, the cap long past", 1.0, 0, {0, 0.4, 1.0}},
+        {"a frame asked at once, within the cap", 0.405, 0, {0, 0.4, 0.4 + kFrame}},
+        {"a frame asked later", 1.0, 0.5, {0, 0.4, 1.5}},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        ScriptedTimer timer;
+        int networkSteps = 0;
+        bool asked = false;
+        world.engine().onNetwork.connect([&] {
+            ++networkSteps;
+            if (c.askAfter < 0 || asked || timer.t != c.eventAt) return;
+            asked = true;
+            world.engine().requestFrameAt(world.clock().realTime() + c.askAfter);
+        });
+        world.engine().requestFrameAt(0.4);
+        timer.arrivals.push_back({c.eventAt, [&] { world.engine().wakeup().notify(); }});
+        const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
+        ASSERT_EQ(frames.size(), c.frames.size()) << c.what;
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << c.what << " " << i;
+        // One network step in each frame and one for the wake.
+        EXPECT_EQ(networkSteps, static_cast<int>(c.frames.size()) + 1) << c.what;
+        EXPECT_DOUBLE_EQ(timer.sleptUntil.back(), c.frames.back() + 10.0) << c.what;
+    }
 }
 
 Routine resumeWhenAnswered(const bool* answered, double* resumedAt, ScriptedTimer* timer) {
@@ -164,9 +186,8 @@ TEST(FrameLoopIdle, AConditionAsksForNoFramesAndTheWakeThatSatisfiesItResumesIt)
                               }});
     const std::vector<double> frames = runUntil(world, timer, 2.0, 10.0);
     EXPECT_DOUBLE_EQ(resumedAt, 1.3);  // in the network step of the wake, before any frame
-    // The first frame, then the one after the handled event.
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_DOUBLE_EQ(frames[1], 1.3);
+    // The first frame only: the routine ended in that network step and left nothing due.
+    EXPECT_EQ(frames, std::vector<double>{0.0});
 }
 
 Routine stampAfter(double seconds, double* at, ScriptedTimer* timer) {
