@@ -1,8 +1,9 @@
 // The headless frame loop idling: it sleeps until the next timer, event, asked-for frame or moment
-// a tween begins or ends with a completion, and keeps the clock whole over a long sleep.
+// a tween ends with a completion, and keeps the clock whole over a long sleep.
 #include <gtest/gtest.h>
 
 #include "engine/FrameLoop.h"
+#include "engine/time/Ease.h"
 #include "support/ScriptedTimer.h"
 #include "support/TestWorld.h"
 
@@ -61,9 +62,11 @@ Routine countShownFrames(int* shown) {
     }
 }
 
-// Nothing is drawn, so a flight needs no frame between the moment it reads its start value and
-// its end; a ring that only fills for the eye asks for none but resumes with the frames that run.
-TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryMaxIdle) {
+// Nothing is drawn, so a flight needs no frame of its own where it begins or on its way: the
+// first frame that runs after its delay reads its start and puts it where it is by then. Its end
+// gets a frame when there is a completion to call. A ring that only fills for the eye asks for
+// none but resumes with the frames that run.
+TEST(FrameLoopIdle, ATweenGetsTheFrameWhereItsCompletionIsDueAndLooksAtLeastEveryMaxIdle) {
     struct Case {
         const char* what;
         double timeScale;
@@ -71,8 +74,8 @@ TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryM
         std::vector<double> frames;  // real seconds, with the tween's delay 0.2 s and length 0.5 s
         double landsAt;
     } cases[] = {
-        {"real time", 1, true, {0, 0.2, 0.45, 0.7, 0.95, 1.2, 1.45}, 0.7},
-        {"game time at scale 0.5", 0.5, false, {0, 0.25, 0.4, 0.65, 0.9, 1.15, 1.4}, 1.4},
+        {"real time", 1, true, {0, 0.25, 0.5, 0.7, 0.95, 1.2, 1.45}, 0.7},
+        {"game time at scale 0.5", 0.5, false, {0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.4}, 1.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,16 +85,24 @@ TEST(FrameLoopIdle, ATweenGetsTheFramesWhereItBeginsAndEndsAndLooksAtLeastEveryM
         Node* card = world.root()->createChild("Card");
         Node* ring = world.root()->createChild("Ring");
         card->setLocalPosition({40, 0, 0});
-        double begunFrom = -1, landedAt = -1;
+        double firstStep = -1, firstX = -1, landedAt = -1;
         tweens().moveLocal(card, {100, 0, 0}, 0.5).setDelay(0.2).setIgnoreTimeScale(c.realTime)
-            .onUpdate([&](float e) { if (begunFrom < 0) begunFrom = e; })
+            .onUpdate([&](float e) {
+                if (firstStep >= 0) return;
+                firstStep = e;
+                firstX = card->localPosition().x;
+            })
             .onComplete([&] { landedAt = timer.t; });
         int shown = 0;
         ring->startRoutine(countShownFrames(&shown));
         const std::vector<double> frames = runUntil(world, timer, 1.5, 0.25);
         ASSERT_EQ(frames.size(), c.frames.size());
         for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
-        EXPECT_FLOAT_EQ(begunFrom, 0);  // its first step is the one where its delay ended
+        // Both cases first step a tenth of the way in (0.05 of 0.5 s after the delay), from where
+        // the card stood.
+        const float e = ease(kDefaultEase, 0.1f);
+        EXPECT_FLOAT_EQ(firstStep, e);
+        EXPECT_FLOAT_EQ(firstX, 40 + 60 * e);
         EXPECT_NEAR(landedAt, c.landsAt, 1e-9);
         EXPECT_FLOAT_EQ(card->localPosition().x, 100);
         EXPECT_EQ(shown, static_cast<int>(frames.size()) + 1);  // its start, then every frame that ran
@@ -104,17 +115,17 @@ TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
     struct Case {
         const char* what;
         bool completion;
-        std::vector<double> frames;  // delay 0.2 s, length 0.3 s, a look every 0.25 s at most
+        std::vector<double> frames;  // delay 0.2 s, length 0.35 s, a look every 0.25 s at most
     } cases[] = {
-        {"with a completion", true, {0, 0.2, 0.45, 0.5, 0.75}},
-        {"without one", false, {0, 0.2, 0.45, 0.7, 0.95}},
+        {"with a completion", true, {0, 0.25, 0.5, 0.55, 0.8}},
+        {"without one", false, {0, 0.25, 0.5, 0.75}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld world;
         ScriptedTimer timer;
         Node* card = world.root()->createChild("Card");
-        Tween& flight = tweens().moveLocal(card, {100, 0, 0}, 0.3).setDelay(0.2).setIgnoreTimeScale();
+        Tween& flight = tweens().moveLocal(card, {100, 0, 0}, 0.35).setDelay(0.2).setIgnoreTimeScale();
         double landedAt = -1;
         if (c.completion) flight.onComplete([&] { landedAt = timer.t; });
         const std::vector<double> frames = runUntil(world, timer, 1.0, 0.25);
@@ -122,7 +133,7 @@ TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
         for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
         EXPECT_FLOAT_EQ(card->localPosition().x, 100);
         EXPECT_FALSE(tweens().isTweening(card));
-        EXPECT_NEAR(landedAt, c.completion ? 0.5 : -1, 1e-9);
+        EXPECT_NEAR(landedAt, c.completion ? 0.55 : -1, 1e-9);
     }
 }
 

@@ -189,10 +189,10 @@ double TweenManager::nextEventAt() const {
         if (t->dead_ || (t->hasTarget_ && !t->target_.alive())) continue;
         const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
                                             : clock_.gameTime() - t->startGame_ - t->delay_;
-        const bool begun = elapsed + kTimeEpsilon >= 0;
-        // An end with nothing to call only moves the picture: whichever frame runs next applies it.
-        if (begun && !t->onComplete_) continue;
-        const double ahead = begun ? t->duration_ - elapsed : -elapsed;
+        // A begin, and an end with nothing to call, only move the picture: whichever frame runs
+        // next reads the start and applies the step, on the way to the same end.
+        if (!t->onComplete_) continue;
+        const double ahead = t->duration_ - elapsed;
         if (ahead <= kTimeEpsilon) return now;
         // Game seconds to their real ones at the current scale (the scheduler reads them so too).
         if (t->realTime_)

@@ -99,10 +99,11 @@ class TweenManager {
     bool isTweening(const Node* node) const;
     bool isRunning(TweenId id) const;
     std::size_t count() const;
-    // The real time on the clock of the next moment a running tween begins (its delay ends, its
-    // start value is read) or ends with a completion to call; infinity when none runs (or only
-    // game-time ones at scale 0). A run that draws nothing needs no frame between the two, nor at
-    // an end that calls nothing: its last step waits for the next frame that runs for anything else.
+    // The real time on the clock of the next moment a running tween ends with a completion to
+    // call; infinity when none does (or only game-time ones at scale 0). A run that draws nothing
+    // needs no frame where a tween begins or steps, nor at an end that calls nothing: the next
+    // frame that runs for anything else reads the start value (the tween's first step) and puts
+    // it where it is by then, on the way to the same end.
     double nextEventAt() const;
 
     // Frame step 4.
