@@ -248,10 +248,11 @@ def bot_timeout(seconds):
     return ["--timeout", str(seconds + 3600)]
 
 
-def play_and_stop(procs, spawned, seconds):
+def play_and_stop(procs, spawned, seconds, servers=()):
     """Lets started bots ((Process, stats path) each, started at the `spawned` times) play `seconds`
     after the last one started, then stops them all and reads their stats. Returns (stats, shares,
-    window, lowest free memory in KiB, 0 when play was stopped at the memory floor).
+    window, lowest free memory in KiB, 0 when play was stopped at the memory floor, the cores the
+    `servers` (DevServers) used together over the window).
 
     shares[i] is bot i's processor share over one window common to all, from a third of the play
     time on to its end, read from /proc; None for a bot not yet seated when it opened or gone
@@ -267,7 +268,8 @@ def play_and_stop(procs, spawned, seconds):
         time.sleep(max(0.01, min(0.5, due - time.monotonic())))
         now = time.monotonic()
         if now >= due:
-            sample = (now, [cpu_ticks(p.proc.pid) for p, _ in procs])
+            sample = (now, [cpu_ticks(p.proc.pid) for p, _ in procs],
+                      [cpu_ticks(s.proc.proc.pid) for s in servers])
             if first is None:
                 first = sample
             else:
@@ -282,16 +284,18 @@ def play_and_stop(procs, spawned, seconds):
     for p, _ in procs:
         p.stop()
     stats = [read_json(path) for _, path in procs]
-    shares, window = [None] * len(procs), 0.0
+    shares, window, server_cores = [None] * len(procs), 0.0, 0.0
     if first and last:
         window = last[0] - first[0]
         tick = os.sysconf("SC_CLK_TCK")
+        server_ticks = sum(z - a for a, z in zip(first[2], last[2]) if a is not None and z is not None)
+        server_cores = server_ticks / tick / window
         for i, s in enumerate(stats):
             seated = (s or {}).get("seatedSeconds", -1)
             a, z = first[1][i], last[1][i]
             if seated > 0 and spawned[i] + seated < first[0] and a is not None and z is not None:
                 shares[i] = (z - a) / tick / window
-    return stats, shares, window, lowest
+    return stats, shares, window, lowest, server_cores
 
 
 def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, extra=()):
@@ -299,8 +303,8 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
     local servers (each with a folder of its own), and play for `seconds` after the last one
     started (`play_and_stop`), every bot over wss:// as the game speaks. Returns (on time, answers,
     shares of the seated bots, stats, lowest free memory in KiB, 0 when the step was stopped at the
-    memory floor, window): a bot is on time when it answered turns and every answer took under
-    250 ms."""
+    memory floor, window, the servers' cores over the window): a bot is on time when it answered
+    turns and every answer took under 250 ms."""
     servers = [server_of_its_own(logs, f"server-{label}-{k}-{i}", {"ROBOT_WAIT": "0.5", "TURN_TIME": "6"})
                for i in range((k + per_server - 1) // per_server)]
     procs, spawned = [], []
@@ -312,14 +316,14 @@ def capacity_step(logs, label, binary, k, seconds, per_server=BOTS_PER_SERVER, e
             procs.append(headless_bot(binary, logs, name, server, 1000000, bot_timeout(seconds) + list(extra)))
         else:
             procs.append(node_bot(logs, name, server, 1000000, extra=bot_timeout(seconds), tls=True))
-    stats, shares, window, lowest = play_and_stop(procs, spawned, seconds)
+    stats, shares, window, lowest, server_cores = play_and_stop(procs, spawned, seconds, servers)
     for server in servers:
         server.stop()
     on_time = sum(1 for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) < ANSWER_LIMIT_MS)
     if lowest == 0:
         on_time = 0
     answers = [x for s in stats if s for x in s.get("answerMs", [])]
-    return on_time, answers, [x for x in shares if x is not None], stats, lowest, window
+    return on_time, answers, [x for x in shares if x is not None], stats, lowest, window, server_cores
 
 
 def capacity(a, logs, rows, starts, kinds):
@@ -329,7 +333,7 @@ def capacity(a, logs, rows, starts, kinds):
     for label, binary in kinds:
         best, load, detail = 0, [], []
         for k in a.steps:
-            ok, answers, shares, stats, _, _ = capacity_step(logs, label, binary, k, seconds)
+            ok, answers, shares, stats, _, _, _ = capacity_step(logs, label, binary, k, seconds)
             if shares:
                 load.append(statistics.median(shares))
             if binary:

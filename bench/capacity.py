@@ -48,7 +48,8 @@ def search(a, label, binary, cpus, report):
     def step(k):
         if k not in tried:
             before = busy(cpus)
-            ok, answers, shares, stats, free, window = b.capacity_step(a.logs, label, binary, k, a.seconds, a.per_server, a.extra)
+            ok, answers, shares, stats, free, window, servers = b.capacity_step(a.logs, label, binary, k, a.seconds,
+                                                                                a.per_server, a.extra)
             idle = sum(1 for s in stats if not (s or {}).get("answerMs"))
             refused = sum(1 for s in stats if (s or {}).get("refusals"))
             late = sorted(max(s["answerMs"]) for s in stats if (s or {}).get("answerMs") and max(s["answerMs"]) >= 250)
@@ -58,7 +59,8 @@ def search(a, label, binary, cpus, report):
                    f"{', '.join(f'{x:.0f}' for x in late) or '-'} ms), answers p99 {b.pct(answers, .99):.0f} ms max "
                    f"{max(answers) if answers else 0:.0f} ms over {len(answers)}, processor per bot median "
                    f"{100 * statistics.median(shares) if shares else float('nan'):.2f}% of a core "
-                   f"({len(shares)} seated bots over {window:.0f} s, together {sum(shares):.1f} cores), "
+                   f"({len(shares)} seated bots over {window:.0f} s, together {sum(shares):.1f} cores; "
+                   f"the servers {servers:.2f} cores, {100 * servers / k:.3f}% of a core a bot), "
                    f"cores {a.cpus} {100 * used:.0f}% busy, load {os.getloadavg()[0]:.1f}, "
                    + (f"free memory at least {free / 1048576:.1f} GiB" if free else
                       f"stopped: free memory under {b.MEMORY_FLOOR_KIB / 1048576:.0f} GiB")

@@ -38,7 +38,7 @@ def main():
             procs.append(b.node_bot(logs, f"bot-{i}", server, 1000000, extra=b.bot_timeout(a.seconds), tls=True))
         else:
             procs.append(b.headless_bot(a.kinds[kind], logs, f"bot-{i}", server, 1000000, b.bot_timeout(a.seconds)))
-    stats, shares, window, _ = b.play_and_stop(procs, spawned, a.seconds)
+    stats, shares, window, _, _ = b.play_and_stop(procs, spawned, a.seconds)
     for server in servers:
         server.stop()
     medians = {}
