@@ -41,20 +41,24 @@ def main():
     stats, shares, window, _, _ = b.play_and_stop(procs, spawned, a.seconds)
     for server in servers:
         server.stop()
-    medians = {}
+    # A bot's share is whole clock ticks (1/100 s) over the window: at a sixtieth of a core's
+    # second a tick over 60 s, medians move in steps of 0.017 %, so the means are given too.
+    medians, means = {}, {}
     for k, name in enumerate(a.kinds):
         mine = [(shares[i], stats[i]) for i in range(a.bots) if kinds[i] == k and shares[i] is not None]
         if not mine:
             print(f"{name}: no bot was seated when the window opened")
             continue
         medians[name] = statistics.median(x for x, _ in mine)
+        means[name] = statistics.mean(x for x, _ in mine)
         turns = statistics.median(len(s.get("answerMs", [])) for _, s in mine)
-        print(f"{name}: processor per bot median {100 * medians[name]:.3f} % of a core over {len(mine)} "
-              f"seated bots and {window:.0f} s; turns answered per bot median {turns}")
+        print(f"{name}: processor per bot median {100 * medians[name]:.3f} %, mean {100 * means[name]:.3f} % "
+              f"of a core over {len(mine)} seated bots and {window:.0f} s; turns answered per bot median {turns}")
     if "node" in medians:
-        for name, share in medians.items():
+        for name in medians:
             if name != "node":
-                print(f"{name} / node: {share / medians['node']:.3f}")
+                print(f"{name} / node: {medians[name] / medians['node']:.3f} (medians), "
+                      f"{means[name] / means['node']:.3f} (means)")
 
 
 if __name__ == "__main__":

@@ -102,8 +102,8 @@ class Engine {
     // Idling (a headless run has nothing to draw): the real time on this engine's clock of the
     // next frame with work to do. The clock's time while input is queued, a routine waits for the
     // next frame, or requests or pictures are under way; else the earliest timer, asked-for
-    // frame, or moment a tween ends with a completion to call (its other steps only move the
-    // picture); infinity when nothing is scheduled. An event handled between frames
+    // frame, or moment a tween ends with a completion to call that may not wait (its other steps
+    // only move the picture); infinity when nothing is scheduled. An event handled between frames
     // counts only for what it started or asked for.
     double nextWorkAt() const;
     // A frame at that real time at the latest, for what polls on frames (the bot's touches).

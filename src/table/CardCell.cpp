@@ -92,7 +92,13 @@ void CardCell::playClip(int index) {
 }
 
 void CardCell::OppCardDistribute(engine::Vec3 target, double delay) {
-    engine::tweens().move(node(), target, kDealFlightSeconds).setDelay(delay).onComplete([this] { FinishAnim(); });
+    // An opponent's card that landed only goes out of sight: a headless run, which draws nothing,
+    // need not wake for each of the deal's landings.
+    engine::tweens()
+        .move(node(), target, kDealFlightSeconds)
+        .setDelay(delay)
+        .onComplete([this] { FinishAnim(); })
+        .setCompletionMayWait();
     engine::tweens()
         .scale(node(), engine::Vec3::uniform(kOpponentCardScale), kDealFlightSeconds)
         .setDelay(delay)

@@ -109,16 +109,20 @@ TEST(FrameLoopIdle, ATweenGetsTheFrameWhereItsCompletionIsDueAndLooksAtLeastEver
     }
 }
 
-// A flight's end gets a frame of its own only when it has a completion to call; without one the
-// next frame that runs for anything else lands it, exactly where it would have landed.
+// A flight's end gets a frame of its own only when it has a completion to call that may not wait;
+// otherwise the next frame that runs for anything else lands it, exactly where it would have
+// landed, and runs the completion there.
 TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
     struct Case {
         const char* what;
         bool completion;
+        bool mayWait;
         std::vector<double> frames;  // delay 0.2 s, length 0.35 s, a look every 0.25 s at most
+        double completedAt;
     } cases[] = {
-        {"with a completion", true, {0, 0.25, 0.5, 0.55, 0.8}},
-        {"without one", false, {0, 0.25, 0.5, 0.75}},
+        {"with a completion", true, false, {0, 0.25, 0.5, 0.55, 0.8}, 0.55},
+        {"with a completion that may wait", true, true, {0, 0.25, 0.5, 0.75}, 0.75},
+        {"without one", false, false, {0, 0.25, 0.5, 0.75}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,13 +131,13 @@ TEST(FrameLoopIdle, AnEndWithNothingToCallWaitsForTheNextFrame) {
         Node* card = world.root()->createChild("Card");
         Tween& flight = tweens().moveLocal(card, {100, 0, 0}, 0.35).setDelay(0.2).setIgnoreTimeScale();
         double landedAt = -1;
-        if (c.completion) flight.onComplete([&] { landedAt = timer.t; });
+        if (c.completion) flight.onComplete([&] { landedAt = timer.t; }).setCompletionMayWait(c.mayWait);
         const std::vector<double> frames = runUntil(world, timer, 1.0, 0.25);
         ASSERT_EQ(frames.size(), c.frames.size());
         for (size_t i = 0; i < frames.size(); ++i) EXPECT_NEAR(frames[i], c.frames[i], 1e-9) << "frame " << i;
         EXPECT_FLOAT_EQ(card->localPosition().x, 100);
         EXPECT_FALSE(tweens().isTweening(card));
-        EXPECT_NEAR(landedAt, c.completion ? 0.55 : -1, 1e-9);
+        EXPECT_NEAR(landedAt, c.completedAt, 1e-9);
     }
 }
 

@@ -191,7 +191,7 @@ double TweenManager::nextEventAt() const {
                                             : clock_.gameTime() - t->startGame_ - t->delay_;
         // A begin, and an end with nothing to call, only move the picture: whichever frame runs
         // next reads the start and applies the step, on the way to the same end.
-        if (!t->onComplete_) continue;
+        if (!t->onComplete_ || t->completionMayWait_) continue;
         const double ahead = t->duration_ - elapsed;
         if (ahead <= kTimeEpsilon) return now;
         // Game seconds to their real ones at the current scale (the scheduler reads them so too).

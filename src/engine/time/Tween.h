@@ -42,6 +42,14 @@ class Tween {
         onComplete_ = std::move(fn);
         return *this;
     }
+    // For a completion that only tidies away what nothing reads (a view that flew off, destroyed
+    // where it landed): a run that draws nothing runs it with the next frame that runs for
+    // anything else, within its longest idle, instead of waking for it. Drawn frames run it at
+    // its end as any other.
+    Tween& setCompletionMayWait(bool on = true) {
+        completionMayWait_ = on;
+        return *this;
+    }
     // Called after each step with the eased progress 0..1 (plain values: see TweenManager::value).
     Tween& onUpdate(std::function<void(float)> fn) {
         onUpdate_ = std::move(fn);
@@ -64,6 +72,7 @@ class Tween {
     double duration_ = 0;
     double delay_ = 0;
     bool realTime_ = false;
+    bool completionMayWait_ = false;
     Ease ease_ = kDefaultEase;
     bool begun_ = false;
     bool dead_ = false;
@@ -100,7 +109,7 @@ class TweenManager {
     bool isRunning(TweenId id) const;
     std::size_t count() const;
     // The real time on the clock of the next moment a running tween ends with a completion to
-    // call; infinity when none does (or only game-time ones at scale 0). A run that draws nothing
+    // call that may not wait; infinity when none does (or only game-time ones at scale 0). A run that draws nothing
     // needs no frame where a tween begins or steps, nor at an end that calls nothing: the next
     // frame that runs for anything else reads the start value (the tween's first step) and puts
     // it where it is by then, on the way to the same end.
