@@ -53,7 +53,8 @@ def main():
         means[name] = statistics.mean(x for x, _ in mine)
         turns = statistics.median(len(s.get("answerMs", [])) for _, s in mine)
         print(f"{name}: processor per bot median {100 * medians[name]:.3f} %, mean {100 * means[name]:.3f} % "
-              f"of a core over {len(mine)} seated bots and {window:.0f} s; turns answered per bot median {turns}")
+              f"of a core over {len(mine)} seated bots and {window:.0f} s; "
+              f"turns answered per bot median {turns}")
     if "node" in medians:
         for name in medians:
             if name != "node":

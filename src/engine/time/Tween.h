@@ -109,10 +109,10 @@ class TweenManager {
     bool isRunning(TweenId id) const;
     std::size_t count() const;
     // The real time on the clock of the next moment a running tween ends with a completion to
-    // call that may not wait; infinity when none does (or only game-time ones at scale 0). A run that draws nothing
-    // needs no frame where a tween begins or steps, nor at an end that calls nothing: the next
-    // frame that runs for anything else reads the start value (the tween's first step) and puts
-    // it where it is by then, on the way to the same end.
+    // call that may not wait; infinity when none does (or only game-time ones at scale 0). A run
+    // that draws nothing needs no frame where a tween begins or steps, nor at an end that calls
+    // nothing or may wait: the next frame that runs for anything else reads the start value (the
+    // tween's first step), puts it where it is by then, and lands it on the same end.
     double nextEventAt() const;
 
     // Frame step 4.
