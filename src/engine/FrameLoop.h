@@ -9,9 +9,10 @@
 // is due (Engine::nextWorkAt) is followed by a sleep until the next event or timer, at most that
 // long: work that polls other threads on frames (push messages, media, analytics) still gets a
 // look a few times a second. An event there gets a frame only for what it left due (a routine
-// waiting for the next frame, a timer, an asked-for frame): a frame after every event was two in
-// five of a playing bot's frames, and nothing is drawn. What its handlers only changed (a state
-// that an update() reads) is seen by the next frame that runs, within maxIdleSeconds.
+// waiting for the next frame, a timer, an asked-for frame, a tween's completion): a frame after
+// every event was two in five of a playing bot's frames, and nothing is drawn. What its handlers
+// only changed (a state that an update() reads) is seen by the next frame that runs, within
+// maxIdleSeconds.
 
 #include <functional>
 

@@ -189,8 +189,9 @@ double TweenManager::nextEventAt() const {
         if (t->dead_ || (t->hasTarget_ && !t->target_.alive())) continue;
         const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
                                             : clock_.gameTime() - t->startGame_ - t->delay_;
-        // A begin, and an end with nothing to call, only move the picture: whichever frame runs
-        // next reads the start and applies the step, on the way to the same end.
+        // A begin, an end with nothing to call and one whose completion may wait only move the
+        // picture (or tidy away): whichever frame runs next reads the start, applies the step and
+        // runs what is due, on the way to the same end.
         if (!t->onComplete_ || t->completionMayWait_) continue;
         const double ahead = t->duration_ - elapsed;
         if (ahead <= kTimeEpsilon) return now;
