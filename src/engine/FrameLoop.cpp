@@ -41,19 +41,17 @@ long runFrameLoop(Engine& engine, const FrameLoopOptions& o) {
             engine.step(dt);
         ++frames;
         const double next = begin + frame;
+        // When, on this loop's clock, the engine next has work (its clock stands at `begin`).
+        const auto workAt = [&] { return begin + engine.nextWorkAt() - engine.clock().realTime(); };
         double until = next;
         if (o.maxIdleSeconds > 0)
-            until = begin + std::clamp(engine.nextWorkAt() - engine.clock().realTime(), frame,
-                                       std::max(frame, o.maxIdleSeconds));
+            until = std::clamp(workAt(), next, begin + std::max(frame, o.maxIdleSeconds));
         longest = std::max(o.maxFrameSeconds, until - begin + frame);
         while (!engine.quitRequested() && timer.now() < until && timer.sleepUntil(until, engine.wakeup())) {
             engine.stepNetwork(std::min(timer.now() - begin, longest));
             // What the event started gets its frame at the cap. A run that idles gets none for an
             // event that left nothing due: what it changed waits for the next frame that runs.
-            const double due = o.maxIdleSeconds > 0
-                                   ? std::max(next, begin + engine.nextWorkAt() - engine.clock().realTime())
-                                   : next;
-            until = std::min(until, due);
+            until = std::min(until, o.maxIdleSeconds > 0 ? std::max(next, workAt()) : next);
         }
     }
     return frames;

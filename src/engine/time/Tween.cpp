@@ -187,12 +187,12 @@ double TweenManager::nextEventAt() const {
     double next = std::numeric_limits<double>::infinity();
     for (const auto& t : tweens_) {
         if (t->dead_ || (t->hasTarget_ && !t->target_.alive())) continue;
-        const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
-                                            : clock_.gameTime() - t->startGame_ - t->delay_;
         // A begin, an end with nothing to call and one whose completion may wait only move the
         // picture (or tidy away): whichever frame runs next reads the start, applies the step and
         // runs what is due, on the way to the same end.
         if (!t->onComplete_ || t->completionMayWait_) continue;
+        const double elapsed = t->realTime_ ? now - t->startReal_ - t->delay_
+                                            : clock_.gameTime() - t->startGame_ - t->delay_;
         const double ahead = t->duration_ - elapsed;
         if (ahead <= kTimeEpsilon) return now;
         // Game seconds to their real ones at the current scale (the scheduler reads them so too).
